@@ -1,0 +1,37 @@
+// The processing driver: one language file (processFile), directory mode, file mode and
+// its variants, and the fallback linking. Every operation starts with checkSettings().
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "execute/processed_file.h"
+#include "execute/settings.h"
+
+namespace zavrin::execute {
+
+struct DriverResult {
+  ProcessedFileList list;  // may be empty on error
+  Error error;
+};
+
+struct ChainResult {
+  ProcessedFileList list;
+  std::vector<std::string> chain;  // identifiers in processing order
+  Error error;
+};
+
+// Directory mode: every language file of InputPath, the default language first.
+DriverResult Directory(ProcessSettings& settings);
+// File mode with the whole fallback chain of `identifier`, linked.
+DriverResult File(ProcessSettings& settings, const std::string& identifier);
+// File mode: the language and the default language, no fallbacks linked.
+Error FileNoReturn(ProcessSettings& settings, const std::string& identifier);
+// Single-file mode: the default language only from its compiled dictionary.
+Error FileCompileOnly(ProcessSettings& settings, const std::string& identifier);
+ChainResult processLangAndDefault(ProcessSettings& settings, const std::string& identifier,
+                                  bool followFallbacks, bool singleFile);
+// One language; the caller stores the result in file.Err.
+Error processFile(const ProcessSettings& settings, ProcessedFile& file, bool singleFile);
+
+}  // namespace zavrin::execute

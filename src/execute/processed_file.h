@@ -1,0 +1,58 @@
+// What happened to each language of a run: ProcessedFile records with flags, warnings and
+// errors, the table of flag names, and CreateFlagTable, which renders a list as text.
+#pragma once
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "translate/error.h"
+#include "translate/language.h"
+
+namespace zavrin::execute {
+
+using ProcessedFileFlag = uint64_t;
+
+inline constexpr ProcessedFileFlag UNUSED = 1;
+inline constexpr ProcessedFileFlag Language_SuccessfullyLoaded = 2;
+inline constexpr ProcessedFileFlag Language_SuccessNoFallbackSet = 4;
+inline constexpr ProcessedFileFlag Language_IsDefault = 8;
+inline constexpr ProcessedFileFlag Load_NotAttempted = 16;
+inline constexpr ProcessedFileFlag Load_NotFound = 32;
+inline constexpr ProcessedFileFlag Load_YAML = 64;
+inline constexpr ProcessedFileFlag Load_JSON = 128;
+inline constexpr ProcessedFileFlag Load_Compiled = 256;
+inline constexpr ProcessedFileFlag Error_DuringProcessing = 512;
+inline constexpr ProcessedFileFlag OutputSuccess_CompiledLanguage = 1024;
+inline constexpr ProcessedFileFlag OutputSuccess_CompiledDictionary = 2048;
+inline constexpr ProcessedFileFlag OutputSuccess_GoDictionaries = 4096;
+
+struct ProcessedFileFlagName {
+  ProcessedFileFlag Flag;
+  std::string_view Name;
+  std::array<char, 4> ShortName;
+};
+
+// The 13 named flags in ascending order.
+extern const std::array<ProcessedFileFlagName, 13> ProcessedFileFlagNames;
+
+struct ProcessedFile {
+  std::string LangIdentifier;
+  std::string InputFileName;
+  std::vector<std::string> Warnings;
+  translate::Error Err;
+  ProcessedFileFlag Flags = 0;
+  std::shared_ptr<translate::Language> Lang;
+};
+
+// Keyed by language identifier. An ordered map, so that everything printed from a list
+// comes out in the same order on every run (byte order of the identifiers).
+using ProcessedFileList = std::map<std::string, std::shared_ptr<ProcessedFile>>;
+
+// Two header lines, then one line per record.
+std::vector<std::string> CreateFlagTable(const ProcessedFileList& list);
+
+}  // namespace zavrin::execute

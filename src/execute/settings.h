@@ -1,0 +1,49 @@
+// The processing settings of one run: where the text files are, where compiled and Go
+// files go, and how to process. Filled by the front end (defaults, settings file, flags),
+// checked and normalised by checkSettings(), then only read.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "translate/error.h"
+
+namespace zavrin::execute {
+
+using translate::Error;
+
+// Name of the settings file in the working directory.
+inline constexpr const char* kSettingsFileName = "settings-zavrin.json";
+
+// Largest settings file that is read; a real one is a few hundred bytes.
+inline constexpr size_t kMaxSettingsFileBytes = 1 << 20;
+
+struct ProcessSettings {
+  std::string DefaultLanguage = "en-US";
+  std::string InputPath = "translations";
+  std::string GoOutputPath = "const";
+  std::string CompiledOutputPath = "compiled";
+  std::string GoDictHeader = "//goland:noinspection NonAsciiCharacters,GoSnakeCaseUsage";
+  bool CompressCompiled = true;
+  bool AllowBigStrings = false;
+  bool AllowJSONTrailingComma = false;
+  // Flag-only settings: never read from or written to the settings file.
+  bool OutputGoDictionary = true;
+  bool OutputCompiled = true;
+  bool IgnoreTimestamps = false;
+
+  // Checks the default language identifier and the directories; normalises the paths to
+  // end in "/". Every problem found is listed in the one error, joined by "\n".
+  Error checkSettings();
+
+  // ".gtr.gz" or ".gtr".
+  std::string compiledExtension() const { return CompressCompiled ? ".gtr.gz" : ".gtr"; }
+};
+
+// Decodes a settings file's bytes into `settings`, which already holds the defaults.
+Error decodeSettingsFile(std::string_view json, ProcessSettings& settings);
+
+// The settings file as the front end creates it (rows 1 to 8, indented).
+std::string encodeSettingsFile(const ProcessSettings& settings);
+
+}  // namespace zavrin::execute

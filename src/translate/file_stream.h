@@ -1,0 +1,82 @@
+// Files on disk: a reading source, a safe writer that replaces its target only after every
+// byte was written and the file closed (temporary file beside the target, then rename),
+// and the few file-system queries the driver needs.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "translate/byte_stream.h"
+
+namespace zavrin::translate {
+
+// Suffix of the temporary file written beside a target; a later successful write of the
+// same target replaces it, so a killed run leaves at most one such file per target.
+inline constexpr const char* kTempSuffix = ".zavrin-tmp";
+
+struct FileStatus {
+  bool exists = false;
+  bool isDirectory = false;
+  bool isRegular = false;
+  int64_t mtimeNanos = 0;  // modification time, nanoseconds since the epoch
+  uint64_t size = 0;
+  Error error;  // set when the query failed (exists is false then)
+};
+
+FileStatus statPath(const std::string& path);
+
+// A regular file opened for reading. Opening anything else (a FIFO, a device, a directory)
+// fails, since reading it to its end could block or never end.
+class FileSource : public ByteSource {
+ public:
+  static Result<std::unique_ptr<FileSource>> open(const std::string& path);
+  ~FileSource() override;
+  ReadResult read(uint8_t* buffer, size_t n) override;
+  int64_t remainingHint() const override;
+
+ private:
+  explicit FileSource(int fd, uint64_t size) : fd_(fd), size_(size) {}
+  int fd_;
+  uint64_t size_;
+  uint64_t pos_ = 0;
+};
+
+// Writes `path` safely. Bytes are buffered and written to path + kTempSuffix; commit()
+// writes, closes and renames it over the target. Without commit() the destructor removes
+// the temporary file and the target stays as it was.
+class AtomicFileWriter : public ByteSink {
+ public:
+  static Result<std::unique_ptr<AtomicFileWriter>> create(const std::string& path, mode_t mode);
+  ~AtomicFileWriter() override;
+  WriteResult write(const uint8_t* data, size_t n) override;
+  using ByteSink::write;
+  bool canPresize() const override { return true; }
+  Error presize(uint64_t size) override;
+  Error commit();
+  const std::string& path() const { return path_; }
+
+ private:
+  AtomicFileWriter(std::string path, std::string tempPath, int fd)
+      : path_(std::move(path)), tempPath_(std::move(tempPath)), fd_(fd) {}
+  Error flush();
+  std::string path_;
+  std::string tempPath_;
+  int fd_;
+  std::string buffer_;
+  Error failed_;
+  bool committed_ = false;
+};
+
+// Reads a whole regular file; refuses other kinds of files and files above `limit` bytes.
+Result<std::string> readRegularFile(const std::string& path, uint64_t limit);
+
+// Writes a whole file through AtomicFileWriter.
+Error writeFileAtomically(const std::string& path, std::string_view bytes, mode_t mode);
+
+// The text of errno as the system gives it.
+std::string systemErrorText(int err);
+
+}  // namespace zavrin::translate

@@ -1,0 +1,63 @@
+// Loading and saving languages: from translation text files or compiled files, against the
+// one process-wide current dictionary, and saving compiled files (plain or gzip).
+// Order: LoadDefault (text) or LoadDictionary + LoadDictionaryVars first, then Load.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "translate/byte_stream.h"
+#include "translate/language.h"
+
+namespace zavrin::translate {
+
+// Largest translation text file that is read (a bound on what one run holds in memory):
+// a compiled file cannot exceed 4 GB, so nothing larger could compile anyway.
+inline constexpr uint64_t kMaxTextFileBytes = 4294967295ULL;
+
+struct TextLoadResult {
+  std::shared_ptr<Language> lang;  // null on error
+  std::vector<std::string> warnings;
+  Error error;
+};
+
+struct BinaryLoadResult {
+  std::shared_ptr<Language> lang;  // null on error
+  Error error;
+};
+
+// Operations on the current dictionary.
+struct LanguageFile {
+  static bool HasCurrentDictionary();
+  static void ClearCurrentDictionary();
+  static std::shared_ptr<languageDict> CurrentDictionary();
+};
+
+// A text format kind: 1 YAML, 2 JSON, 3 JSON with trailing commas allowed.
+struct LanguageTextFile {
+  int kind;
+  TextLoadResult LoadDefault(ByteSource& source, bool allowBigStrings) const;
+  TextLoadResult Load(ByteSource& source, bool allowBigStrings) const;
+  TextLoadResult loadReal(ByteSource& source, std::shared_ptr<languageDict> dictionary,
+                          bool allowBigStrings) const;
+};
+inline constexpr LanguageTextFile LanguageTextFileYAML{1};
+inline constexpr LanguageTextFile LanguageTextFileJSON{2};
+inline constexpr LanguageTextFile LanguageTextFileJSONTrailingComma{3};
+
+// A compiled input kind: only 0, the compiled files, is in use.
+struct LanguageBinaryFile {
+  int kind;
+  struct DictionaryLoad {
+    Error error;
+    bool present = false;  // a current dictionary exists when the call returns
+  };
+  DictionaryLoad LoadDictionary(ByteSource& source, bool compressed) const;
+  Error LoadDictionaryVars(ByteSource& source, bool compressed) const;
+  BinaryLoadResult LoadDefault(ByteSource& source, bool compressed) const;
+  BinaryLoadResult Load(ByteSource& source, bool compressed) const;
+};
+inline constexpr LanguageBinaryFile LanguageBinaryFileCompiled{0};
+
+}  // namespace zavrin::translate

@@ -1,0 +1,51 @@
+// Compiles one translation value (plural keys, variable declarations and texts) into the
+// compiled text encoding: literal UTF-8 bytes, 0xFF variable records (index, flag byte,
+// width, precision, DateTime specifier) and 7-byte embedded-translation records.
+// Call initTextProcessing() once, single-threaded, before compiling anything.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "translate/language.h"
+
+namespace zavrin::translate {
+
+inline constexpr uint8_t kRecordIntroducer = 0xFF;
+inline constexpr variableType kTypeDateTime = 10;
+inline constexpr variableType kTypeIntegerWithSymbols = 12;
+inline constexpr variableType kTypeStaticTranslation = 14;
+inline constexpr size_t kEmbeddedRecordSize = 7;
+
+// Names of the 16 variable types, by value.
+extern const std::array<std::string_view, 16> kVariableTypeNames;
+
+// Builds the lookups and compiles the patterns; later calls return at once.
+void initTextProcessing();
+
+// The type for a type name written in any letter case, if it is one.
+std::optional<variableType> variableTypeFromName(std::string_view name);
+
+struct CompiledValue {
+  std::vector<std::string> errors;    // without namespace/ID prefix
+  std::vector<std::string> warnings;  // without namespace/ID prefix
+  std::vector<std::string> texts;     // one compiled text per accepted rule
+  std::vector<pluralRule> rules;
+  std::vector<TransIndex> embeddedTIDs;  // distinct, in order of first appearance
+};
+
+using ValueMember = std::pair<std::string_view, std::string_view>;  // (key, text)
+
+// Compiles one translation ID's value. For the default language the declared variables
+// are appended to entry.vars; for other languages they are checked against it.
+CompiledValue addTranslationIDFromTextFile(const std::vector<ValueMember>& members,
+                                           std::string_view namespaceName,
+                                           const languageDict& dict,
+                                           translationIDNameAndVars& entry,
+                                           bool allowBigStrings, bool isDefaultLanguage);
+
+}  // namespace zavrin::translate
