@@ -48,7 +48,7 @@ TEST(GoBuildTest, GeneratedPackagesCompileAndNumberLikeTheDictionary) {
         {"Specifier", when, {{"Name", 1}, {"When", 10}}},
         {"Controls", allBytesBelow0x20() + "\\n\\\\"},
         {"Broken", "\x80\xC3\x28\xED\xA0\x80\xF4\x90\x80\x80 \xEF\xBB\xBF end"},
-        {"Embeds", std::string("\xFF\x00\x0E\x05\x00\x00\x00", 7) + "\xFF\x00\x0E\x09\x00\x00\x00"},
+        {"Embeds", std::string("\xFF\x00\x0E\x05\x00\x00\x00\xFF\x00\x0E\x09\x00\x00\x00", 14)},
         {"Cut", "\xFF\x01"}}},
       {"Empty", {}},
       {"translate", {{"A\xC3\xB6\xC3\x9F", "x"}, {"X\xD9\xA3", "x"}, {"Last", "*/"}}},
@@ -57,6 +57,7 @@ TEST(GoBuildTest, GeneratedPackagesCompileAndNumberLikeTheDictionary) {
   });
   TempDir tmp;
   const std::string root = tmp.path();
+  std::filesystem::create_directory(root + "gen");
   auto [error, written] = lang->SaveGoDictionaries(root + "gen", "// Generated.");
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(*error,

@@ -57,7 +57,8 @@ void checkCaseCollisions(std::vector<NamespaceJob>& jobs) {
   }
 }
 
-// Makes sure outputDirectory + name + "/" is a directory; returns the message otherwise.
+// Makes sure `dir` (outputDirectory + name, examined without a trailing "/" so that a file
+// there is told apart) is a directory; returns the message otherwise.
 Error ensureNamespaceDirectory(const std::string& dir, const std::string& name) {
   struct stat st;
   if (::stat(dir.c_str(), &st) != 0) {
@@ -81,8 +82,8 @@ void writeNamespace(NamespaceJob& job, const std::string& outputDirectory,
                     const NamespaceHashes& savedHashes) {
   if (!job.errors.empty()) return;
   const std::string& name = job.ns->name;
-  const std::string dir = outputDirectory + name + "/";
-  const std::string file = dir + std::string(kGoFileName);
+  const std::string dir = outputDirectory + name;
+  const std::string file = dir + "/" + std::string(kGoFileName);
   auto saved = savedHashes.find(name);
   // An unchanged file is skipped; only its presence is checked, it is never read.
   if (saved != savedHashes.end() && saved->second == job.hash && statPath(file).exists) return;
