@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   golang-go
   clang libclang-rt-14-dev
-  time
+  time gettext qttools5-dev-tools nodejs
 )
 
 missing=()

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Whole-process benchmarks: zavrin and its peers (msgfmt -c, lrelease -idbased, the libyaml
+# parse floor) on the same generated corpus, interleaved, each case REPS times; prints the
+# medians of wall time, CPU time and peak RSS, and the ratios the targets are set on.
+#
+#   bench/run.sh [--size small|medium|large] [--reps 5] [--pin]   (--pin: taskset -c 0,1)
+#   bench/run.sh --scaling [--reps 5] [--pin]     per-entry cost, large vs 100x smaller
+#
+# Needs a build with benchmarks: cmake -S . -B build -DZAVRIN_BUILD_BENCH=ON && cmake --build build
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+size=medium reps=5 pin="" scaling=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --size) size="$2"; shift 2 ;;
+    --reps) reps="$2"; shift 2 ;;
+    --pin) pin="taskset -c 0,1"; shift ;;
+    --scaling) scaling=1; shift ;;
+    *) echo "unknown argument $1" >&2; exit 2 ;;
+  esac
+done
+zavrin="$root/build/zavrin"
+floor="$root/build/bench/yaml_floor"
+lrelease="$(command -v lrelease || echo /usr/lib/qt5/bin/lrelease)"
+for tool in "$zavrin" "$floor"; do
+  [ -x "$tool" ] || { echo "missing $tool: build with -DZAVRIN_BUILD_BENCH=ON" >&2; exit 1; }
+done
+work="${BENCH_WORK:-/tmp/zavrin-bench}"
+results="$work/results.txt"
+mkdir -p "$work"
+: >"$results"
+
+# corpus NAME NS IDS LANGS: generates once per shape into $work/NAME.
+corpus() {
+  local dir="$work/$1"
+  if [ ! -f "$dir/.done-$2-$3-$4" ]; then
+    rm -rf "$dir"
+    node "$root/bench/gen-corpus.mjs" --out "$dir" --namespaces "$2" --ids "$3" --languages "$4" --po --ts
+    touch "$dir/.done-$2-$3-$4"
+  fi
+  echo "$dir"
+}
+
+# measure CASE DIR COMMAND...: one timed run, appended to the results.
+measure() {
+  local name="$1" dir="$2"; shift 2
+  local out="$work/time.out"
+  (cd "$dir" && /usr/bin/time -f "%e %U %S %M" -o "$out" $pin "$@" >/dev/null 2>"$work/stderr.out") || {
+    echo "case $name failed:" >&2; cat "$work/stderr.out" >&2; exit 1; }
+  echo "$name $(cat "$out")" >>"$results"
+}
+
+clear_outputs() { rm -rf "$1/compiled" "$1/const" "$1/mo" "$1/qm"; mkdir -p "$1/compiled" "$1/const" "$1/mo" "$1/qm"; }
+
+run_peers() {
+  local dir="$1" prefix="$2"
+  measure "${prefix}msgfmt_parallel" "$dir" bash -c 'for f in po/*.po; do msgfmt -c -o "mo/$(basename "$f" .po).mo" "$f" & done; wait'
+  measure "${prefix}lrelease_parallel" "$dir" bash -c 'for f in ts/*.ts; do '"$lrelease"' -idbased -silent "$f" -qm "qm/$(basename "$f" .ts).qm" & done; wait'
+  measure "${prefix}floor_1thread" "$dir" bash -c "'$floor' -j 1 translations/*.yaml"
+  measure "${prefix}floor_allcores" "$dir" bash -c "'$floor' -j $(nproc) translations/*.yaml"
+}
+
+if [ "$scaling" = 1 ]; then
+  large="$(corpus large 20 2500 20)"
+  small="$(corpus scale-small 20 25 20)"
+  tiny="$(corpus scale-tiny 20 1 20)"
+  for ((r = 0; r < reps; r++)); do
+    for c in large small tiny; do
+      dir="${!c}"; clear_outputs "$dir"
+      measure "scaling_$c" "$dir" "$zavrin" -m=false
+    done
+  done
+else
+  case "$size" in
+    small) dir="$(corpus small 1 100 3)" ;;
+    medium) dir="$(corpus medium 10 1000 20)" ;;
+    large) dir="$(corpus large 20 2500 20)" ;;
+    *) echo "unknown size $size" >&2; exit 2 ;;
+  esac
+  for ((r = 0; r < reps; r++)); do
+    clear_outputs "$dir"
+    measure cold_plain "$dir" "$zavrin" -m=false
+    clear_outputs "$dir"
+    measure cold_gzip "$dir" "$zavrin" -m=true
+    before="$(cd "$dir" && find compiled const -type f -printf '%p %T@\n' | sort | sha1sum)"
+    measure uptodate_gzip "$dir" "$zavrin" -m=true
+    after="$(cd "$dir" && find compiled const -type f -printf '%p %T@\n' | sort | sha1sum)"
+    [ "$before" = "$after" ] || echo "uptodate_rewrote_files 1 0 0 0" >>"$results"
+    printf '# edit %s\n' "$r" >>"$dir/translations/fr.yaml"
+    measure changed_one_gzip "$dir" "$zavrin" -m=true
+    measure file_fallbacks_gzip "$dir" "$zavrin" -m=true -f de-AT
+    run_peers "$dir" ""
+  done
+  input_bytes="$(cat "$dir"/translations/* | wc -c)"
+  echo "input_bytes $input_bytes 0 0 0" >>"$results"
+fi
+node "$root/bench/summarize.mjs" "$results" "${pin:+pinned to 2 cores}"
