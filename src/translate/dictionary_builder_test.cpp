@@ -34,7 +34,7 @@ using Errors = std::vector<std::string>;
 TEST(DictionaryBuilder, NumbersIdsDenselyAcrossNamespacesInFileOrder) {
   Built b = build(
       "Settings: {LanguageName: English}\n"
-      "A: {X: x, Y: y}\n"
+      "A: {X: x, U: u}\n"
       "Empty: {}\n"
       "B: {Z: z, X: x2}\n");
   ASSERT_EQ(b.errors, Errors{});
@@ -45,7 +45,7 @@ TEST(DictionaryBuilder, NumbersIdsDenselyAcrossNamespacesInFileOrder) {
   EXPECT_EQ(a.index, 0u);
   EXPECT_EQ(empty.index, 1u);
   EXPECT_EQ(bb.index, 2u);
-  EXPECT_EQ(a.ids, (translationIDs{{"X", 0}, {"Y", 1}}));
+  EXPECT_EQ(a.ids, (translationIDs{{"X", 0}, {"U", 1}}));
   EXPECT_TRUE(empty.ids.empty());
   EXPECT_EQ(bb.ids, (translationIDs{{"Z", 2}, {"X", 3}}));  // an ID name may repeat elsewhere
   ASSERT_EQ(bb.idsInOrder.size(), 2u);
@@ -57,9 +57,9 @@ TEST(DictionaryBuilder, NumbersIdsDenselyAcrossNamespacesInFileOrder) {
 }
 
 TEST(DictionaryBuilder, HashFollowsTheNamesAndTheirOrder) {
-  Built first = build("A: {X: x, Y: y}\n");
-  Built same = build("Settings: {}\nA: {X: other, Y: texts}\n");
-  Built swapped = build("A: {Y: y, X: x}\n");
+  Built first = build("A: {X: x, U: u}\n");
+  Built same = build("Settings: {}\nA: {X: other, U: texts}\n");
+  Built swapped = build("A: {U: u, X: x}\n");
   EXPECT_EQ(first.dict.hash, same.dict.hash);
   EXPECT_NE(first.dict.hash, swapped.dict.hash);
 }
@@ -91,9 +91,9 @@ TEST(DictionaryBuilder, NamespaceNameChecks) {
     Built b = build(c.yaml);
     EXPECT_EQ(b.errors, c.errors) << c.yaml.substr(0, 40);
   }
-  Built rejected = build("a-b: {X: x}\nB: {Y: y}\n");
+  Built rejected = build("a-b: {X: x}\nB: {U: u}\n");
   EXPECT_EQ(rejected.dict.namespaces.at("B").index, 0u);
-  EXPECT_EQ(rejected.dict.namespaces.at("B").ids.at("Y"), 0u);
+  EXPECT_EQ(rejected.dict.namespaces.at("B").ids.at("U"), 0u);
 }
 
 TEST(DictionaryBuilder, TranslationIdNameChecks) {
@@ -117,9 +117,9 @@ TEST(DictionaryBuilder, TranslationIdNameChecks) {
       {"A:\n  ? " + id65535 + "\n  : x\n", {}},
       {"A:\n  ? " + id65536 + "\n  : x\n", {"A." + id65536 + ": Must be smaller than 64KB"}},
       // Every problem is reported, in file order.
-      {"A: {X: x, x: x, X: y}\nB: {Y: y, Y: z}\n",
+      {"A: {X: x, x: x, X: y}\nB: {U: u, U: z}\n",
        {"A.x: Must start with an upper case character (A-Z)", "A.X: Used more than once",
-        "B.Y: Used more than once"}},
+        "B.U: Used more than once"}},
   };
   for (const Case& c : cases) {
     Built b = build(c.yaml);
@@ -128,9 +128,9 @@ TEST(DictionaryBuilder, TranslationIdNameChecks) {
 }
 
 TEST(DictionaryBuilder, RejectedIdsTakeNoNumber) {
-  Built b = build("A: {X: x, X: again, bad: x, Y: y}\nB: {Z: z}\n");
+  Built b = build("A: {X: x, X: again, bad: x, U: u}\nB: {Z: z}\n");
   EXPECT_EQ(b.errors.size(), 2u);
-  EXPECT_EQ(b.dict.namespaces.at("A").ids, (translationIDs{{"X", 0}, {"Y", 1}}));
+  EXPECT_EQ(b.dict.namespaces.at("A").ids, (translationIDs{{"X", 0}, {"U", 1}}));
   EXPECT_EQ(b.dict.namespaces.at("B").ids.at("Z"), 2u);
 }
 

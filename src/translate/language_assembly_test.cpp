@@ -74,7 +74,7 @@ TEST_F(LanguageAssembly, DefaultLanguagePacksEveryRuleInTransIndexOrder) {
       "Settings: {LanguageIdentifier: en-US, LanguageName: English, MissingPluralRule: one}\n"
       "A:\n"
       "  X: {\"=1\": ab, \"^\": c}\n"
-      "  Y: def\n"
+      "  U: def\n"
       "B:\n"
       "  Z: {\"~2-4\": \"\", \">=10\": many}\n");
   ASSERT_EQ(a->errors, Messages{});
@@ -170,7 +170,7 @@ TEST_F(LanguageAssembly, DictionaryProblemsEndAssemblyAfterTheSettingsErrors) {
 }
 
 TEST_F(LanguageAssembly, PartialTranslationGivesWarningsAndStillCompiles) {
-  auto dict = defaultDictionary("A: {X: x, Y: y}\nB: {Z: z}\nC: {W: w}\n");
+  auto dict = defaultDictionary("A: {X: x, U: u}\nB: {Z: z}\nC: {W: w}\n");
   auto a = yaml(std::string(kGermanSettings) +
                     "Extra1: {Q: q}\n"
                     "A: {Extra2: e, X: ix, Extra3: f}\n"
@@ -181,7 +181,7 @@ TEST_F(LanguageAssembly, PartialTranslationGivesWarningsAndStillCompiles) {
   EXPECT_EQ(a->warnings,
             (Messages{"Namespace “B” could not be read", "Namespace “C” not found in language file",
                       "Extra1: Extra namespace", "Extra0: Extra namespace",
-                      "A.Y: Translation is missing from namespace",
+                      "A.U: Translation is missing from namespace",
                       "A.Extra2: Extra translation in namespace",
                       "A.Extra3: Extra translation in namespace"}));
   EXPECT_EQ(a->lang.stringsData, "ix");
@@ -204,12 +204,12 @@ TEST_F(LanguageAssembly, BadValuesAreReportedAndTheOthersStillCompile) {
   auto a = yaml(std::string(kEnglishSettings) +
                 "A:\n"
                 "  X: {\"=1\": {nested: map}, \"^\": fine, \"=2\": 5}\n"
-                "  Y: [1, 2]\n"
+                "  U: [1, 2]\n"
                 "  Z: {Name: String}\n"
                 "  W: \"Hi {{.Nmae}}\"\n"
                 "  V: ok\n");
   EXPECT_EQ(a->errors, (Messages{"A.X.=1: Must be a string",
-                                 "A.Y: Invalid type: Must be a string or dictionary",
+                                 "A.U: Invalid type: Must be a string or dictionary",
                                  "A.Z: Translation has no rules",
                                  "A.W: Rule #1 Var #1 “Nmae”: Unknown variable found"}));
   EXPECT_EQ(a->warnings, Messages{});
@@ -219,20 +219,20 @@ TEST_F(LanguageAssembly, BadValuesAreReportedAndTheOthersStillCompile) {
 }
 
 TEST_F(LanguageAssembly, DefaultVariablesAreRecordedAndOtherLanguagesCheckedAgainstThem) {
-  auto dict = defaultDictionary("A:\n  X: {Name: String, \"^\": \"Hi {{.Name}}\"}\n  Y: y\n");
+  auto dict = defaultDictionary("A:\n  X: {Name: String, \"^\": \"Hi {{.Name}}\"}\n  U: u\n");
   ASSERT_EQ(dict->namespaces.at("A").idsInOrder[0].vars,
             (std::vector<translationIDVar>{{"Name", 1}}));
   EXPECT_TRUE(dict->namespaces.at("A").idsInOrder[1].vars.empty());
 
   auto a = yaml(std::string(kGermanSettings) +
-                    "A:\n  X: {Name: Integer, \"^\": \"Hallo {{.Name}}\"}\n  Y: {N: String, "
+                    "A:\n  X: {Name: Integer, \"^\": \"Hallo {{.Name}}\"}\n  U: {Nm: String, "
                     "\"^\": y}\n",
                 dict);
   EXPECT_EQ(a->errors, Messages{});
   EXPECT_EQ(a->warnings,
             (Messages{"A.X: Variable #1 does not match the default language",
-                      "A.Y: Variable #1 does not exist in the default language",
-                      "A.Y: Number of variables (1) does not match the default language (0)"}));
+                      "A.U: Variable #1 does not exist in the default language",
+                      "A.U: Number of variables (1) does not match the default language (0)"}));
   // The dictionary keeps the default language's declarations.
   EXPECT_EQ(dict->namespaces.at("A").idsInOrder[0].vars,
             (std::vector<translationIDVar>{{"Name", 1}}));
@@ -274,19 +274,19 @@ std::string labels(int from, int to) {
 
 TEST_F(LanguageAssembly, EmbeddedTranslationLoopsEndAssembly) {
   auto pair = yaml(std::string(kEnglishSettings) +
-                   "A: {X: \"{{*Y}}\", Y: \"{{*A.X}}\", W: \"{{.Bad}}\"}\n");
+                   "A: {X: \"{{*U}}\", U: \"{{*A.X}}\", W: \"{{.Bad}}\"}\n");
   EXPECT_EQ(pair->errors, (Messages{"A.W: Rule #1 Var #1 “Bad”: Unknown variable found",
-                                    "Found embedded translation loop: A.X -> A.Y -> A.X"}));
+                                    "Found embedded translation loop: A.X -> A.U -> A.X"}));
 
-  auto self = yaml(std::string(kEnglishSettings) + "A: {X: x, Y: \"y{{*Y}}\"}\n");
-  EXPECT_EQ(self->errors, Messages{"Found embedded translation loop: A.Y -> A.Y"});
+  auto self = yaml(std::string(kEnglishSettings) + "A: {X: x, U: \"y{{*U}}\"}\n");
+  EXPECT_EQ(self->errors, Messages{"Found embedded translation loop: A.U -> A.U"});
 
   auto across = yaml(std::string(kEnglishSettings) +
                      "A: {X: \"{{*B.Z}}\"}\nB: {Z: \"{{*A.X}}\", Plain: \"{{*A.X}}\"}\n");
   EXPECT_EQ(across->errors, Messages{"Found embedded translation loop: A.X -> B.Z -> A.X"});
 
   auto shared =
-      yaml(std::string(kEnglishSettings) + "A: {X: \"{{*Y}}{{*Z}}\", Y: \"{{*Z}}\", Z: z}\n");
+      yaml(std::string(kEnglishSettings) + "A: {X: \"{{*U}}{{*Z}}\", U: \"{{*Z}}\", Z: z}\n");
   EXPECT_EQ(shared->errors, Messages{});
 }
 
@@ -305,7 +305,7 @@ TEST_F(LanguageAssembly, EmbeddingChainsDeeperThanAHundredAreRefused) {
 
 TEST_F(LanguageAssembly, BigStringsOnlyWhenAllowed) {
   const std::string file =
-      std::string(kEnglishSettings) + "A: {X: " + std::string(65536, 'x') + ", Y: y}\n";
+      std::string(kEnglishSettings) + "A: {X: " + std::string(65536, 'x') + ", U: u}\n";
   auto narrow = yaml(file);
   EXPECT_EQ(narrow->errors, Messages{"A.X: Rule #1 is too long"});
   auto wide = yaml(file, nullptr, true);
