@@ -32,7 +32,10 @@ class GzipSink : public ByteSink {
 };
 
 // Reads the whole compressed source and returns a source over the decompressed bytes.
-// An invalid header, a corrupt stream or an implausible size is an error.
-Result<std::unique_ptr<ByteSource>> openGzipSource(ByteSource& compressed);
+// An invalid header, a corrupt stream or an implausible size is an error, and so is a
+// stream that would decompress to more than `limit` bytes (checked before any memory for
+// the decompressed data is reserved: callers pass the largest file they could accept).
+Result<std::unique_ptr<ByteSource>> openGzipSource(ByteSource& compressed,
+                                                   uint64_t limit = kMaxDecompressedBytes);
 
 }  // namespace zavrin::translate

@@ -1,0 +1,140 @@
+// The compiled-input route of processFile: the compiled dictionary with its variables, and
+// a language's compiled translation file, plus the file error texts shared by the driver.
+#include <array>
+
+#include "execute/process_file.h"
+#include "translate/file_stream.h"
+#include "translate/language_files.h"
+
+namespace zavrin::execute {
+
+using translate::FileSource;
+using translate::LanguageBinaryFileCompiled;
+using translate::LanguageFile;
+using translate::statPath;
+
+namespace {
+
+std::string_view actionWord(errAction action) {
+  static constexpr std::array<std::string_view, 4> kWords{"get", "open", "load", "save"};
+  return kWords[static_cast<size_t>(action)];
+}
+
+std::string_view fileTypePhrase(errFileType type) {
+  static constexpr std::array<std::string_view, 5> kPhrases{
+      "file info for",
+      "language file",
+      "compiled translation file",
+      "compiled dictionary file",
+      "compiled variable dictionary file",
+  };
+  return kPhrases[static_cast<size_t>(type)];
+}
+
+// Opens a compiled input file when it exists as something other than a directory.
+std::unique_ptr<FileSource> openCompiledInput(const std::string& path) {
+  auto status = statPath(path);
+  if (!status.exists || status.isDirectory) return nullptr;
+  auto opened = FileSource::open(path);
+  if (!opened.ok()) return nullptr;
+  return std::move(opened.value);
+}
+
+}  // namespace
+
+std::string fileError(errAction action, errFileType type, std::string_view name,
+                      const Error& cause) {
+  std::string text = "Could not ";
+  text += actionWord(action);
+  text += ' ';
+  text += fileTypePhrase(type);
+  text += " “";
+  text += name;
+  text += "”";
+  if (cause) {
+    text += ": ";
+    text += *cause;
+  }
+  return text;
+}
+
+bool isDictionaryMismatch(std::string_view error) {
+  static constexpr std::string_view kTail = " Dictionary does not match";
+  if (error.size() < 2 + kTail.size() || error[0] != '@') return false;
+  if (error.substr(error.size() - kTail.size()) != kTail) return false;
+  std::string_view digits = error.substr(1, error.size() - 1 - kTail.size());
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+CompiledLoad loadCompiledDictionary(const ProcessSettings& settings) {
+  const std::string extension = settings.compiledExtension();
+  const std::string dictionaryName = "dictionary" + extension;
+  auto dictionarySource = openCompiledInput(settings.CompiledOutputPath + dictionaryName);
+  if (!dictionarySource) return {};
+  auto dictionary =
+      LanguageBinaryFileCompiled.LoadDictionary(*dictionarySource, settings.CompressCompiled);
+  if (!dictionary.present) {
+    return {false, fileError(errAction::Load, errFileType::CompiledDictionaryFile, dictionaryName,
+                             dictionary.error)};
+  }
+
+  // From here on a failure must not leave a dictionary without its variables current.
+  const std::string variablesName = "variables" + extension;
+  auto variablesSource = openCompiledInput(settings.CompiledOutputPath + variablesName);
+  if (!variablesSource) {
+    LanguageFile::ClearCurrentDictionary();
+    return {};
+  }
+  if (auto error = LanguageBinaryFileCompiled.LoadDictionaryVars(*variablesSource,
+                                                                 settings.CompressCompiled)) {
+    LanguageFile::ClearCurrentDictionary();
+    return {false, fileError(errAction::Load, errFileType::CompiledVariableDictionaryFile,
+                             variablesName, error)};
+  }
+  return {true, std::nullopt};
+}
+
+CompiledLoad loadCompiledTranslation(const ProcessSettings& settings, ProcessedFile& file,
+                                     const std::string& name) {
+  auto opened = FileSource::open(settings.CompiledOutputPath + name);
+  if (!opened.ok()) return {};
+  const bool isDefault = file.LangIdentifier == settings.DefaultLanguage;
+
+  if (!LanguageFile::HasCurrentDictionary()) {
+    auto dictionary = loadCompiledDictionary(settings);
+    if (!dictionary.loaded) return {false, dictionary.error};
+  }
+
+  file.Flags &= ~Load_NotAttempted;
+  file.Flags |= Load_Compiled;
+  auto result =
+      isDefault ? LanguageBinaryFileCompiled.LoadDefault(*opened.value, settings.CompressCompiled)
+                : LanguageBinaryFileCompiled.Load(*opened.value, settings.CompressCompiled);
+  file.Lang = result.lang;
+
+  if (result.error && isDictionaryMismatch(*result.error)) {
+    // Made against another dictionary: the text file is compiled again. For the default
+    // language that text defines the dictionary, so the compiled one must go.
+    file.Flags &= ~Load_Compiled;
+    file.Flags |= Load_NotAttempted;
+    if (isDefault) LanguageFile::ClearCurrentDictionary();
+    return {};
+  }
+  if (result.error) {
+    file.Flags |= Error_DuringProcessing;
+    return {false,
+            fileError(errAction::Load, errFileType::CompiledTranslationFile, name, result.error)};
+  }
+  if (file.Lang->LanguageIdentifier() != file.LangIdentifier) {
+    file.Flags |= Error_DuringProcessing;
+    return {false, "Compiled translation file “" + name + "” language identifier “" +
+                       file.Lang->LanguageIdentifier() + "” does not match"};
+  }
+  file.Flags |= Language_SuccessNoFallbackSet;
+  return {true, std::nullopt};
+}
+
+}  // namespace zavrin::execute

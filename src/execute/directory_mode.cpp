@@ -1,0 +1,111 @@
+// Directory mode: every language file of InputPath, the default language first and alone,
+// then all others as parallel tasks, then the fallback links. While the default language
+// compiles, the other languages' text files are already read, so that only their
+// compiling waits for the dictionary.
+#include <dirent.h>
+#include <oneapi/tbb/task_group.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "execute/driver.h"
+#include "execute/fallback_links.h"
+#include "execute/process_file.h"
+#include "execute/util.h"
+#include "translate/file_stream.h"
+
+namespace zavrin::execute {
+
+namespace {
+
+// The names in `path`, sorted by byte order, or the system error text.
+translate::Result<std::vector<std::string>> listDirectory(const std::string& path) {
+  using Names = translate::Result<std::vector<std::string>>;
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(path.c_str()), closedir);
+  if (!dir) return Names::failure(translate::systemErrorText(errno));
+  std::vector<std::string> names;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(dir.get());
+    if (entry == nullptr) {
+      if (errno != 0) return Names::failure(translate::systemErrorText(errno));
+      break;
+    }
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  std::sort(names.begin(), names.end());
+  return Names::success(std::move(names));
+}
+
+}  // namespace
+
+DriverResult Directory(ProcessSettings& settings) {
+  if (auto error = settings.checkSettings()) return {{}, error};
+
+  auto names = listDirectory(settings.InputPath);
+  if (!names.ok()) return {{}, "Error reading input path: " + *names.error};
+
+  ProcessedFileList records;
+  std::shared_ptr<ProcessedFile> defaultRecord;
+  std::vector<std::shared_ptr<ProcessedFile>> others;
+  for (const auto& name : names.value) {
+    if (!isLanguageFileName(name)) continue;
+    if (translate::statPath(settings.InputPath + name).isDirectory) continue;
+    std::string identifier = name.substr(0, name.rfind('.'));
+    if (records.count(identifier)) {
+      return {{}, "Language identity “" + identifier + "” found again in file: " + name};
+    }
+    auto record = std::make_shared<ProcessedFile>();
+    record->LangIdentifier = identifier;
+    record->InputFileName = name;
+    record->Flags = Load_NotAttempted;
+    if (identifier == settings.DefaultLanguage) {
+      record->Flags |= Language_IsDefault;
+      defaultRecord = record;
+    } else {
+      others.push_back(record);
+    }
+    records.emplace(std::move(identifier), std::move(record));
+  }
+  if (!defaultRecord) return {{}, "Default language “" + settings.DefaultLanguage + "” not found"};
+
+  // The default language makes the dictionary current; meanwhile the others' text files
+  // are read. No task changes anything but its own slot.
+  std::vector<TextReadAhead> ahead(others.size());
+  tbb::task_group group;
+  for (size_t k = 0; k < others.size(); ++k) {
+    group.run([&, k] {
+      try {
+        ahead[k] = readTextAhead(settings, *others[k]);
+      } catch (const std::exception&) {
+        // Nothing read: the file is read again in its turn and any failure reported then.
+      }
+    });
+  }
+  defaultRecord->Err = processFile(settings, *defaultRecord, false);
+  group.wait();
+  if (defaultRecord->Err) {
+    ProcessedFileList only;
+    only.emplace(settings.DefaultLanguage, defaultRecord);
+    return {std::move(only), "Default language error: " + *defaultRecord->Err};
+  }
+
+  for (size_t k = 0; k < others.size(); ++k) {
+    group.run([&, k] { others[k]->Err = processFileWith(settings, *others[k], false, &ahead[k]); });
+  }
+  group.wait();
+
+  for (const auto& [identifier, record] : records) {
+    if (record->Err) return {std::move(records), "There were errors while processing files"};
+  }
+  if (linkDirectoryFallbacks(records, settings.DefaultLanguage)) {
+    return {std::move(records), "There were errors while processing fallbacks"};
+  }
+  return {std::move(records), std::nullopt};
+}
+
+}  // namespace zavrin::execute

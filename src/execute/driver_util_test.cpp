@@ -1,0 +1,68 @@
+// The driver's small helpers: identifier and file-name tests, the file error texts and the
+// recognition of a dictionary mismatch.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "execute/process_file.h"
+#include "execute/util.h"
+
+namespace zavrin::execute {
+namespace {
+
+TEST(LanguageFileNameTest, AcceptsIdentifierWithYamlOrJsonInAnyCase) {
+  struct Case {
+    const char* name;
+    bool accepted;
+  } cases[] = {
+      {"en.yaml", true},       {"en-US.json", true},   {"EN-us.YAML", true},
+      {"deu-che.json", true},  {"fr.YAML", true},      {"readme.md", false},
+      {"english.yaml", false}, {"en_US.yaml", false},  {"e.yaml", false},
+      {"en-usa1.yaml", false}, {"en-u.json", false},   {"en-us-x.yaml", false},
+      {"en.yml", false},       {"en.yaml.bak", false}, {".yaml", false},
+      {"en", false},           {"en-.yaml", false},    {"é.yaml", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isLanguageFileName(c.name), c.accepted) << c.name;
+}
+
+TEST(LanguageIdentifierTest, RejectsPathsAndOddShapes) {
+  for (const char* bad : {"", "../en", "en/..", "e", "abcd", "en-", "-en", "en-us-us", "en us"}) {
+    EXPECT_FALSE(isLanguageIdentifier(bad)) << bad;
+  }
+  for (const char* good : {"en", "EN-us", "abc-DEF", "de"}) EXPECT_TRUE(isLanguageIdentifier(good));
+}
+
+TEST(FileErrorTest, NamesActionKindAndFileWithOptionalCause) {
+  EXPECT_EQ(fileError(errAction::Get, errFileType::FileInfo, "fr.yaml"),
+            "Could not get file info for “fr.yaml”");
+  EXPECT_EQ(fileError(errAction::Open, errFileType::LanguageFile, "fr.yaml", "Permission denied"),
+            "Could not open language file “fr.yaml”: Permission denied");
+  EXPECT_EQ(fileError(errAction::Load, errFileType::CompiledTranslationFile, "fr.gtr", "x"),
+            "Could not load compiled translation file “fr.gtr”: x");
+  EXPECT_EQ(fileError(errAction::Save, errFileType::CompiledDictionaryFile, "dictionary.gtr", "y"),
+            "Could not save compiled dictionary file “dictionary.gtr”: y");
+  EXPECT_EQ(fileError(errAction::Load, errFileType::CompiledVariableDictionaryFile, "v", "z"),
+            "Could not load compiled variable dictionary file “v”: z");
+}
+
+TEST(DictionaryMismatchTest, OnlyTheWholeMessageCounts) {
+  EXPECT_TRUE(isDictionaryMismatch("@4 Dictionary does not match"));
+  EXPECT_TRUE(isDictionaryMismatch("@12345 Dictionary does not match"));
+  for (const char* other : {"@ Dictionary does not match", "4 Dictionary does not match",
+                            "@4 Dictionary does not match.", "x@4 Dictionary does not match",
+                            "@4a Dictionary does not match", "@4  Dictionary does not match",
+                            "Dictionary does not match", ""}) {
+    EXPECT_FALSE(isDictionaryMismatch(other)) << other;
+  }
+}
+
+TEST(GetMapKeysTest, ListsEveryKeyOnce) {
+  std::map<std::string, int> map{{"b", 1}, {"a", 2}, {"c", 3}};
+  EXPECT_EQ(getMapKeys(map), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_TRUE(getMapKeys(std::map<std::string, int>{}).empty());
+  EXPECT_EQ(cond(true, 1, 2), 1);
+  EXPECT_EQ(cond(false, 1, 2), 2);
+}
+
+}  // namespace
+}  // namespace zavrin::execute

@@ -1,0 +1,107 @@
+// File mode: one language together with the default language, optionally with its whole
+// fallback chain (processLangAndDefault), and the modes built on it: File links the chain,
+// FileNoReturn and FileCompileOnly only process and write files.
+#include "execute/driver.h"
+#include "execute/util.h"
+#include "translate/file_stream.h"
+
+namespace zavrin::execute {
+
+namespace {
+
+void markLinked(ProcessedFile& file) {
+  file.Flags &= ~Language_SuccessNoFallbackSet;
+  file.Flags |= Language_SuccessfullyLoaded;
+}
+
+// The text file name of `identifier` in InputPath, ".yaml" before ".json"; empty when there
+// is none. An identifier that is not one is never turned into a path.
+std::string findTextFile(const ProcessSettings& settings, const std::string& identifier) {
+  if (!isLanguageIdentifier(identifier)) return {};
+  for (const char* extension : {".yaml", ".json"}) {
+    std::string name = identifier + extension;
+    auto status = translate::statPath(settings.InputPath + name);
+    if (status.exists && !status.isDirectory) return name;
+  }
+  return {};
+}
+
+}  // namespace
+
+ChainResult processLangAndDefault(ProcessSettings& settings, const std::string& identifier,
+                                  bool followFallbacks, bool singleFile) {
+  if (auto error = settings.checkSettings()) return {{}, {}, error};
+  ChainResult result;
+  result.chain.push_back(settings.DefaultLanguage);
+  if (identifier != settings.DefaultLanguage) result.chain.push_back(identifier);
+
+  // The chain grows while it is walked: each fallback is appended behind its language.
+  for (size_t position = 0; position < result.chain.size(); ++position) {
+    const std::string current = result.chain[position];
+    const bool isDefault = position == 0;
+    auto record = std::make_shared<ProcessedFile>();
+    record->LangIdentifier = current;
+    record->Flags = Load_NotAttempted;
+    result.list[current] = record;
+
+    record->InputFileName = findTextFile(settings, current);
+    if (record->InputFileName.empty()) {
+      record->Flags = (record->Flags & ~Load_NotAttempted) | Load_NotFound;
+      result.error = "File for “" + current + "” was not found starting from “" + identifier + "”";
+      return result;
+    }
+
+    const bool compiledDefaultOnly = singleFile && isDefault && identifier != current;
+    record->Err = processFile(settings, *record, compiledDefaultOnly);
+    if (record->Err) {
+      result.error = record->Err;
+      return result;
+    }
+
+    if (!followFallbacks || isDefault) continue;
+    const std::string& fallback = record->Lang->FallbackName();
+    if (fallback.empty() || fallback == settings.DefaultLanguage) continue;
+    if (result.list.count(fallback)) {
+      result.error = "File “" + record->InputFileName + "” has a fallback loop on “" + fallback +
+                     "” starting from “" + identifier + "”";
+      return result;
+    }
+    result.chain.push_back(fallback);
+  }
+  return result;
+}
+
+DriverResult File(ProcessSettings& settings, const std::string& identifier) {
+  auto walked = processLangAndDefault(settings, identifier, true, false);
+  if (walked.error) return {std::move(walked.list), walked.error};
+  ProcessedFileList& list = walked.list;
+  const std::string& defaultIdentifier = walked.chain.front();
+  markLinked(*list.at(defaultIdentifier));
+
+  // Deepest fallback first, so that each target is linked before what falls back to it.
+  for (size_t position = walked.chain.size(); position-- > 1;) {
+    ProcessedFile& file = *list.at(walked.chain[position]);
+    const std::string& fallback = file.Lang->FallbackName();
+    const std::string& targetIdentifier = fallback.empty() ? defaultIdentifier : fallback;
+    auto target = list.find(targetIdentifier);
+    const translate::Language* targetLang =
+        target == list.end() ? nullptr : target->second->Lang.get();
+    if (file.Lang->SetFallback(targetLang)) {
+      file.Err = "Error setting fallback to “" + targetIdentifier + "”";
+      return {std::move(list),
+              "Error setting “" + file.LangIdentifier + "” fallback to “" + targetIdentifier + "”"};
+    }
+    markLinked(file);
+  }
+  return {std::move(list), std::nullopt};
+}
+
+Error FileNoReturn(ProcessSettings& settings, const std::string& identifier) {
+  return processLangAndDefault(settings, identifier, false, false).error;
+}
+
+Error FileCompileOnly(ProcessSettings& settings, const std::string& identifier) {
+  return processLangAndDefault(settings, identifier, false, true).error;
+}
+
+}  // namespace zavrin::execute

@@ -1,0 +1,205 @@
+// processFile: one language from its compiled file when that is up to date, otherwise from
+// its text file, checked, and its outputs written (for the default language also the Go
+// dictionary files and the compiled dictionary and variable dictionary files).
+#include "execute/process_file.h"
+
+#include <exception>
+#include <functional>
+
+#include "execute/driver.h"
+#include "translate/file_stream.h"
+#include "translate/language_files.h"
+
+namespace zavrin::execute {
+
+using translate::AtomicFileWriter;
+using translate::ByteSink;
+using translate::ByteSource;
+using translate::FileSource;
+using translate::LanguageFile;
+using translate::LanguageTextFile;
+using translate::MemorySource;
+using translate::statPath;
+
+namespace {
+
+// Output files are created with this mode before the process's mask.
+constexpr mode_t kOutputFileMode = 0666;
+
+// Writes CompiledOutputPath + `name` through `save`; the target is replaced only when the
+// save and the closing of the file both succeeded.
+Error writeCompiledFile(const ProcessSettings& settings, const std::string& name, errFileType type,
+                        const std::function<Error(ByteSink&)>& save) {
+  auto writer = AtomicFileWriter::create(settings.CompiledOutputPath + name, kOutputFileMode);
+  if (!writer.ok()) return fileError(errAction::Open, type, name, writer.error);
+  if (auto error = save(*writer.value)) return fileError(errAction::Save, type, name, error);
+  if (auto error = writer.value->commit()) return fileError(errAction::Save, type, name, error);
+  return std::nullopt;
+}
+
+// The compiled translation file of the language is up to date with its text file.
+bool compiledIsUpToDate(const translate::FileStatus& compiled, const translate::FileStatus& text) {
+  return compiled.exists && !compiled.isDirectory && compiled.mtimeNanos >= text.mtimeNanos;
+}
+
+Error writeDefaultOutputs(const ProcessSettings& settings, ProcessedFile& file) {
+  const translate::Language& lang = *file.Lang;
+  if (settings.OutputGoDictionary) {
+    auto [error, written] = lang.SaveGoDictionaries(settings.GoOutputPath, settings.GoDictHeader);
+    if (error) return "Could not save go dictionaries: " + *error;
+    if (written > 0) file.Flags |= OutputSuccess_GoDictionaries;
+  }
+  if (settings.OutputCompiled) {
+    const std::string extension = settings.compiledExtension();
+    const bool compress = settings.CompressCompiled;
+    if (auto error = writeCompiledFile(
+            settings, "dictionary" + extension, errFileType::CompiledDictionaryFile,
+            [&](ByteSink& sink) { return lang.SaveGTRDict(sink, compress); })) {
+      return error;
+    }
+    if (auto error = writeCompiledFile(
+            settings, "variables" + extension, errFileType::CompiledVariableDictionaryFile,
+            [&](ByteSink& sink) { return lang.SaveGTRVarsDict(sink, compress); })) {
+      return error;
+    }
+    file.Flags |= OutputSuccess_CompiledDictionary;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+TextReadAhead readTextAhead(const ProcessSettings& settings, const ProcessedFile& file) {
+  const std::string textPath = settings.InputPath + file.InputFileName;
+  if (!settings.IgnoreTimestamps) {
+    auto text = statPath(textPath);
+    auto compiled =
+        statPath(settings.CompiledOutputPath + file.LangIdentifier + settings.compiledExtension());
+    if (compiledIsUpToDate(compiled, text)) return {};
+  }
+  auto opened = FileSource::open(textPath);
+  if (!opened.ok()) return {};
+  auto bytes = translate::readAll(*opened.value, translate::kMaxTextFileBytes);
+  if (!bytes.ok()) return {};
+  return {std::move(bytes.value)};
+}
+
+namespace {
+
+Error processFileBody(const ProcessSettings& settings, ProcessedFile& file, bool singleFile,
+                      TextReadAhead* ahead) {
+  const bool isDefault = file.LangIdentifier == settings.DefaultLanguage;
+  const std::string extension = settings.compiledExtension();
+
+  if (singleFile && isDefault) {
+    // Only the compiled dictionary is needed; the default language's files are not read.
+    if (!LanguageFile::HasCurrentDictionary()) {
+      auto dictionary = loadCompiledDictionary(settings);
+      if (!dictionary.loaded) {
+        return dictionary.error ? dictionary.error : "Loading compiled dictionary failed";
+      }
+    }
+    file.Flags &= ~Load_NotAttempted;
+    file.Flags |= Load_Compiled | Language_IsDefault | Language_SuccessfullyLoaded;
+    return std::nullopt;
+  }
+
+  const std::string textPath = settings.InputPath + file.InputFileName;
+  auto text = statPath(textPath);
+  if (text.error || !text.exists || text.isDirectory) {
+    return fileError(errAction::Get, errFileType::FileInfo, file.InputFileName);
+  }
+
+  if (!settings.IgnoreTimestamps) {
+    const std::string compiledName = file.LangIdentifier + extension;
+    auto compiled = statPath(settings.CompiledOutputPath + compiledName);
+    if (compiledIsUpToDate(compiled, text)) {
+      auto taken = loadCompiledTranslation(settings, file, compiledName);
+      if (taken.error) return taken.error;
+      if (taken.loaded) return std::nullopt;
+    }
+  }
+
+  file.Flags &= ~Load_NotAttempted;
+  std::unique_ptr<ByteSource> source;
+  std::string readBytes;
+  if (ahead != nullptr && ahead->bytes) {
+    readBytes = std::move(*ahead->bytes);
+    ahead->bytes.reset();
+    source = std::make_unique<MemorySource>(readBytes);
+  } else {
+    auto opened = FileSource::open(textPath);
+    if (!opened.ok()) {
+      file.Flags |= Load_NotFound;
+      return fileError(errAction::Open, errFileType::LanguageFile, file.InputFileName,
+                       opened.error);
+    }
+    source = std::move(opened.value);
+  }
+
+  std::string textExtension;
+  if (file.InputFileName.size() > file.LangIdentifier.size()) {
+    textExtension = file.InputFileName.substr(file.LangIdentifier.size() + 1);
+  }
+  LanguageTextFile kind = translate::LanguageTextFileYAML;
+  if (textExtension == "json") {
+    file.Flags |= Load_JSON;
+    kind = settings.AllowJSONTrailingComma ? translate::LanguageTextFileJSONTrailingComma
+                                           : translate::LanguageTextFileJSON;
+  } else if (textExtension == "yaml") {
+    file.Flags |= Load_YAML;
+  } else {
+    file.Flags |= Load_NotFound;
+    return "Extension “" + textExtension + "” for file “" + file.InputFileName +
+           "” must be yaml or json";
+  }
+
+  auto loaded = isDefault ? kind.LoadDefault(*source, settings.AllowBigStrings)
+                          : kind.Load(*source, settings.AllowBigStrings);
+  source.reset();
+  file.Lang = loaded.lang;
+  file.Warnings = std::move(loaded.warnings);
+  if (loaded.error) {
+    file.Flags |= Error_DuringProcessing;
+    return fileError(errAction::Load, errFileType::LanguageFile, file.InputFileName, loaded.error);
+  }
+  if (file.Lang->LanguageIdentifier() != file.LangIdentifier) {
+    file.Flags |= Error_DuringProcessing;
+    return "Language file “" + file.InputFileName + "” language identifier “" +
+           file.Lang->LanguageIdentifier() + "” does not match";
+  }
+
+  if (isDefault) {
+    if (auto error = writeDefaultOutputs(settings, file)) return error;
+  }
+  if (settings.OutputCompiled) {
+    const translate::Language& lang = *file.Lang;
+    if (auto error = writeCompiledFile(
+            settings, file.LangIdentifier + extension, errFileType::CompiledTranslationFile,
+            [&](ByteSink& sink) { return lang.SaveGTR(sink, settings.CompressCompiled); })) {
+      return error;
+    }
+    file.Flags |= OutputSuccess_CompiledLanguage;
+  }
+  file.Flags |= Language_SuccessNoFallbackSet;
+  return std::nullopt;
+}
+
+}  // namespace
+
+Error processFileWith(const ProcessSettings& settings, ProcessedFile& file, bool singleFile,
+                      TextReadAhead* ahead) {
+  // Library failures (memory exhausted, above all) end this language only.
+  try {
+    return processFileBody(settings, file, singleFile, ahead);
+  } catch (const std::exception& e) {
+    file.Flags |= Error_DuringProcessing;
+    return std::string("Processing “") + file.InputFileName + "” failed: " + e.what();
+  }
+}
+
+Error processFile(const ProcessSettings& settings, ProcessedFile& file, bool singleFile) {
+  return processFileWith(settings, file, singleFile, nullptr);
+}
+
+}  // namespace zavrin::execute

@@ -1,0 +1,59 @@
+// Pieces of processFile shared by its source files and by directory mode: the file error
+// texts, the compiled-input route, and a language's text file read ahead of its compiling.
+// Only the driver's own files include this header.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "execute/processed_file.h"
+#include "execute/settings.h"
+
+namespace zavrin::execute {
+
+enum class errAction { Get, Open, Load, Save };
+
+enum class errFileType {
+  FileInfo,
+  LanguageFile,
+  CompiledTranslationFile,
+  CompiledDictionaryFile,
+  CompiledVariableDictionaryFile,
+};
+
+// "Could not %s %s “%s”: %s", or without ": %s" when there is no cause.
+std::string fileError(errAction action, errFileType type, std::string_view name,
+                      const Error& cause = std::nullopt);
+
+// Whether `error` is exactly "@<digits> Dictionary does not match".
+bool isDictionaryMismatch(std::string_view error);
+
+// Outcome of an attempt to take a language, or the dictionary, from compiled files.
+struct CompiledLoad {
+  bool loaded = false;
+  Error error;  // set: processing stops with it; unset and not loaded: use the text file
+};
+
+// Makes the compiled dictionary and its variables current. Fails without an error when
+// the files are missing; clears the dictionary again if the variables cannot be loaded.
+CompiledLoad loadCompiledDictionary(const ProcessSettings& settings);
+
+// Takes the language of `file` from the compiled translation file `name`.
+CompiledLoad loadCompiledTranslation(const ProcessSettings& settings, ProcessedFile& file,
+                                     const std::string& name);
+
+// A language's text file read before its turn came; only a complete read is kept, so that
+// any failure is met again, and reported the usual way, when the file is opened in turn.
+struct TextReadAhead {
+  std::optional<std::string> bytes;
+};
+
+// Reads the text file of `file` unless its compiled file looks up to date.
+TextReadAhead readTextAhead(const ProcessSettings& settings, const ProcessedFile& file);
+
+// processFile, taking the text file's bytes from `ahead` when they were read already.
+Error processFileWith(const ProcessSettings& settings, ProcessedFile& file, bool singleFile,
+                      TextReadAhead* ahead);
+
+}  // namespace zavrin::execute

@@ -1,0 +1,179 @@
+#include "translate/file_stream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace zavrin::translate {
+
+namespace {
+// Bytes collected before the writer hands them to the kernel.
+constexpr size_t kWriteBuffer = 1 << 20;
+
+Error writeAllToFd(int fd, const uint8_t* data, size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, data, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return systemErrorText(errno);
+    }
+    data += w;
+    n -= static_cast<size_t>(w);
+  }
+  return std::nullopt;
+}
+}  // namespace
+
+std::string systemErrorText(int err) {
+  char buffer[256];
+  // The GNU variant returns a pointer that may or may not be the buffer.
+  const char* text = strerror_r(err, buffer, sizeof buffer);
+  return text;
+}
+
+FileStatus statPath(const std::string& path) {
+  FileStatus status;
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    // A missing file (or a missing directory on the way) is an answer, not a failure.
+    if (errno != ENOENT && errno != ENOTDIR) status.error = systemErrorText(errno);
+    return status;
+  }
+  status.exists = true;
+  status.isDirectory = S_ISDIR(st.st_mode);
+  status.isRegular = S_ISREG(st.st_mode);
+  status.mtimeNanos = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+  status.size = static_cast<uint64_t>(st.st_size);
+  return status;
+}
+
+Result<std::unique_ptr<FileSource>> FileSource::open(const std::string& path) {
+  using R = Result<std::unique_ptr<FileSource>>;
+  // O_NONBLOCK keeps the open of a FIFO without writer from blocking; it is refused below.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return R::failure(systemErrorText(errno));
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    int err = errno;
+    ::close(fd);
+    return R::failure(systemErrorText(err));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    if (S_ISDIR(st.st_mode)) return R::failure(systemErrorText(EISDIR));
+    return R::failure("Not a regular file");
+  }
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return R::success(
+      std::unique_ptr<FileSource>(new FileSource(fd, static_cast<uint64_t>(st.st_size))));
+}
+
+FileSource::~FileSource() {
+  ::close(fd_);
+}
+
+ReadResult FileSource::read(uint8_t* buffer, size_t n) {
+  ReadResult result;
+  while (result.count < n) {
+    ssize_t r = ::read(fd_, buffer + result.count, n - result.count);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      result.error = systemErrorText(errno);
+      return result;
+    }
+    if (r == 0) {
+      result.end = true;
+      return result;
+    }
+    result.count += static_cast<size_t>(r);
+    pos_ += static_cast<uint64_t>(r);
+  }
+  return result;
+}
+
+int64_t FileSource::remainingHint() const {
+  return pos_ >= size_ ? 0 : static_cast<int64_t>(size_ - pos_);
+}
+
+Result<std::unique_ptr<AtomicFileWriter>> AtomicFileWriter::create(const std::string& path,
+                                                                   mode_t mode) {
+  using R = Result<std::unique_ptr<AtomicFileWriter>>;
+  std::string tempPath = path + kTempSuffix;
+  // A temporary file left by a killed run is replaced; a fresh file gets `mode` (less the
+  // umask) whatever the old one had.
+  if (::unlink(tempPath.c_str()) != 0 && errno != ENOENT) return R::failure(systemErrorText(errno));
+  int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+  if (fd < 0) return R::failure(systemErrorText(errno));
+  return R::success(std::unique_ptr<AtomicFileWriter>(new AtomicFileWriter(path, tempPath, fd)));
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!committed_) ::unlink(tempPath_.c_str());
+}
+
+Error AtomicFileWriter::flush() {
+  if (failed_) return failed_;
+  if (buffer_.empty()) return std::nullopt;
+  failed_ = writeAllToFd(fd_, reinterpret_cast<const uint8_t*>(buffer_.data()), buffer_.size());
+  buffer_.clear();
+  return failed_;
+}
+
+WriteResult AtomicFileWriter::write(const uint8_t* data, size_t n) {
+  if (committed_ || fd_ < 0) return {0, std::string("File already closed")};
+  if (failed_) return {0, failed_};
+  if (buffer_.size() + n <= kWriteBuffer) {
+    buffer_.append(reinterpret_cast<const char*>(data), n);
+    return {n, std::nullopt};
+  }
+  if (Error e = flush()) return {0, e};
+  if (n < kWriteBuffer) {
+    buffer_.append(reinterpret_cast<const char*>(data), n);
+    return {n, std::nullopt};
+  }
+  failed_ = writeAllToFd(fd_, data, n);
+  if (failed_) return {0, failed_};
+  return {n, std::nullopt};
+}
+
+Error AtomicFileWriter::presize(uint64_t size) {
+  if (committed_ || fd_ < 0) return std::string("File already closed");
+  if (Error e = flush()) return e;
+  while (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+    if (errno != EINTR) return systemErrorText(errno);
+  }
+  return std::nullopt;
+}
+
+Error AtomicFileWriter::commit() {
+  if (committed_ || fd_ < 0) return std::string("File already closed");
+  Error e = flush();
+  int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 && !e) e = systemErrorText(errno);
+  if (e) return e;
+  if (::rename(tempPath_.c_str(), path_.c_str()) != 0) return systemErrorText(errno);
+  committed_ = true;
+  return std::nullopt;
+}
+
+Result<std::string> readRegularFile(const std::string& path, uint64_t limit) {
+  auto opened = FileSource::open(path);
+  if (!opened.ok()) return Result<std::string>::failure(*opened.error);
+  return readAll(*opened.value, limit);
+}
+
+Error writeFileAtomically(const std::string& path, std::string_view bytes, mode_t mode) {
+  auto created = AtomicFileWriter::create(path, mode);
+  if (!created.ok()) return created.error;
+  WriteResult w = created.value->write(bytes);
+  if (w.error) return w.error;
+  return created.value->commit();
+}
+
+}  // namespace zavrin::translate
