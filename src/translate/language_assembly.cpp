@@ -104,7 +104,7 @@ struct NamespaceWork {
 void compileTranslation(const tpItem& entry, const languageDict& dict, namespace_& ns, size_t j,
                         bool allowBigStrings, bool isDefaultLanguage, CompiledValue& slot) {
   translationIDNameAndVars& id = ns.idsInOrder[j];
-  const std::string prefix = ns.name + "." + id.name;
+  const auto prefix = [&] { return ns.name + "." + id.name; };
   Messages memberErrors;
   std::vector<ValueMember> members;
   std::optional<tpMap> object;
@@ -117,20 +117,21 @@ void compileTranslation(const tpItem& entry, const languageDict& dict, namespace
       if (auto text = member.getString())
         members.emplace_back(member.getName(), *text);
       else
-        memberErrors.push_back(prefix + "." + std::string(member.getName()) + ": Must be a string");
+        memberErrors.push_back(prefix() + "." + std::string(member.getName()) +
+                               ": Must be a string");
     }
   } else {
-    slot.errors.push_back(prefix + ": Invalid type: Must be a string or dictionary");
+    slot.errors.push_back(prefix() + ": Invalid type: Must be a string or dictionary");
     return;
   }
 
   CompiledValue value =
       addTranslationIDFromTextFile(members, ns.name, dict, id, allowBigStrings, isDefaultLanguage);
-  for (std::string& e : value.errors) e = prefix + ": " + e;
-  for (std::string& w : value.warnings) w = prefix + ": " + w;
+  for (std::string& e : value.errors) e = prefix() + ": " + e;
+  for (std::string& w : value.warnings) w = prefix() + ": " + w;
   value.errors.insert(value.errors.begin(), std::make_move_iterator(memberErrors.begin()),
                       std::make_move_iterator(memberErrors.end()));
-  if (value.rules.empty()) value.errors.push_back(prefix + ": Translation has no rules");
+  if (value.rules.empty()) value.errors.push_back(prefix() + ": Translation has no rules");
   slot = std::move(value);
 }
 
