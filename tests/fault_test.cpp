@@ -92,7 +92,9 @@ TEST_F(FaultRun, KilledAtEachFileChangingCallLeavesOnlyOldOrFinishedOutputs) {
   const Files fresh = outputs();
   const long calls = std::stol(readFile(countFile));
   ASSERT_GT(calls, 3);
-  for (const auto& [name, bytes] : fresh) ASSERT_NE(old.at(name), bytes) << name << " did not change";
+  // Texts changed, names did not: every translation file changes, the dictionary stays.
+  for (const char* name : {"compiled/en-US.gtr.gz", "compiled/de.gtr.gz", "compiled/fr.gtr.gz"})
+    ASSERT_NE(old.at(name), fresh.at(name)) << name << " did not change";
 
   for (long at = 1; at <= calls; ++at) {
     SCOPED_TRACE("killed at call " + std::to_string(at));
