@@ -105,7 +105,7 @@ class TreeBuilder {
   // An escape such as \uDC00 decodes to a lone surrogate, which is not UTF-8 text. Only
   // texts holding the byte 0xED can contain one.
   bool checkDecoded(std::string_view s) {
-    if (std::memchr(s.data(), 0xED, s.size()) == nullptr || isValidUtf8(s)) return true;
+    if (s.find('\xED') == std::string_view::npos || isValidUtf8(s)) return true;
     error_ = "Invalid escape: a lone UTF-16 surrogate";
     return false;
   }
