@@ -166,23 +166,23 @@ TEST_F(DirectoryTest, FallbackLinkingCases) {
     std::vector<Language> languages;
     std::map<std::string, std::string> errors;  // identifier -> Err; the others are linked
   } cases[] = {
-      {"chain", {{"de", "at"}, {"at", "en-US"}, {"ch", "de"}}, {}},
+      {"chain", {{"de", "de-AT"}, {"de-AT", "en-US"}, {"ch", "de"}}, {}},
       {"missing fallback",
        {{"de", "xx"}, {"fr", ""}, {"it", "fr"}},
        {{"de", "Fallback “xx” does not exist"}}},
       {"mutual fallbacks",
-       {{"de", "at"}, {"at", "de"}, {"fr", ""}},
-       {{"at", "Language “at” fallback “de” could not be set"},
-        {"de", "Language “de” fallback “at” could not be set"}}},
+       {{"de", "de-AT"}, {"de-AT", "de"}, {"fr", ""}},
+       {{"de-AT", "Language “de-AT” fallback “de” could not be set"},
+        {"de", "Language “de” fallback “de-AT” could not be set"}}},
       {"self fallback", {{"de", "de"}}, {{"de", "Language “de” fallback “de” could not be set"}}},
       {"behind a loop",
-       {{"de", "at"}, {"at", "de"}, {"ch", "de"}},
-       {{"at", "Language “at” fallback “de” could not be set"},
+       {{"de", "de-AT"}, {"de-AT", "de"}, {"ch", "de"}},
+       {{"de-AT", "Language “de-AT” fallback “de” could not be set"},
         {"ch", "Language “ch” fallback “de” could not be set"},
-        {"de", "Language “de” fallback “at” could not be set"}}},
+        {"de", "Language “de” fallback “de-AT” could not be set"}}},
       {"identifier differs in case",
-       {{"de", "AT"}, {"at", ""}},
-       {{"de", "Fallback “AT” does not exist"}}},
+       {{"de", "DE-AT"}, {"de-AT", ""}},
+       {{"de", "Fallback “DE-AT” does not exist"}}},
   };
   for (const auto& c : cases) {
     for (const auto& language : c.languages) {

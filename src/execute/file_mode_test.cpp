@@ -23,12 +23,12 @@ class FileModeTest : public DriverTest {
 };
 
 TEST_F(FileModeTest, FileWalksAndLinksTheWholeChain) {
-  language("de", "at");
-  language("at", "en-US");
+  language("de", "de-AT");
+  language("de-AT", "en-US");
   language("fr", "");
   auto walked = walk("de", true, false);
   ASSERT_EQ(walked.error, std::nullopt);
-  EXPECT_EQ(walked.chain, (std::vector<std::string>{"en-US", "de", "at"}));
+  EXPECT_EQ(walked.chain, (std::vector<std::string>{"en-US", "de", "de-AT"}));
   EXPECT_EQ(walked.list.count("fr"), 0u);
 
   newRun();
@@ -37,21 +37,21 @@ TEST_F(FileModeTest, FileWalksAndLinksTheWholeChain) {
   ASSERT_EQ(result.list.size(), 3u);
   const auto& en = *result.list.at("en-US");
   const auto& de = *result.list.at("de");
-  const auto& at = *result.list.at("at");
+  const auto& deAt = *result.list.at("de-AT");
   EXPECT_EQ(
       en.Flags & (Language_IsDefault | Language_SuccessNoFallbackSet | Language_SuccessfullyLoaded),
       Language_SuccessfullyLoaded);
-  for (const ProcessedFile* file : {&de, &at}) {
+  for (const ProcessedFile* file : {&de, &deAt}) {
     EXPECT_EQ(file->Flags & (Language_SuccessNoFallbackSet | Language_SuccessfullyLoaded),
               Language_SuccessfullyLoaded)
         << file->LangIdentifier;
   }
-  EXPECT_EQ(de.Lang->fallback, at.Lang.get());
-  EXPECT_EQ(at.Lang->fallback, en.Lang.get());
+  EXPECT_EQ(de.Lang->fallback, deAt.Lang.get());
+  EXPECT_EQ(deAt.Lang->fallback, en.Lang.get());
 }
 
 TEST_F(FileModeTest, WithoutFallbacksOnlyTheLanguageAndTheDefault) {
-  language("de", "at");
+  language("de", "de-AT");
   auto walked = walk("de", false, false);
   ASSERT_EQ(walked.error, std::nullopt);
   EXPECT_EQ(walked.chain, (std::vector<std::string>{"en-US", "de"}));
@@ -103,10 +103,10 @@ TEST_F(FileModeTest, ChainErrors) {
     std::vector<std::string> chain;
   } cases[] = {
       {"mutual fallbacks",
-       {{"de", "at"}, {"at", "de"}},
+       {{"de", "de-AT"}, {"de-AT", "de"}},
        "de",
-       "File “at.yaml” has a fallback loop on “de” starting from “de”",
-       {"en-US", "de", "at"}},
+       "File “de-AT.yaml” has a fallback loop on “de” starting from “de”",
+       {"en-US", "de", "de-AT"}},
       {"self fallback",
        {{"de", "de"}},
        "de",
