@@ -1,12 +1,136 @@
 #include "main/cli.h"
 
-#include <cstdio>
+#include <iostream>
+
+#include "execute/driver.h"
+#include "execute/settings.h"
+#include "main/command_line.h"
+#include "main/help_text.h"
+#include "main/report.h"
+#include "main/watch_events.h"
+#include "translate/file_stream.h"
+#include "watch/watch.h"
 
 namespace zavrin::cli {
 
-int run(int, char**) {
-  std::fputs("zavrin: the command line is not built yet\n", stderr);
-  return 1;
+namespace {
+
+using execute::kSettingsFileName;
+
+// Permission of the created settings file, before the process's mask.
+constexpr mode_t kSettingsFileMode = 0666;
+
+// Reads the settings file of the working directory into `settings`; returns the message.
+translate::Error readSettingsFile(execute::ProcessSettings& settings) {
+  auto bytes = translate::readRegularFile(kSettingsFileName, execute::kMaxSettingsFileBytes);
+  if (!bytes.ok()) {
+    return "Could not read settings file “" + std::string(kSettingsFileName) +
+           "”: " + *bytes.error + "\nUse --create-settings to create it.";
+  }
+  if (auto error = execute::decodeSettingsFile(bytes.value, settings)) {
+    return "Could not read settings file “" + std::string(kSettingsFileName) + "”: " + *error;
+  }
+  return std::nullopt;
+}
+
+// The one status line of the modes that print no report.
+bool printStatus(std::ostream& out, const translate::Error& error) {
+  out << (error ? *error : std::string("Success")) << "\n";
+  out.flush();
+  return !error;
+}
+
+int dispatch(Mode mode, const CommandLine& commandLine, execute::ProcessSettings& settings,
+             std::ostream& out) {
+  DisplaySwitches display{commandLine.table(), commandLine.verbose(), commandLine.warnings()};
+  std::string identifier = commandLine.identifier().value_or("");
+  switch (mode) {
+    case Mode::SingleFile:
+      return printStatus(out, execute::FileCompileOnly(settings, identifier)) ? kExitSuccess
+                                                                              : kExitFailure;
+    case Mode::Fallbacks: {
+      auto result = execute::File(settings, identifier);
+      outputDirData(out, result.list, result.error, display);
+      return result.error ? kExitFailure : kExitSuccess;
+    }
+    case Mode::Watch:
+      return watch::Execute(settings, [&out, display](const watch::ReturnData& event) {
+        printWatchEvent(out, event, display);
+      });
+    case Mode::File:
+      return printStatus(out, execute::FileNoReturn(settings, identifier)) ? kExitSuccess
+                                                                           : kExitFailure;
+    case Mode::Directory: {
+      auto result = execute::Directory(settings);
+      outputDirData(out, result.list, result.error, display);
+      return result.error ? kExitFailure : kExitSuccess;
+    }
+  }
+  return kExitFailure;
+}
+
+}  // namespace
+
+int createSettingsFile(std::ostream& err) {
+  auto writer = translate::AtomicFileWriter::create(kSettingsFileName, kSettingsFileMode);
+  if (!writer.ok()) {
+    err << "Error opening " << kSettingsFileName << ": " << *writer.error << "\n";
+    return kExitFailure;
+  }
+  translate::Error error =
+      writer.value->write(encodeSettingsFile(execute::ProcessSettings{})).error;
+  if (!error) error = writer.value->commit();
+  if (error) {
+    err << "Error compiling settings to " << kSettingsFileName << ": " << *error << "\n";
+    return kExitFailure;
+  }
+  err << "Settings file created\n";
+  return kExitSuccess;
+}
+
+int runWith(std::string_view invokedName, const std::vector<std::string>& args, std::ostream& out,
+            std::ostream& err) {
+  execute::ProcessSettings settings;
+  CommandLine commandLine;
+  if (auto error = commandLine.parse(args)) {
+    err << *error << "\n" << helpText(invokedName, commandLine);
+    err.flush();
+    out << *error << "\n";
+    out.flush();
+    return kExitUsage;
+  }
+  if (commandLine.help()) {
+    err << helpText(invokedName, commandLine);
+    err.flush();
+    return kExitFailure;
+  }
+  if (commandLine.createSettings()) return createSettingsFile(err);
+
+  if (auto error = readSettingsFile(settings)) {
+    err << *error << "\n";
+    return kExitFailure;
+  }
+  commandLine.applyTo(settings);
+  auto mode = commandLine.mode();
+  if (auto* conflict = std::get_if<std::string>(&mode)) {
+    err << *conflict << "\n";
+    return kExitFailure;
+  }
+  return dispatch(std::get<Mode>(mode), commandLine, settings, out);
+}
+
+int run(int argc, char** argv) {
+  std::string invokedName = argc > 0 && argv[0] != nullptr ? argv[0] : "";
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  try {
+    return runWith(invokedName, args, std::cout, std::cerr);
+  } catch (const std::exception& e) {
+    // Nothing is meant to throw; a library failure (out of memory) still ends cleanly.
+    std::cout.flush();
+    std::cerr << "Fatal error: " << e.what() << "\n";
+    return kExitFailure;
+  }
 }
 
 }  // namespace zavrin::cli

@@ -12,30 +12,6 @@ Error pending() {
   return std::string("not built yet");
 }
 }  // namespace
-Error languageDict::toCompiledFile(ByteSink&) {
-  return pending();
-}
-Error languageDict::fromCompiledFile(ByteSource&) {
-  return pending();
-}
-Error languageDict::toCompiledVarFile(ByteSink&) const {
-  return pending();
-}
-Error languageDict::fromCompiledVarFile(ByteSource&) {
-  return pending();
-}
-bool languageDict::translationIDLookup(TransIndex, std::string&, std::string&) const {
-  return false;
-}
-std::string Language::getSettingsAsString() const {
-  return {};
-}
-Error Language::toCompiledFile(ByteSink&) const {
-  return pending();
-}
-Error Language::fromCompiledFile(ByteSource&, std::shared_ptr<languageDict>) {
-  return pending();
-}
 Error Language::SaveGTR(ByteSink&, bool) const {
   return pending();
 }

@@ -30,8 +30,9 @@ struct tpEntry {
 struct tpNode {
   enum Kind : uint8_t { Scalar, Mapping, Sequence };
   Kind kind = Scalar;
-  std::string_view text;            // Scalar: its text form (see the per-format rules)
-  const tpEntry* entries = nullptr;  // Mapping: its pairs in document order
+  std::string_view text;             // Scalar: its text form (see the per-format rules)
+  const tpEntry* entries = nullptr;  // Mapping: its pairs in document order; Sequence: its
+                                     // items in order, as entries with empty names
   uint32_t count = 0;                // Mapping: number of pairs; Sequence: number of items
 };
 
@@ -64,6 +65,8 @@ class tpItem {
   // The value's text when it is a scalar.
   std::optional<std::string_view> getString() const;
   TextFormat format() const { return format_; }
+  // The raw entry, for walkers that read the tree directly.
+  const tpEntry& entry() const { return *entry_; }
 
  private:
   const tpEntry* entry_;

@@ -1,0 +1,140 @@
+// Micro-benchmarks of the hot pieces: the text readers (bytes/s), the value compiler (time
+// per value, by kind), the compiled-file readers plain and gzip (bytes/s) and the Go
+// rendering of compiled texts.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "micro_corpus.h"
+#include "translate/byte_stream.h"
+#include "translate/go_writer.h"
+#include "translate/language_files.h"
+#include "translate/text_file.h"
+#include "translate/translation_values.h"
+
+namespace {
+
+using namespace zavrin::translate;
+using zavrin::bench::Format;
+using zavrin::bench::syntheticTranslationFile;
+
+void BM_YamlReader(benchmark::State& state) {
+  const std::string text = syntheticTranslationFile(Format::YAML, 10, 1000);
+  for (auto _ : state) {
+    auto doc = fromYamlFile(text);
+    benchmark::DoNotOptimize(doc.value);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_YamlReader)->Unit(benchmark::kMillisecond);
+
+void BM_JsonReader(benchmark::State& state) {
+  const std::string text = syntheticTranslationFile(Format::JSON, 10, 1000);
+  for (auto _ : state) {
+    auto doc = fromJsonFile(text, state.range(0) != 0);
+    benchmark::DoNotOptimize(doc.value);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_JsonReader)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One dictionary with a single namespace, for the value compiler.
+languageDict benchDictionary() {
+  languageDict dict;
+  namespace_ ns;
+  ns.name = "Main";
+  ns.ids.emplace("Other", 0);
+  ns.idsInOrder.push_back({"Other", {}});
+  dict.namespacesInOrder.push_back("Main");
+  dict.namespaces.emplace("Main", std::move(ns));
+  dict.hasVarsLoaded = true;
+  return dict;
+}
+
+void BM_ValueCompiler(benchmark::State& state) {
+  initTextProcessing();
+  const languageDict dict = benchDictionary();
+  std::vector<ValueMember> members;
+  switch (state.range(0)) {
+    case 0:
+      state.SetLabel("plain text");
+      members = {{"^", "lorem ipsum dolor sit amet consectetur adipiscing elit"}};
+      break;
+    case 1:
+      state.SetLabel("variables");
+      members = {{"Name", "String"},
+                 {"When", "DateTime"},
+                 {"^", "lorem {{.Name|-08.2}} ipsum {{.When!%Y-%m-%d}} dolor"}};
+      break;
+    case 2:
+      state.SetLabel("plural");
+      members = {{"=0", "none"}, {"=1", "one {{.PluralCount}}"}, {"^", "{{.PluralCount}} many"}};
+      break;
+    default:
+      state.SetLabel("escapes and embedded");
+      members = {{"^", "lorem\\n\\u00e9 {{*Other}} ipsum\\t"}};
+  }
+  for (auto _ : state) {
+    translationIDNameAndVars entry{"Bench", {}};
+    auto value = addTranslationIDFromTextFile(members, "Main", dict, entry, false, true);
+    benchmark::DoNotOptimize(value.texts);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ValueCompiler)->DenseRange(0, 3);
+
+// The compiled translation file of a synthetic default language, plain or gzip.
+struct CompiledFixture {
+  std::shared_ptr<Language> lang;
+  std::string bytes;
+};
+
+CompiledFixture compiledFixture(bool compressed) {
+  LanguageFile::ClearCurrentDictionary();
+  MemorySource source(syntheticTranslationFile(Format::YAML, 10, 1000));
+  auto loaded = LanguageTextFileYAML.LoadDefault(source, false);
+  CompiledFixture fixture{loaded.lang, {}};
+  if (loaded.lang) {
+    StringSink sink;
+    (void)loaded.lang->SaveGTR(sink, compressed);
+    fixture.bytes = std::move(sink.bytes());
+  }
+  return fixture;
+}
+
+void BM_CompiledReader(benchmark::State& state) {
+  const bool compressed = state.range(0) != 0;
+  state.SetLabel(compressed ? "gzip" : "plain");
+  static const CompiledFixture fixtures[2] = {compiledFixture(false), compiledFixture(true)};
+  const CompiledFixture& fixture = fixtures[compressed];
+  if (!fixture.lang) {
+    state.SkipWithError("the synthetic language did not load");
+    return;
+  }
+  for (auto _ : state) {
+    MemorySource source(fixture.bytes);
+    auto loaded = LanguageBinaryFileCompiled.Load(source, compressed);
+    benchmark::DoNotOptimize(loaded.lang);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fixture.bytes.size()));
+}
+BENCHMARK(BM_CompiledReader)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_GoRendering(benchmark::State& state) {
+  initTextProcessing();
+  const languageDict dict = benchDictionary();
+  translationIDNameAndVars entry{"Bench", {}};
+  auto value = addTranslationIDFromTextFile(
+      {{"Name", "String"}, {"^", "lorem {{.Name|-08.2}} ipsum {{*Other}} dolor */ sit"}}, "Main",
+      dict, entry, false, true);
+  const std::string text = value.texts.empty() ? std::string() : value.texts[0];
+  for (auto _ : state) {
+    auto rendered = getTranslationWithVarsAsString(entry, text, dict, "Main");
+    benchmark::DoNotOptimize(rendered);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GoRendering);
+
+}  // namespace

@@ -1,0 +1,109 @@
+#include "execute/settings.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace zavrin::execute {
+
+namespace {
+
+// The Kelvin sign lower-cases to an ASCII "k"; every other non-ASCII letter stays non-ASCII
+// and so can never pass the identifier check.
+constexpr std::string_view kKelvinSign = "\xE2\x84\xAA";
+
+bool isLower(char c) {
+  return c >= 'a' && c <= 'z';
+}
+
+std::string lowerCased(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    if (text.substr(i, kKelvinSign.size()) == kKelvinSign) {
+      out += 'k';
+      i += kKelvinSign.size();
+      continue;
+    }
+    char c = text[i++];
+    out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return out;
+}
+
+// Two or three lower-case letters, optionally "-" and two or three more.
+bool isLanguageIdentifier(std::string_view id) {
+  auto letters = [&](size_t from, size_t& end) {
+    end = from;
+    while (end < id.size() && isLower(id[end])) ++end;
+    size_t n = end - from;
+    return n >= 2 && n <= 3;
+  };
+  size_t end = 0;
+  if (!letters(0, end)) return false;
+  if (end == id.size()) return true;
+  if (id[end] != '-') return false;
+  size_t second = 0;
+  return letters(end + 1, second) && second == id.size();
+}
+
+// A directory path ends in "/", so that file names can be appended directly.
+std::string normalisedDirectory(std::string path) {
+  if (path.empty() || path.back() != '/') path += '/';
+  return path;
+}
+
+// Normalises `path` and reports a missing or non-directory path.
+std::string checkDirectory(std::string path, std::string_view label,
+                           std::vector<std::string>& messages) {
+  path = normalisedDirectory(std::move(path));
+  struct stat st;
+  int result = ::stat(path.c_str(), &st);
+  if (result != 0 && errno == ENOTDIR) {
+    // With the trailing "/" a regular file fails as "not a directory"; looked up without
+    // it, the path is reported as the non-directory it is.
+    std::string bare = path.substr(0, path.size() - 1);
+    if (!bare.empty() && ::stat(bare.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) result = 0;
+    errno = ENOTDIR;
+  }
+  if (result != 0) {
+    std::string cause = std::error_code(errno, std::system_category()).message();
+    messages.push_back("Directory “" + std::string(label) + "” at “" + path +
+                       "” could not be opened: " + cause);
+  } else if (!S_ISDIR(st.st_mode)) {
+    messages.push_back("Tried to read directory “" + std::string(label) + "” at “" + path +
+                       "” but it is not a directory");
+  }
+  return path;
+}
+
+}  // namespace
+
+Error ProcessSettings::checkSettings() {
+  std::vector<std::string> messages;
+  if (!isLanguageIdentifier(lowerCased(DefaultLanguage))) {
+    messages.push_back("Invalid default language identifier: " + DefaultLanguage);
+  }
+  InputPath = checkDirectory(InputPath, "Input path", messages);
+  if (OutputGoDictionary) {
+    GoOutputPath = checkDirectory(GoOutputPath, "Go dictionary path", messages);
+  }
+  if (OutputCompiled) {
+    CompiledOutputPath = checkDirectory(CompiledOutputPath, "Compiled output path", messages);
+  } else {
+    // Compiled files are still read when none are written, so the path is normalised
+    // anyway; only its check is skipped.
+    CompiledOutputPath = normalisedDirectory(CompiledOutputPath);
+  }
+  if (messages.empty()) return std::nullopt;
+  std::string text;
+  for (const auto& m : messages) {
+    if (!text.empty()) text += '\n';
+    text += m;
+  }
+  return text;
+}
+
+}  // namespace zavrin::execute

@@ -1,0 +1,139 @@
+#include "main/command_line.h"
+
+namespace zavrin::cli {
+
+namespace {
+
+bool isUpper(char c) {
+  return c >= 'A' && c <= 'Z';
+}
+bool isLower(char c) {
+  return c >= 'a' && c <= 'z';
+}
+char toLower(char c) {
+  return isUpper(c) ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
+std::string fixedName(std::string_view settingName) {
+  std::string name(settingName);
+  if (!name.empty()) name[0] = toLower(name[0]);
+  std::string out;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (i + 1 < name.size() && isLower(name[i]) && isUpper(name[i + 1])) {
+      out += name[i];
+      out += '-';
+      out += toLower(name[i + 1]);
+      ++i;
+    } else {
+      out += name[i];
+    }
+  }
+  return out;
+}
+
+CommandLine::CommandLine() {
+  using S = execute::ProcessSettings;
+  flags_.defineBool("single-file", 's',
+                    "Mode=File. The default language will not be processed\n"
+                    "This will only work if a compiled dictionary already exists");
+  flags_.defineBool("fallbacks", 'f', "Mode=File. Also process the language’s fallback files");
+  flags_.defineBool("watch", 'w',
+                    "Mode=Directory. Continually watches the directory for relevant changes\n"
+                    "Only processes and updates the necessary files when a change is detected");
+  flags_.defineBool("create-settings", 0, "Create the default settings-zavrin.json file");
+  flags_.defineBool("help", 'h', "This help prompt");
+  bindSetting('d', "GoDictionary", &S::OutputGoDictionary,
+              "Output the go dictionary files when processing the default language");
+  bindSetting('c', "OutputCompiled", &S::OutputCompiled,
+              "Output the compiled translation files and dictionary");
+  bindSetting('i', "IgnoreTimestamps", &S::IgnoreTimestamps,
+              "Always read from translation text files [ignore compiled files even if they are "
+              "newer]");
+  bindSetting('l', "DefaultLanguage", &S::DefaultLanguage,
+              "The identifier for the default language");
+  bindSetting('p', "InputPath", &S::InputPath, "The directory with the translation text files");
+  bindSetting('g', "GoPath", &S::GoOutputPath,
+              "The directory to output the generated Go dictionary files to\n"
+              "Each namespace gets its own directory and file in the format "
+              "“$NamespaceName/translationIDs.go”");
+  bindSetting('o', "OutputPath", &S::CompiledOutputPath,
+              "The directory to output the compiled binary translation files to\n"
+              "Each language gets its own .gtr or .gtr.gz (gzip compressed) file");
+  bindSetting('m', "CompressCompiled", &S::CompressCompiled,
+              "Whether the compiled binary translation files are saved as .gtr or .gtr.gz (gzip "
+              "compressed)");
+  bindSetting('b', "AllowBigStrings", &S::AllowBigStrings,
+              "If translation strings can be larger than 64KB\n"
+              "If true, and a large translation is found, then compiled binary files will "
+              "become larger");
+  bindSetting('j', "AllowJsonComma", &S::AllowJSONTrailingComma,
+              "If JSON files can have trailing commas. If true, a sanitization process is ran "
+              "over the JSON");
+  flags_.defineBool("table", 't',
+                    "Output an ascii table of the processed languages and their flags", true);
+  flags_.defineBool("verbose", 'v', "Output a list of processed files and their processing flags");
+  flags_.defineBool(
+      "warnings", 'x',
+      "Output a list of warnings when processing non-default language translation files", true);
+  // Given alone, these four switch something off that is on by default.
+  for (const char* inverted : {"go-dictionary", "output-compiled", "table", "warnings"}) {
+    flags_.setNoValueValue(inverted, "false");
+    flags_.setShownDefault(inverted, "true");
+  }
+}
+
+void CommandLine::bindSetting(
+    char letter, std::string name,
+    std::variant<std::string execute::ProcessSettings::*, bool execute::ProcessSettings::*> field,
+    std::string usage) {
+  std::string longName = fixedName(name);
+  if (std::holds_alternative<std::string execute::ProcessSettings::*>(field)) {
+    flags_.defineString(longName, letter, std::move(usage));
+  } else {
+    flags_.defineBool(longName, letter, std::move(usage));
+  }
+  bindings_.push_back(SettingInfo{std::move(name), std::move(longName), field});
+}
+
+std::optional<std::string> CommandLine::parse(const std::vector<std::string>& args) {
+  return flags_.parse(args);
+}
+
+std::optional<std::string> CommandLine::identifier() const {
+  if (flags_.positional().empty()) return std::nullopt;
+  return flags_.positional().front();
+}
+
+void CommandLine::applyTo(execute::ProcessSettings& settings) const {
+  for (const auto& binding : bindings_) {
+    if (!flags_.changed(binding.fixedName)) continue;
+    if (auto text = std::get_if<std::string execute::ProcessSettings::*>(&binding.settingPointer)) {
+      settings.*(*text) = flags_.stringValue(binding.fixedName);
+    } else {
+      settings.*std::get<bool execute::ProcessSettings::*>(binding.settingPointer) =
+          flags_.boolValue(binding.fixedName);
+    }
+  }
+}
+
+std::variant<Mode, std::string> CommandLine::mode() const {
+  bool singleFile = flags_.boolValue("single-file");
+  bool fallbacks = flags_.boolValue("fallbacks");
+  bool watch = flags_.boolValue("watch");
+  bool hasIdentifier = identifier().has_value();
+  if (int(singleFile) + int(fallbacks) + int(watch) > 1) {
+    return std::string("-s -f -w flags cannot be used together");
+  }
+  if (hasIdentifier && watch) return std::string("-w flag cannot be used in mode=File");
+  if (!hasIdentifier && (singleFile || fallbacks)) {
+    return std::string("-s and -f flags cannot be used in mode=Directory");
+  }
+  if (singleFile) return Mode::SingleFile;
+  if (fallbacks) return Mode::Fallbacks;
+  if (watch) return Mode::Watch;
+  return hasIdentifier ? Mode::File : Mode::Directory;
+}
+
+}  // namespace zavrin::cli

@@ -1,0 +1,22 @@
+// The report of a processing run: the status or the errors, the flag table, the verbose
+// flag list and the warnings, each switched by its display flag. Records are printed in
+// the list's (identifier) order.
+#pragma once
+
+#include <ostream>
+
+#include "execute/processed_file.h"
+#include "translate/error.h"
+
+namespace zavrin::cli {
+
+struct DisplaySwitches {
+  bool table = true;
+  bool verbose = false;
+  bool warnings = true;
+};
+
+void outputDirData(std::ostream& out, const execute::ProcessedFileList& list,
+                   const translate::Error& error, const DisplaySwitches& display);
+
+}  // namespace zavrin::cli

@@ -1,0 +1,82 @@
+#include "main/report.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace zavrin::cli {
+namespace {
+
+using namespace execute;
+
+const std::string kRule(80, '-');
+
+std::shared_ptr<ProcessedFile> record(const std::string& id, ProcessedFileFlag flags,
+                                      std::vector<std::string> warnings = {},
+                                      translate::Error err = std::nullopt) {
+  auto file = std::make_shared<ProcessedFile>();
+  file->LangIdentifier = id;
+  file->Flags = flags;
+  file->Warnings = std::move(warnings);
+  file->Err = std::move(err);
+  return file;
+}
+
+std::string report(const ProcessedFileList& list, const translate::Error& error,
+                   DisplaySwitches display) {
+  std::ostringstream out;
+  outputDirData(out, list, error, display);
+  return out.str();
+}
+
+TEST(ReportTest, ErrorWithoutListPrintsOnlyTheErrorBlock) {
+  EXPECT_EQ(report({}, "Could not read “x/”: gone\nsecond line", {true, true, true}),
+            "Errors: Could not read “x/”: gone\nsecond line\n" + kRule + "\n");
+}
+
+TEST(ReportTest, SuccessWithDefaultSwitches) {
+  ProcessedFileList list{
+      {"en", record("en", Language_SuccessfullyLoaded | Language_IsDefault | Load_YAML)},
+      {"fr", record("fr", Language_SuccessfullyLoaded | Load_JSON,
+                    {"ns.a: missing", "ns.b: extra\nwith its own line"})},
+      {"de", record("de", Language_SuccessfullyLoaded | Load_JSON)},
+  };
+  EXPECT_EQ(report(list, std::nullopt, {}),
+            "Success\n"
+            "|  |Su|De|Lo|Lo|\n"
+            "|  |LD|fa|YA|JS|\n"
+            "|de|* |  |  |* |\n"
+            "|en|* |* |* |  |\n"
+            "|fr|* |  |  |* |\n" +
+                kRule +
+                "\n"
+                "Warnings:\n"
+                "Lang “fr”: ns.a: missing\n"
+                "ns.b: extra\n"
+                "with its own line\n");
+}
+
+TEST(ReportTest, ErrorsPerLanguageVerboseAndSwitchesOff) {
+  ProcessedFileList list{
+      {"en", record("en", Language_IsDefault | Load_YAML | OutputSuccess_GoDictionaries)},
+      {"fr", record("fr", Load_NotFound | Error_DuringProcessing, {"w1"}, "not found")},
+      {"it", record("it", 0, {"w2"})},
+  };
+  EXPECT_EQ(report(list, "Processing failed", {false, true, false}),
+            "Errors: Processing failed\n"
+            "Lang “fr”: not found\n" +
+                kRule +
+                "\n"
+                "en: Language_IsDefault, Load_YAML, OutputSuccess_GoDictionaries\n"
+                "fr: Load_NotFound, Error_DuringProcessing\n"
+                "it: \n");
+}
+
+TEST(ReportTest, NoWarningsNoBlockAndEmptyListNoTable) {
+  ProcessedFileList list{{"en", record("en", Load_YAML)}};
+  EXPECT_EQ(report(list, std::nullopt, {false, false, true}), "Success\n");
+  EXPECT_EQ(report({}, std::nullopt, {true, true, true}), "Success\n");
+}
+
+}  // namespace
+}  // namespace zavrin::cli

@@ -1,0 +1,38 @@
+// Linking a language to its fallback. Every check keeps the fallback structure sound: a
+// language is linked once, only to an already linked language of the same dictionary and
+// only to the one its FallbackLanguage setting names (the default language without it).
+#include "translate/language.h"
+
+namespace zavrin::translate {
+namespace {
+
+const std::string& hashOf(const Language& language) {
+  static const std::string kNoHash;
+  return language.dict ? language.dict->hash : kNoHash;
+}
+
+}  // namespace
+
+Error Language::SetFallback(const Language* fallbackLanguage) {
+  if (fallback != nullptr) return std::string("Fallback language already set");
+  if (fallbackLanguage == nullptr) return std::string("Fallback language cannot be nil");
+  if (fallbackLanguage == this)
+    return std::string("Fallback language and parent language cannot be the same");
+  if (fallbackLanguage->fallback == nullptr)
+    return "Fallback language “" + fallbackLanguage->languageIdentifier +
+           "” must already have its fallback language set";
+  if (dict.get() != fallbackLanguage->dict.get() && hashOf(*this) != hashOf(*fallbackLanguage))
+    return std::string("Dictionaries of the two languages do not match");
+  if (fallbackName != fallbackLanguage->languageIdentifier) {
+    if (!fallbackName.empty())
+      return "Fallback language identifier “" + fallbackLanguage->languageIdentifier +
+             "” and parent language “" + languageIdentifier + "” fallback language “" +
+             fallbackName + "” must match";
+    if (fallbackLanguage->fallback != fallbackLanguage)
+      return std::string("Fallback language is not the default language");
+  }
+  fallback = fallbackLanguage;
+  return std::nullopt;
+}
+
+}  // namespace zavrin::translate

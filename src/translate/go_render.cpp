@@ -1,0 +1,285 @@
+// Rendering compiled texts back into source-like text for the comments of the generated
+// Go files, and the escaping that keeps any byte string from breaking such a comment.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "translate/go_source.h"
+#include "translate/go_writer.h"
+#include "translate/translation_values.h"
+
+namespace zavrin::translate {
+namespace {
+
+constexpr std::string_view kEndedEarly = "STRING_ENDED_EARLY";
+constexpr std::string_view kBadVarIndex = "ERROR_BAD_VAR_INDEX";
+constexpr std::string_view kNotFound = "NOT_FOUND";
+constexpr std::string_view kPluralCount = "PluralCount";
+
+constexpr uint8_t kFlagWidth = 0x10;
+constexpr uint8_t kFlagPrecision = 0x20;
+constexpr uint8_t kFlagMinus = 0x40;
+constexpr uint8_t kFlagZero = 0x80;
+constexpr uint8_t kFlagsAny = 0xF0;
+constexpr uint8_t kTypeMask = 0x0F;
+
+void appendHexByte(std::string& out, uint8_t b) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += "\\x";
+  out += kHex[b >> 4];
+  out += kHex[b & 0x0F];
+}
+
+void appendControl(std::string& out, uint8_t b) {
+  switch (b) {
+    case 0x07:
+      out += "\\a";
+      break;
+    case 0x08:
+      out += "\\b";
+      break;
+    case 0x09:
+      out += "\\t";
+      break;
+    case 0x0A:
+      out += "\\n";
+      break;
+    case 0x0B:
+      out += "\\v";
+      break;
+    case 0x0C:
+      out += "\\f";
+      break;
+    case 0x0D:
+      out += "\\r";
+      break;
+    default:
+      appendHexByte(out, b);
+  }
+}
+
+// Length of the valid UTF-8 sequence starting at s[i] (at least 2 bytes, by the rules Go's
+// source reader applies: no overlong forms, no surrogates, nothing above U+10FFFF), or 0.
+size_t validMultiByteLength(std::string_view s, size_t i) {
+  auto at = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
+  uint8_t b0 = at(i);
+  size_t len;
+  uint8_t lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    len = 2;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    len = 3;
+    if (b0 == 0xE0) lo = 0xA0;
+    if (b0 == 0xED) hi = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    len = 4;
+    if (b0 == 0xF0) lo = 0x90;
+    if (b0 == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (s.size() - i < len) return 0;
+  if (at(i + 1) < lo || at(i + 1) > hi) return 0;
+  for (size_t k = 2; k < len; ++k) {
+    if (at(i + k) < 0x80 || at(i + k) > 0xBF) return 0;
+  }
+  return len;
+}
+
+bool isEscapedAfterBackslash(char c) {
+  switch (c) {
+    case 'a':
+    case 'b':
+    case 'f':
+    case 'n':
+    case 'r':
+    case 't':
+    case 'v':
+    case 'x':
+    case 'u':
+    case '\\':
+      return true;
+    default:
+      return false;
+  }
+}
+
+class TextRenderer {
+ public:
+  TextRenderer(const translationIDNameAndVars& entry, std::string_view text,
+               const languageDict& dict, std::string_view nsName, CommentKind kind)
+      : entry_(entry), text_(text), dict_(dict), nsName_(nsName), kind_(kind) {}
+
+  std::string run() {
+    size_t i = 0;
+    while (i < text_.size()) {
+      char c = text_[i];
+      if (static_cast<uint8_t>(c) == kRecordIntroducer) {
+        i = record(i);
+      } else if (c == '\\' && i + 1 < text_.size() && isEscapedAfterBackslash(text_[i + 1])) {
+        // The escaped character follows two backslashes; a backslash is itself doubled.
+        out_ += "\\\\";
+        if (text_[i + 1] == '\\') out_ += '\\';
+        out_ += text_[i + 1];
+        i += 2;
+      } else if (c == '\\') {
+        out_ += '\\';
+        ++i;
+      } else {
+        // A run of plain bytes; a UTF-8 sequence never holds a backslash or 0xFF.
+        size_t end = i;
+        while (end < text_.size() && text_[end] != '\\' &&
+               static_cast<uint8_t>(text_[end]) != kRecordIntroducer) {
+          ++end;
+        }
+        appendCommentSafe(out_, text_.substr(i, end - i), kind_);
+        i = end;
+      }
+    }
+    return std::move(out_);
+  }
+
+ private:
+  uint8_t byteAt(size_t k) const { return static_cast<uint8_t>(text_[k]); }
+
+  // Renders the record at `start` (its 0xFF) and returns the position after it.
+  size_t record(size_t start) {
+    if (start + 2 < text_.size() && (byteAt(start + 2) & kTypeMask) == kTypeStaticTranslation) {
+      return embedded(start);
+    }
+    return variable(start);
+  }
+
+  size_t embedded(size_t start) {
+    out_ += "{{*";
+    size_t end = start + kEmbeddedRecordSize;
+    if (end > text_.size()) {
+      out_ += kEndedEarly;
+      out_ += "}}";
+      return text_.size();
+    }
+    TransIndex index = static_cast<TransIndex>(byteAt(start + 3)) |
+                       static_cast<TransIndex>(byteAt(start + 4)) << 8 |
+                       static_cast<TransIndex>(byteAt(start + 5)) << 16 |
+                       static_cast<TransIndex>(byteAt(start + 6)) << 24;
+    std::string ns, id;
+    if (!dict_.translationIDLookup(index, ns, id)) {
+      out_ += kNotFound;
+    } else {
+      if (ns != nsName_) {
+        appendCommentSafe(out_, ns, kind_);
+        out_ += '.';
+      }
+      appendCommentSafe(out_, id, kind_);
+    }
+    out_ += "}}";
+    return end;
+  }
+
+  size_t variable(size_t start) {
+    out_ += "{{.";
+    size_t pos = start + 1;
+    if (pos >= text_.size()) {
+      out_ += kEndedEarly;
+      out_ += '|';
+      out_ += kEndedEarly;
+      out_ += "}}";
+      return text_.size();
+    }
+    uint8_t index = byteAt(pos++);
+    if (index == 0) {
+      out_ += kPluralCount;
+    } else if (index <= entry_.vars.size()) {
+      appendCommentSafe(out_, entry_.vars[index - 1].name, kind_);
+    } else {
+      out_ += kBadVarIndex;
+    }
+    if (pos >= text_.size()) {
+      out_ += '|';
+      out_ += kEndedEarly;
+      out_ += "}}";
+      return text_.size();
+    }
+    uint8_t flags = byteAt(pos++);
+    if (flags & kFlagsAny) {
+      out_ += '|';
+      if (flags & kFlagMinus) out_ += '-';
+      if (flags & kFlagZero) out_ += '0';
+      if (flags & kFlagWidth) pos = number(pos);
+      if (flags & kFlagPrecision) {
+        out_ += '.';
+        pos = number(pos);
+      }
+    }
+    if ((flags & kTypeMask) == kTypeDateTime) {
+      out_ += '!';
+      if (pos >= text_.size()) {
+        out_ += kEndedEarly;
+      } else {
+        size_t length = byteAt(pos++);
+        if (text_.size() - pos < length) {
+          out_ += kEndedEarly;
+          pos = text_.size();
+        } else {
+          appendCommentSafe(out_, text_.substr(pos, length), kind_);
+          pos += length;
+        }
+      }
+    }
+    out_ += "}}";
+    return pos;
+  }
+
+  // A width or precision byte in decimal; returns the position after it.
+  size_t number(size_t pos) {
+    if (pos >= text_.size()) {
+      out_ += kEndedEarly;
+      return pos;
+    }
+    out_ += std::to_string(byteAt(pos));
+    return pos + 1;
+  }
+
+  const translationIDNameAndVars& entry_;
+  std::string_view text_;
+  const languageDict& dict_;
+  std::string_view nsName_;
+  CommentKind kind_;
+  std::string out_;
+};
+
+}  // namespace
+
+void appendCommentSafe(std::string& out, std::string_view bytes, CommentKind kind) {
+  size_t i = 0;
+  while (i < bytes.size()) {
+    uint8_t b = static_cast<uint8_t>(bytes[i]);
+    if (b < 0x20) {
+      appendControl(out, b);
+      ++i;
+    } else if (b < 0x80) {
+      if (b == '/' && kind == CommentKind::Block && !out.empty() && out.back() == '*') {
+        out += '\\';
+      }
+      out += static_cast<char>(b);
+      ++i;
+    } else if (size_t len = validMultiByteLength(bytes, i); len == 0) {
+      appendHexByte(out, b);
+      ++i;
+    } else if (bytes.substr(i, len) == "\xEF\xBB\xBF") {
+      out += "\\ufeff";
+      i += len;
+    } else {
+      out.append(bytes.substr(i, len));
+      i += len;
+    }
+  }
+}
+
+std::string getTranslationWithVarsAsString(const translationIDNameAndVars& entry,
+                                           std::string_view compiledText, const languageDict& dict,
+                                           std::string_view nsName, CommentKind kind) {
+  return TextRenderer(entry, compiledText, dict, nsName, kind).run();
+}
+
+}  // namespace zavrin::translate

@@ -1,0 +1,197 @@
+// The Go dictionary generator: one task per namespace builds and hashes its file while the
+// hash file is read, then one task per namespace writes the files whose hash changed (or
+// that are missing), and the hash file is written once at the end. Messages come out in
+// namespace order whatever the timing of the tasks.
+#include "translate/go_writer.h"
+
+#include <errno.h>
+#include <sys/stat.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_group.h>
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "translate/file_stream.h"
+#include "translate/go_source.h"
+#include "translate/namespace_hashes.h"
+
+namespace zavrin::translate {
+namespace {
+
+// Mode of created namespace directories, before the process's mask.
+constexpr mode_t kDirectoryMode = 0777;
+// Mode of the generated Go files and of the hash file.
+constexpr mode_t kGoFileMode = 0644;
+
+struct NamespaceJob {
+  const namespace_* ns = nullptr;
+  std::string content;
+  std::string hash;
+  std::vector<std::string> errors;
+  bool written = false;
+};
+
+std::string lowerAscii(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// Go refuses two import paths that differ only in letter case; the later namespace of
+// such a pair gets the error.
+void checkCaseCollisions(std::vector<NamespaceJob>& jobs) {
+  std::unordered_map<std::string, std::string_view> firstByLower;
+  for (NamespaceJob& job : jobs) {
+    if (!job.ns) continue;
+    auto [it, inserted] = firstByLower.emplace(lowerAscii(job.ns->name), job.ns->name);
+    if (!inserted) {
+      job.errors.push_back("Namespace “" + job.ns->name + "” cannot be a Go package: its " +
+                           "directory differs from that of namespace “" + std::string(it->second) +
+                           "” only in letter case");
+    }
+  }
+}
+
+// Makes sure `dir` (outputDirectory + name, examined without a trailing "/" so that a file
+// there is told apart) is a directory; returns the message otherwise.
+Error ensureNamespaceDirectory(const std::string& dir, const std::string& name) {
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0) {
+    if (errno != ENOENT) {
+      return "Error accessing namespace directory " + name + ": " + systemErrorText(errno);
+    }
+    if (::mkdir(dir.c_str(), kDirectoryMode) != 0) {
+      int err = errno;
+      // Created meanwhile by someone else: use it if it is a directory.
+      if (!(err == EEXIST && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+        return "Error creating namespace directory " + name + ": " + systemErrorText(err);
+      }
+    }
+    return std::nullopt;
+  }
+  if (!S_ISDIR(st.st_mode)) return "Namespace directory " + name + ": Is not a directory";
+  return std::nullopt;
+}
+
+void writeNamespace(NamespaceJob& job, const std::string& outputDirectory,
+                    const NamespaceHashes& savedHashes) {
+  if (!job.errors.empty()) return;
+  const std::string& name = job.ns->name;
+  const std::string dir = outputDirectory + name;
+  const std::string file = dir + "/" + std::string(kGoFileName);
+  auto saved = savedHashes.find(name);
+  // An unchanged file is skipped; only its presence is checked, it is never read.
+  if (saved != savedHashes.end() && saved->second == job.hash && statPath(file).exists) return;
+  if (Error e = ensureNamespaceDirectory(dir, name)) {
+    job.errors.push_back(*e);
+    return;
+  }
+  if (Error e = writeFileAtomically(file, job.content, kGoFileMode)) {
+    job.errors.push_back("Error writing " + std::string(kGoFileName) + " for " + name + ": " + *e);
+    return;
+  }
+  job.written = true;
+}
+
+Error writeHashFile(const std::string& path, const NamespaceHashes& hashes) {
+  Result<std::unique_ptr<AtomicFileWriter>> writer = AtomicFileWriter::create(path, kGoFileMode);
+  if (!writer.ok()) return "Error opening hash file for writing: " + *writer.error;
+  const std::string content = encodeNamespaceHashes(hashes);
+  WriteResult written = writer.value->write(content);
+  if (written.error) return "Error encoding to hash file: " + *written.error;
+  if (Error e = writer.value->commit()) return "Error encoding to hash file: " + *e;
+  return std::nullopt;
+}
+
+std::pair<Error, size_t> generate(const Language& lang, std::string outputDirectory,
+                                  std::string header) {
+  if (lang.fallback == nullptr) {
+    return {std::string("Language.SetFallback() was not called on this language"), 0};
+  }
+  if (lang.fallback != &lang) {
+    return {std::string("Only the default language file can be used to write go dictionary files"),
+            0};
+  }
+  if (!lang.dict || !lang.dict->hasVarsLoaded) {
+    return {std::string("Can only compile to go dictionaries when default language was read from "
+                        "translation text files"),
+            0};
+  }
+  const languageDict& dict = *lang.dict;
+  if (outputDirectory.empty() || outputDirectory.back() != '/') outputDirectory += '/';
+  if (!header.empty() && header.back() != '\n') header += '\n';
+
+  std::vector<NamespaceJob> jobs(dict.namespacesInOrder.size());
+  for (size_t k = 0; k < jobs.size(); ++k) {
+    auto it = dict.namespaces.find(dict.namespacesInOrder[k]);
+    if (it != dict.namespaces.end()) jobs[k].ns = &it->second;
+  }
+  checkCaseCollisions(jobs);
+
+  NamespaceHashes savedHashes;
+  tbb::task_group group;
+  group.run([&] {
+    savedHashes = readNamespaceHashes(outputDirectory + std::string(kNamespaceHashesFileName));
+  });
+  group.run([&] {
+    tbb::parallel_for(size_t{0}, jobs.size(), [&](size_t k) {
+      NamespaceJob& job = jobs[k];
+      if (!job.ns) return;
+      for (std::string& e : checkGoPackageName(job.ns->name)) job.errors.push_back(std::move(e));
+      for (std::string& e : checkGoConstantNames(*job.ns)) job.errors.push_back(std::move(e));
+      if (!job.errors.empty()) return;
+      job.content = createGoFileContent(*job.ns, lang, header);
+      job.hash = sha1Hex(job.content);
+    });
+  });
+  group.wait();
+
+  tbb::parallel_for(size_t{0}, jobs.size(), [&](size_t k) {
+    if (jobs[k].ns) writeNamespace(jobs[k], outputDirectory, savedHashes);
+  });
+
+  std::vector<std::string> messages;
+  size_t written = 0;
+  for (NamespaceJob& job : jobs) {
+    for (std::string& e : job.errors) messages.push_back(std::move(e));
+    if (!job.written) continue;
+    ++written;
+    savedHashes[job.ns->name] = job.hash;
+  }
+  if (written > 0) {
+    if (Error e =
+            writeHashFile(outputDirectory + std::string(kNamespaceHashesFileName), savedHashes)) {
+      messages.push_back(*e);
+    }
+  }
+  if (messages.empty()) return {std::nullopt, written};
+  std::string joined;
+  for (size_t i = 0; i < messages.size(); ++i) {
+    if (i > 0) joined += '\n';
+    joined += messages[i];
+  }
+  return {joined, written};
+}
+
+}  // namespace
+
+std::pair<Error, size_t> toGoDictionaries(const Language& lang, const std::string& outputDirectory,
+                                          const std::string& header) {
+  try {
+    return generate(lang, outputDirectory, header);
+  } catch (const std::exception& e) {
+    return {std::string("Could not write the go dictionaries: ") + e.what(), 0};
+  }
+}
+
+std::pair<Error, size_t> Language::SaveGoDictionaries(const std::string& outputDirectory,
+                                                      const std::string& header) const {
+  return toGoDictionaries(*this, outputDirectory, header);
+}
+
+}  // namespace zavrin::translate

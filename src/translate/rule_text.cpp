@@ -1,0 +1,411 @@
+#include "translate/rule_text.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "translate/text_patterns.h"
+#include "translate/translation_values.h"
+
+namespace zavrin::translate {
+
+namespace {
+
+using re2::StringPiece;
+
+// Flag bits of a variable record, above the four bits of the type.
+constexpr uint8_t kFlagWidth = 0x10;
+constexpr uint8_t kFlagPrecision = 0x20;
+constexpr uint8_t kFlagMinus = 0x40;
+constexpr uint8_t kFlagZero = 0x80;
+// Width, precision and specifier length each fit one byte.
+constexpr uint32_t kMaxFlagNumber = 255;
+constexpr size_t kMaxSpecifierBytes = 255;
+constexpr uint32_t kMaxCodePoint = 0x10FFFF;
+
+constexpr char kUnknownVariable[] = "Unknown variable found";
+constexpr char kXFF[] = "Cannot use \\xFF as it is a special character in this library";
+constexpr char kAboveMaxRune[] = "Invalid unicode character found. Is >unicode.MaxRune: 0x";
+constexpr char kSurrogate[] = "Invalid unicode character found: 0x";
+// A raw 0xFF byte would be taken for a record introducer by every reader of the compiled
+// text, so it is refused (and dropped) wherever it stands in a text.
+constexpr char kRawFF[] = "Invalid byte 0xFF found: it is a special character in this library";
+
+std::string_view view(const StringPiece& piece) {
+  return {piece.data(), piece.size()};
+}
+
+// Where the bytes of a part of a text live while the passes run.
+enum class Source : uint8_t { input, records, escaped };
+
+struct Part {
+  Source source;
+  bool record;  // a record from the first pass: later passes copy it unchanged
+  size_t begin;
+  size_t size;
+};
+
+// Buffers reused by every text compiled on this thread; cleared for each text.
+struct Scratch {
+  std::vector<Part> parts;
+  std::string records;
+  std::string escaped;
+};
+
+Scratch& scratch() {
+  thread_local Scratch s;
+  s.parts.clear();
+  s.records.clear();
+  s.escaped.clear();
+  return s;
+}
+
+uint32_t decimal(std::string_view digits) {
+  uint32_t n = 0;
+  for (char c : digits) n = n * 10 + static_cast<uint32_t>(c - '0');
+  return n;
+}
+
+uint32_t hexValue(std::string_view digits) {
+  uint32_t n = 0;
+  for (char c : digits) {
+    uint32_t d = (c >= '0' && c <= '9')   ? static_cast<uint32_t>(c - '0')
+                 : (c >= 'a' && c <= 'f') ? static_cast<uint32_t>(c - 'a' + 10)
+                                          : static_cast<uint32_t>(c - 'A' + 10);
+    n = n * 16 + d;
+  }
+  return n;
+}
+
+void appendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+class RuleText {
+ public:
+  RuleText(std::string_view text, int ruleNumber, const RuleTextContext& context,
+           std::vector<std::string>& errors, std::vector<TransIndex>& embeddedTIDs)
+      : text_(text),
+        ruleNumber_(ruleNumber),
+        context_(context),
+        errors_(errors),
+        embeddedTIDs_(embeddedTIDs),
+        patterns_(textPatterns()),
+        s_(scratch()) {}
+
+  std::string compile(bool hasFF) {
+    if (text_.find("{{.") != std::string_view::npos) {
+      variableUses();
+    } else {
+      addLiteral(Source::input, 0, text_.size());
+    }
+    if (hasFF) error(kRawFF);
+    for (Part& part : s_.parts) {
+      if (!part.record) escapes(part, hasFF);
+    }
+    std::string out;
+    out.reserve(text_.size() + 8);
+    for (const Part& part : s_.parts) {
+      std::string_view bytes = partBytes(part);
+      if (part.record || bytes.find("{{*") == std::string_view::npos) {
+        out.append(bytes);
+      } else {
+        embedded(bytes, out);
+      }
+    }
+    return out;
+  }
+
+ private:
+  std::string_view partBytes(const Part& part) const {
+    const char* base = part.source == Source::input     ? text_.data()
+                       : part.source == Source::records ? s_.records.data()
+                                                        : s_.escaped.data();
+    return {base + part.begin, part.size};
+  }
+
+  void addLiteral(Source source, size_t begin, size_t end) {
+    if (end > begin) {
+      s_.parts.push_back(Part{source, false, begin, end - begin});
+    }
+  }
+
+  void error(std::string_view message) {
+    std::string e = "Rule #" + std::to_string(ruleNumber_) + " ";
+    e.append(message);
+    errors_.push_back(std::move(e));
+  }
+
+  // First pass: every variable use becomes a variable record.
+  void variableUses() {
+    const RE2& re = patterns_.variableUse;
+    StringPiece input(text_.data(), text_.size());
+    StringPiece m[4];
+    size_t pos = 0;
+    int useCount = 0;
+    while (pos < text_.size()) {
+      size_t candidate = text_.find("{{.", pos);
+      if (candidate == std::string_view::npos) break;
+      if (!re.Match(input, candidate, text_.size(), RE2::UNANCHORED, m, 4)) break;
+      size_t start = static_cast<size_t>(m[0].data() - text_.data());
+      addLiteral(Source::input, pos, start);
+      size_t recordBegin = s_.records.size();
+      variableRecord(++useCount, view(m[1]), view(m[2]), m[3]);
+      s_.parts.push_back(Part{Source::records, true, recordBegin, s_.records.size() - recordBegin});
+      pos = start + m[0].size();
+    }
+    addLiteral(Source::input, pos, text_.size());
+  }
+
+  void variableRecord(int useNumber, std::string_view name, std::string_view flags,
+                      const StringPiece& specifier) {
+    auto useError = [&](std::string_view message) {
+      std::string e = "Var #" + std::to_string(useNumber) + " \u201C";
+      e.append(name);
+      e.append("\u201D: ");
+      e.append(message);
+      error(e);
+    };
+    uint8_t index = 0;
+    variableType type = 0;
+    const auto& decls = context_.declarations;
+    auto decl = std::find_if(decls.begin(), decls.end(),
+                             [&](const DeclaredVariable& d) { return d.name == name; });
+    if (decl == decls.end()) {
+      useError(kUnknownVariable);
+    } else {
+      index = decl->index;
+      type = decl->type;
+    }
+    uint8_t flagByte = type;
+    int width = -1;
+    int precision = -1;
+    if (!flags.empty()) {
+      StringPiece f[5];
+      if (!patterns_.flagText.Match(StringPiece(flags.data(), flags.size()), 0, flags.size(),
+                                    RE2::ANCHOR_BOTH, f, 5)) {
+        std::string e = "Flags \u201C";
+        e.append(flags);
+        e.append("\u201D are invalid");
+        useError(e);
+      } else {
+        if (!f[1].empty()) flagByte |= kFlagMinus;
+        if (!f[2].empty()) flagByte |= kFlagZero;
+        auto number = [&](const StringPiece& digits, const char* what, uint8_t bit, int& out) {
+          if (digits.empty()) return;
+          uint32_t n = decimal(view(digits));
+          if (n > kMaxFlagNumber) {
+            useError("The " + std::string(what) + " (" + std::to_string(n) +
+                     ") cannot be greater than 255");
+            return;
+          }
+          flagByte |= bit;
+          out = static_cast<int>(n);
+        };
+        number(f[3], "width", kFlagWidth, width);
+        number(f[4], "precision", kFlagPrecision, precision);
+      }
+    }
+    std::string& r = s_.records;
+    r += static_cast<char>(kRecordIntroducer);
+    r += static_cast<char>(index);
+    r += static_cast<char>(flagByte);
+    if (width >= 0) r += static_cast<char>(width);
+    if (precision >= 0) r += static_cast<char>(precision);
+    if (type == kTypeDateTime) {
+      std::string typeName(kVariableTypeNames[kTypeDateTime]);
+      if (specifier.empty()) {
+        useError("This variable type (" + typeName +
+                 ") requires a specifier (a value after an exclamation mark)");
+      } else if (specifier.size() > kMaxSpecifierBytes) {
+        useError("This variable type (" + typeName + ") specifier cannot be more than 255 bytes");
+      } else {
+        r += static_cast<char>(specifier.size());
+        r.append(specifier.data(), specifier.size());
+      }
+    }
+  }
+
+  // Second pass over one literal part: escapes resolved (and raw 0xFF bytes dropped) into
+  // the escaped buffer, which the part then refers to.
+  void escapes(Part& part, bool hasFF) {
+    std::string_view bytes = partBytes(part);
+    if (!hasFF && bytes.find('\\') == std::string_view::npos) return;
+    std::string& out = s_.escaped;
+    size_t outBegin = out.size();
+    auto copy = [&](size_t from, size_t to) {
+      if (!hasFF) {
+        out.append(bytes.substr(from, to - from));
+        return;
+      }
+      for (size_t k = from; k < to; ++k) {
+        if (static_cast<unsigned char>(bytes[k]) != kRecordIntroducer) out += bytes[k];
+      }
+    };
+    StringPiece input(bytes.data(), bytes.size());
+    StringPiece m[1];
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+      size_t candidate = bytes.find('\\', pos);
+      if (candidate == std::string_view::npos) break;
+      if (!patterns_.escape.Match(input, candidate, bytes.size(), RE2::UNANCHORED, m, 1)) break;
+      size_t start = static_cast<size_t>(m[0].data() - bytes.data());
+      copy(pos, start);
+      escape(view(m[0]), out);
+      pos = start + m[0].size();
+    }
+    copy(pos, bytes.size());
+    part.source = Source::escaped;
+    part.begin = outBegin;
+    part.size = out.size() - outBegin;
+  }
+
+  // One matched escape: a backslash and its form.
+  void escape(std::string_view match, std::string& out) {
+    char form = match[1];
+    switch (form) {
+      case '\\':
+        out += '\\';
+        return;
+      case 'a':
+      case 'A':
+        out += '\a';
+        return;
+      case 'b':
+      case 'B':
+        out += '\b';
+        return;
+      case 'f':
+      case 'F':
+        out += '\f';
+        return;
+      case 'n':
+      case 'N':
+        out += '\n';
+        return;
+      case 'r':
+      case 'R':
+        out += '\r';
+        return;
+      case 't':
+      case 'T':
+        out += '\t';
+        return;
+      case 'v':
+      case 'V':
+        out += '\v';
+        return;
+      default:
+        break;
+    }
+    std::string_view digits = match.substr(2);
+    uint32_t value = hexValue(digits);
+    if (form == 'x' || form == 'X') {
+      if (value == kRecordIntroducer) {
+        error(kXFF);
+      } else {
+        out += static_cast<char>(value);
+      }
+      return;
+    }
+    if (value > kMaxCodePoint) {
+      error(std::string(kAboveMaxRune).append(digits));
+    } else if (value >= 0xD800 && value < 0xE000) {
+      error(std::string(kSurrogate).append(digits));
+    } else {
+      appendUtf8(out, value);
+    }
+  }
+
+  // Third pass over one literal part: embedded references become embedded records.
+  void embedded(std::string_view bytes, std::string& out) {
+    StringPiece input(bytes.data(), bytes.size());
+    StringPiece m[3];
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+      size_t candidate = bytes.find("{{*", pos);
+      if (candidate == std::string_view::npos) break;
+      if (!patterns_.embedded.Match(input, candidate, bytes.size(), RE2::UNANCHORED, m, 3)) break;
+      size_t start = static_cast<size_t>(m[0].data() - bytes.data());
+      out.append(bytes.substr(pos, start - pos));
+      bool qualified = m[2].data() != nullptr;
+      std::string_view ns = qualified ? view(m[1]) : context_.namespaceName;
+      std::string_view id = qualified ? view(m[2]) : view(m[1]);
+      embeddedRecord(ns, id, out);
+      pos = start + m[0].size();
+    }
+    out.append(bytes.substr(pos));
+  }
+
+  void embeddedRecord(std::string_view nsName, std::string_view idName, std::string& out) {
+    auto specifierError = [&](const char* what) {
+      std::string e(what);
+      e.append(nsName);
+      e += '.';
+      e.append(idName);
+      error(e);
+    };
+    auto ns = context_.dict.namespaces.find(std::string(nsName));
+    if (ns == context_.dict.namespaces.end()) {
+      specifierError("Invalid namespace for specifier ");
+      return;
+    }
+    auto id = ns->second.ids.find(std::string(idName));
+    if (id == ns->second.ids.end()) {
+      specifierError("Invalid Translation ID in namespace for specifier ");
+      return;
+    }
+    TransIndex index = id->second;
+    char record[kEmbeddedRecordSize] = {
+        static_cast<char>(kRecordIntroducer),      0,
+        static_cast<char>(kTypeStaticTranslation), static_cast<char>(index & 0xFF),
+        static_cast<char>((index >> 8) & 0xFF),    static_cast<char>((index >> 16) & 0xFF),
+        static_cast<char>((index >> 24) & 0xFF)};
+    out.append(record, kEmbeddedRecordSize);
+    if (std::find(embeddedTIDs_.begin(), embeddedTIDs_.end(), index) == embeddedTIDs_.end()) {
+      embeddedTIDs_.push_back(index);
+    }
+  }
+
+  std::string_view text_;
+  int ruleNumber_;
+  const RuleTextContext& context_;
+  std::vector<std::string>& errors_;
+  std::vector<TransIndex>& embeddedTIDs_;
+  const TextPatterns& patterns_;
+  Scratch& s_;
+};
+
+}  // namespace
+
+std::string compileRuleText(std::string_view text, int ruleNumber, const RuleTextContext& context,
+                            std::vector<std::string>& errors,
+                            std::vector<TransIndex>& embeddedTIDs) {
+  // Most texts hold nothing any pass looks for: they compile to themselves.
+  bool hasFF = std::memchr(text.data(), kRecordIntroducer, text.size()) != nullptr;
+  bool special = hasFF || text.find('\\') != std::string_view::npos ||
+                 text.find("{{") != std::string_view::npos;
+  std::string out = special
+                        ? RuleText(text, ruleNumber, context, errors, embeddedTIDs).compile(hasFF)
+                        : std::string(text);
+  if (out.size() > context.maxTextBytes) {
+    errors.push_back("Rule #" + std::to_string(ruleNumber) + " is too long");
+    out.clear();
+  }
+  return out;
+}
+
+}  // namespace zavrin::translate

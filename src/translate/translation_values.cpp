@@ -1,0 +1,177 @@
+#include "translate/translation_values.h"
+
+#include <algorithm>
+
+#include "translate/plural_rule.h"
+#include "translate/rule_text.h"
+#include "translate/text_patterns.h"
+
+namespace zavrin::translate {
+
+namespace {
+
+// A value keeps at most this many plural variants and declares at most this many
+// variables (a variable index is one byte and 0 is PluralCount).
+constexpr size_t kMaxRules = 255;
+constexpr size_t kMaxVariables = 255;
+constexpr size_t kMaxVariableNameBytes = 255;
+// A compiled text must fit the 16-bit (or, with big strings, 32-bit) length of its record.
+constexpr uint64_t kMaxTextBytes = 0xFFFF;
+constexpr uint64_t kMaxBigTextBytes = 0xFFFFFFFF;
+
+constexpr std::string_view kPluralCount = "PluralCount";
+
+// A plural variant waiting for its text to be compiled.
+struct tempPluralRule {
+  std::string_view value;
+  pluralRule rule;
+};
+
+bool isRuleKey(std::string_view key) {
+  if (key.empty()) return false;
+  switch (key[0]) {
+    case '^':
+    case '=':
+    case '<':
+    case '>':
+    case '~':
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string quoted(std::string_view s) {
+  std::string q("\u201C");
+  q.append(s);
+  q.append("\u201D");
+  return q;
+}
+
+// Per-thread tables reused by every value compiled on that thread.
+struct ValueScratch {
+  std::vector<DeclaredVariable> declarations;
+  std::vector<tempPluralRule> rules;
+};
+
+class ValueReader {
+ public:
+  ValueReader(CompiledValue& out, translationIDNameAndVars& entry, bool isDefaultLanguage,
+              ValueScratch& scratch)
+      : out_(out), entry_(entry), isDefault_(isDefaultLanguage), s_(scratch) {
+    s_.declarations.clear();
+    s_.rules.clear();
+    s_.declarations.push_back(DeclaredVariable{kPluralCount, 0, kTypeIntegerWithSymbols});
+    if (isDefault_) entry_.vars.clear();
+  }
+
+  void read(const std::vector<ValueMember>& members) {
+    for (const auto& [key, text] : members) {
+      if (isRuleKey(key)) {
+        ruleKey(key, text);
+      } else if (key.empty() || key[0] != '\\') {
+        declaration(key, text);
+      }
+    }
+    if (!isDefault_ && declarationCount_ != entry_.vars.size()) {
+      out_.warnings.push_back("Number of variables (" + std::to_string(declarationCount_) +
+                              ") does not match the default language (" +
+                              std::to_string(entry_.vars.size()) + ")");
+    }
+  }
+
+ private:
+  void ruleKey(std::string_view key, std::string_view text) {
+    auto parsed = createPluralRule(key);
+    if (!parsed.ok()) {
+      out_.errors.push_back(quoted(key) + ": " + *parsed.error);
+      return;
+    }
+    if (s_.rules.size() >= kMaxRules) {
+      if (!tooManyRules_) out_.errors.push_back("Cannot have more than 255 plural rules");
+      tooManyRules_ = true;
+      return;
+    }
+    s_.rules.push_back(tempPluralRule{text, parsed.value});
+  }
+
+  // `key` is empty or does not start with a rule or ignore character.
+  void declaration(std::string_view name, std::string_view typeName) {
+    ++declarationCount_;
+    if (declarationCount_ > kMaxVariables) {
+      if (!tooManyVariables_) out_.errors.push_back("Cannot have more than 255 variables");
+      tooManyVariables_ = true;
+      return;
+    }
+    if (!RE2::FullMatch(re2::StringPiece(name.data(), name.size()), textPatterns().variableName)) {
+      out_.errors.push_back(quoted(name) + " is not a valid variable name");
+      return;
+    }
+    if (name.size() > kMaxVariableNameBytes) {
+      out_.errors.push_back(quoted(name) + " variable name cannot be longer than 255 bytes");
+      return;
+    }
+    const auto& decls = s_.declarations;
+    if (std::any_of(decls.begin(), decls.end(),
+                    [&](const DeclaredVariable& d) { return d.name == name; })) {
+      out_.errors.push_back(quoted(name) + " was declared more than once");
+      return;
+    }
+    auto type = variableTypeFromName(typeName);
+    if (!type || *type == kTypeStaticTranslation) {
+      out_.errors.push_back(quoted(name) + " has an invalid variable type " + quoted(typeName));
+      return;
+    }
+    auto index = static_cast<uint8_t>(decls.size());  // PluralCount holds slot 0
+    s_.declarations.push_back(DeclaredVariable{name, index, *type});
+    if (isDefault_) {
+      entry_.vars.push_back(translationIDVar{std::string(name), *type});
+      return;
+    }
+    if (entry_.vars.size() < index) {
+      out_.warnings.push_back("Variable #" + std::to_string(index) +
+                              " does not exist in the default language");
+      return;
+    }
+    const translationIDVar& expected = entry_.vars[index - 1];
+    if (expected.name != name || expected.varType != *type) {
+      out_.warnings.push_back("Variable #" + std::to_string(index) +
+                              " does not match the default language");
+    }
+  }
+
+  CompiledValue& out_;
+  translationIDNameAndVars& entry_;
+  bool isDefault_;
+  ValueScratch& s_;
+  size_t declarationCount_ = 0;  // every declaration seen, accepted or not
+  bool tooManyRules_ = false;
+  bool tooManyVariables_ = false;
+};
+
+}  // namespace
+
+CompiledValue addTranslationIDFromTextFile(const std::vector<ValueMember>& members,
+                                           std::string_view namespaceName, const languageDict& dict,
+                                           translationIDNameAndVars& entry, bool allowBigStrings,
+                                           bool isDefaultLanguage) {
+  thread_local ValueScratch scratch;
+  CompiledValue out;
+  // Every member is read before any text is compiled: a variable may be declared after the
+  // variants that use it.
+  ValueReader(out, entry, isDefaultLanguage, scratch).read(members);
+
+  RuleTextContext context{scratch.declarations, namespaceName, dict,
+                          allowBigStrings ? kMaxBigTextBytes : kMaxTextBytes};
+  out.texts.reserve(scratch.rules.size());
+  out.rules.reserve(scratch.rules.size());
+  int ruleNumber = 0;
+  for (const tempPluralRule& pending : scratch.rules) {
+    out.texts.push_back(
+        compileRuleText(pending.value, ++ruleNumber, context, out.errors, out.embeddedTIDs));
+    out.rules.push_back(pending.rule);
+  }
+  return out;
+}
+
+}  // namespace zavrin::translate

@@ -1,0 +1,136 @@
+// The compiled variable dictionary file ("VTR"): the variables of every translation ID in
+// TransIndex order, which make a dictionary read from its file usable for text languages.
+#include <cstring>
+
+#include "translate/compiled_io.h"
+#include "translate/language.h"
+
+namespace zavrin::translate {
+
+namespace {
+
+// Widths of the one-byte count and name length fields.
+constexpr size_t kMaxVarsPerId = 255;
+constexpr size_t kMaxVarNameBytes = 255;
+// Bytes fetched from the source at a time.
+constexpr size_t kChunk = 64 * 1024;
+
+std::string quoted(const std::string& name) {
+  return "\u201c" + name + "\u201d";
+}
+
+// Serves small reads from larger reads of the source.
+class ChunkReader {
+ public:
+  explicit ChunkReader(ByteSource& source) : source_(source) {}
+  Error read(void* out, size_t n) {
+    auto* dst = static_cast<uint8_t*>(out);
+    while (n > 0) {
+      if (pos_ == buffer_.size()) {
+        if (Error e = refill()) return e;
+      }
+      size_t c = std::min(n, buffer_.size() - pos_);
+      std::memcpy(dst, buffer_.data() + pos_, c);
+      pos_ += c;
+      dst += c;
+      n -= c;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  Error refill() {
+    if (ended_) return std::string("File ended early");
+    buffer_.resize(kChunk);
+    ReadResult r = source_.read(buffer_.data(), kChunk);
+    buffer_.resize(r.count);
+    pos_ = 0;
+    if (r.error) return r.error;
+    if (r.end || r.count == 0) ended_ = true;
+    if (r.count == 0) return std::string("File ended early");
+    return std::nullopt;
+  }
+  ByteSource& source_;
+  std::vector<uint8_t> buffer_;
+  size_t pos_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace
+
+Error languageDict::toCompiledVarFile(ByteSink& sink) const {
+  if (!hasVarsLoaded) {
+    return std::string(
+        "Can only write variable dictionary if the given dictionary has the variables");
+  }
+  std::string block = "VTR";
+  for (const std::string& nsName : namespacesInOrder) {
+    auto it = namespaces.find(nsName);
+    if (it == namespaces.end()) return "Namespace " + quoted(nsName) + " is not in the dictionary";
+    const namespace_& ns = it->second;
+    if (ns.idsInOrder.size() != ns.ids.size()) {
+      return "The variables of namespace " + quoted(nsName) + " do not match its IDs";
+    }
+    for (const translationIDNameAndVars& id : ns.idsInOrder) {
+      if (id.vars.size() > kMaxVarsPerId) {
+        return "Translation ID " + quoted(nsName + "." + id.name) + " has more than 255 variables";
+      }
+      putU8(block, static_cast<uint8_t>(id.vars.size()));
+      for (const translationIDVar& var : id.vars) {
+        if (var.name.empty() || var.name.size() > kMaxVarNameBytes) {
+          return "Variable " + quoted(var.name) + " of " + quoted(nsName + "." + id.name) +
+                 " must have 1 to 255 bytes";
+        }
+        putU8(block, static_cast<uint8_t>(var.name.size()));
+        putU8(block, var.varType);
+        block += var.name;
+      }
+    }
+  }
+  WriteResult r = sink.write(block);
+  if (r.error) return "Failed to write " + std::to_string(block.size()) + " bytes: " + *r.error;
+  if (r.count != block.size()) {
+    return "Only wrote " + std::to_string(r.count) + " of " + std::to_string(block.size()) +
+           " bytes";
+  }
+  return std::nullopt;
+}
+
+Error languageDict::fromCompiledVarFile(ByteSource& source) {
+  ChunkReader in(source);
+  char magic[3];
+  if (in.read(magic, 3)) return std::string("Could not read header");
+  if (std::memcmp(magic, "VTR", 3) != 0) return std::string("Header invalid");
+  uint64_t base = 0;
+  for (const std::string& nsName : namespacesInOrder) {
+    auto it = namespaces.find(nsName);
+    if (it == namespaces.end()) return "Namespace " + quoted(nsName) + " is not in the dictionary";
+    namespace_& ns = it->second;
+    const uint64_t count = ns.ids.size();
+    ns.idsInOrder.assign(count, translationIDNameAndVars{});
+    for (const auto& [idName, index] : ns.ids) {
+      // Only a dictionary whose namespaces hold consecutive indexes can take the file.
+      if (index < base || index - base >= count) {
+        return "Translation ID " + quoted(nsName + "." + idName) + " is out of its namespace";
+      }
+      ns.idsInOrder[index - base].name = idName;
+    }
+    for (translationIDNameAndVars& entry : ns.idsInOrder) {
+      uint8_t numVars;
+      if (Error e = in.read(&numVars, 1)) return e;
+      entry.vars.resize(numVars);
+      for (translationIDVar& var : entry.vars) {
+        uint8_t lengthAndType[2];
+        if (Error e = in.read(lengthAndType, 2)) return e;
+        var.varType = lengthAndType[1];
+        var.name.resize(lengthAndType[0]);
+        if (Error e = in.read(var.name.data(), var.name.size())) return e;
+      }
+    }
+    base += count;
+  }
+  hasVarsLoaded = true;
+  return std::nullopt;
+}
+
+}  // namespace zavrin::translate

@@ -1,0 +1,32 @@
+// The translation-value compiler on a fixed small dictionary. Input: a flags byte (bit 0:
+// default language, bit 1: big strings allowed, bits 2-3: which ID), then key/text pairs
+// separated by NUL bytes.
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "translate/translation_values.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  zavrin::translate::initTextProcessing();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace zavrin::translate;
+  if (size == 0) return 0;
+  static const auto dict = zavrin::fuzz::smallDictionary();
+  std::string_view rest = zavrin::fuzz::asText(data + 1, size - 1);
+  std::vector<std::string_view> parts;
+  for (size_t pos; (pos = rest.find('\0')) != std::string_view::npos; rest.remove_prefix(pos + 1))
+    parts.push_back(rest.substr(0, pos));
+  parts.push_back(rest);
+  std::vector<ValueMember> members;
+  for (size_t i = 0; i + 1 < parts.size(); i += 2) members.emplace_back(parts[i], parts[i + 1]);
+  if (parts.size() % 2 == 1) members.emplace_back("^", parts.back());
+  translationIDNameAndVars entry = dict->namespaces.at("Main").idsInOrder[(data[0] >> 2) % 3];
+  bool isDefault = data[0] & 1;
+  if (isDefault) entry.vars.clear();
+  (void)addTranslationIDFromTextFile(members, "Main", *dict, entry, data[0] & 2, isDefault);
+  return 0;
+}
