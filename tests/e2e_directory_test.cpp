@@ -1,6 +1,8 @@
 // The binary in directory mode on a small project: the report, the outputs, a second run
 // from the compiled files, a recompile after the default language changed, and the error
 // reports with their exit status.
+#include <ctime>
+
 #include "e2e_support.h"
 
 namespace zavrin::e2e {
@@ -86,6 +88,10 @@ TEST_F(DirectoryRun, ChangedDefaultLanguageRecompilesEveryLanguage) {
   const std::string frBefore = readFile(path("compiled/fr.gtr.gz"));
   std::string text = readFile(path("translations/en-US.yaml"));
   writeFile(path("translations/en-US.yaml"), text + "  Thanks: Thank you\n");
+  // Newer than every compiled file however coarse the file times are.
+  const timespec later{time(nullptr) + 100, 0};
+  const timespec times[2] = {later, later};
+  ASSERT_EQ(utimensat(AT_FDCWD, path("translations/en-US.yaml").c_str(), times, 0), 0);
   auto result = run({"-t", "-v"});
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_EQ(result.out.find("Load_Compiled"), std::string::npos) << result.out;

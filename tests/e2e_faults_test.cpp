@@ -9,7 +9,7 @@
 namespace zavrin::e2e {
 namespace {
 
-class FaultRun : public Project {
+class DamagedProjectRun : public Project {
  protected:
   void SetUp() override {
     Project::SetUp();
@@ -26,7 +26,7 @@ class FaultRun : public Project {
   std::map<std::string, std::string> good_;
 };
 
-TEST_F(FaultRun, CorruptCompiledFilesAreReportedAndIgnoreTimestampsRecovers) {
+TEST_F(DamagedProjectRun, CorruptCompiledFilesAreReportedAndIgnoreTimestampsRecovers) {
   const std::string fr = good_.at("compiled/fr.gtr.gz");
   struct Case {
     const char* name;
@@ -58,7 +58,7 @@ TEST_F(FaultRun, CorruptCompiledFilesAreReportedAndIgnoreTimestampsRecovers) {
   }
 }
 
-TEST_F(FaultRun, CompiledFileOfAnotherDictionaryIsRecompiledSilently) {
+TEST_F(DamagedProjectRun, CompiledFileOfAnotherDictionaryIsRecompiledSilently) {
   // A second project with another default language gives a foreign fr.gtr.gz.
   std::string text = readFile(path("translations/en-US.yaml"));
   writeFile(path("translations/en-US.yaml"), text + "  Extra: More\n");
@@ -77,7 +77,7 @@ TEST_F(FaultRun, CompiledFileOfAnotherDictionaryIsRecompiledSilently) {
   EXPECT_EQ(readFile(path("compiled/fr.gtr.gz")), good_.at("compiled/fr.gtr.gz"));
 }
 
-TEST_F(FaultRun, DirectoryInPlaceOfACompiledFile) {
+TEST_F(DamagedProjectRun, DirectoryInPlaceOfACompiledFile) {
   fs::remove(path("compiled/fr.gtr.gz"));
   fs::create_directory(path("compiled/fr.gtr.gz"));
   auto result = run({});
@@ -91,7 +91,7 @@ TEST_F(FaultRun, DirectoryInPlaceOfACompiledFile) {
   EXPECT_EQ(snapshot("compiled"), good_);
 }
 
-TEST_F(FaultRun, InputsThatAreNotRegularFiles) {
+TEST_F(DamagedProjectRun, InputsThatAreNotRegularFiles) {
   ASSERT_EQ(mkfifo(path("translations/it.yaml").c_str(), 0644), 0);
   fs::create_symlink("/dev/zero", path("translations/nl.json"));
   fs::create_directory(path("translations/es.yaml"));  // skipped without a message
@@ -111,7 +111,7 @@ TEST_F(FaultRun, InputsThatAreNotRegularFiles) {
   EXPECT_TRUE(single.out.starts_with("Could not open language file “it.yaml”: ")) << single.out;
 }
 
-TEST_F(FaultRun, UnwritableOutputsKeepThePreviousFiles) {
+TEST_F(DamagedProjectRun, UnwritableOutputsKeepThePreviousFiles) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   fs::permissions(path("compiled"), fs::perms::owner_read | fs::perms::owner_exec);
   auto result = run({"-i"});
@@ -130,7 +130,7 @@ TEST_F(FaultRun, UnwritableOutputsKeepThePreviousFiles) {
       << result.out;
 }
 
-TEST_F(FaultRun, TemporaryFileOfAKilledRunIsReplaced) {
+TEST_F(DamagedProjectRun, TemporaryFileOfAKilledRunIsReplaced) {
   writeFile(path("compiled/fr.gtr.gz.zavrin-tmp"), "half a file");
   writeFile(path("compiled/dictionary.gtr.gz.zavrin-tmp"), "");
   auto result = run({"-i"});

@@ -50,7 +50,8 @@ TEST_F(FileModeRun, SingleFileNeedsTheCompiledDictionary) {
   EXPECT_FALSE(fs::exists(path("compiled/fr.gtr.gz")));
 
   ASSERT_EQ(run({"en-US"}).status, 0);
-  fs::remove(path("translations/en-US.yaml"));  // the default language is not read
+  // The default language's text file must exist but is not read.
+  writeFile(path("translations/en-US.yaml"), "Settings: [");
   result = run({"-s", "fr"});
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_EQ(result.out, "Success\n");

@@ -135,6 +135,8 @@ TEST_F(FileModeTest, ChainErrors) {
        {"en-US", "../translations/en-US"}},
   };
   write("const/x.yaml", yamlLanguage("x", "", {}));
+  // The cases rewrite text files faster than file times may tick.
+  settings_.IgnoreTimestamps = true;
   for (const auto& c : cases) {
     for (const auto& [identifier, fallback] : c.languages) language(identifier, fallback);
     auto walked = walk(c.requested, true, false);

@@ -300,7 +300,10 @@ TEST_F(ProcessFileTest, TextFileErrors) {
       EXPECT_EQ(*file.Err, c.error);
     }
     EXPECT_EQ(file.Flags, c.flags) << c.fileName;
-    EXPECT_EQ(file.Lang, nullptr) << c.fileName;
+    // Only a file that loaded keeps its language, also when it declares another one.
+    EXPECT_EQ(file.Lang != nullptr,
+              c.flags == (Load_YAML | Error_DuringProcessing) && std::string(c.identifier) == "de")
+        << c.fileName;
   }
 }
 
