@@ -100,37 +100,44 @@ struct NamespaceWork {
   Messages extraWarnings;            // extra translations, in file order
 };
 
+// An empty view may carry no pointer at all; the value compiler hands its texts to C
+// memory functions, which must never see a null pointer.
+std::string_view nonNull(std::string_view text) {
+  return text.empty() ? std::string_view("") : text;
+}
+
 // Compiles one translation ID's entry into its slot.
 void compileTranslation(const tpItem& entry, const languageDict& dict, namespace_& ns, size_t j,
                         bool allowBigStrings, bool isDefaultLanguage, CompiledValue& slot) {
   translationIDNameAndVars& id = ns.idsInOrder[j];
-  const std::string prefix = ns.name + "." + id.name;
+  const auto prefix = [&] { return ns.name + "." + id.name; };
   Messages memberErrors;
   std::vector<ValueMember> members;
   std::optional<tpMap> object;
   if (auto text = entry.getString()) {
-    members.emplace_back("^", *text);
+    members.emplace_back("^", nonNull(*text));
   } else if ((object = entry.getObject())) {
     const std::vector<tpItem> ordered = object->toOrdered();
     members.reserve(ordered.size());
     for (const tpItem& member : ordered) {
       if (auto text = member.getString())
-        members.emplace_back(member.getName(), *text);
+        members.emplace_back(nonNull(member.getName()), nonNull(*text));
       else
-        memberErrors.push_back(prefix + "." + std::string(member.getName()) + ": Must be a string");
+        memberErrors.push_back(prefix() + "." + std::string(member.getName()) +
+                               ": Must be a string");
     }
   } else {
-    slot.errors.push_back(prefix + ": Invalid type: Must be a string or dictionary");
+    slot.errors.push_back(prefix() + ": Invalid type: Must be a string or dictionary");
     return;
   }
 
   CompiledValue value =
       addTranslationIDFromTextFile(members, ns.name, dict, id, allowBigStrings, isDefaultLanguage);
-  for (std::string& e : value.errors) e = prefix + ": " + e;
-  for (std::string& w : value.warnings) w = prefix + ": " + w;
+  for (std::string& e : value.errors) e = prefix() + ": " + e;
+  for (std::string& w : value.warnings) w = prefix() + ": " + w;
   value.errors.insert(value.errors.begin(), std::make_move_iterator(memberErrors.begin()),
                       std::make_move_iterator(memberErrors.end()));
-  if (value.rules.empty()) value.errors.push_back(prefix + ": Translation has no rules");
+  if (value.rules.empty()) value.errors.push_back(prefix() + ": Translation has no rules");
   slot = std::move(value);
 }
 

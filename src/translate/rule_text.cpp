@@ -153,17 +153,18 @@ class RuleText {
   void variableUses() {
     const RE2& re = patterns_.variableUse;
     StringPiece input(text_.data(), text_.size());
-    StringPiece m[4];
+    StringPiece m[1];
     size_t pos = 0;
     int useCount = 0;
     while (pos < text_.size()) {
       size_t candidate = text_.find("{{.", pos);
       if (candidate == std::string_view::npos) break;
-      if (!re.Match(input, candidate, text_.size(), RE2::UNANCHORED, m, 4)) break;
+      if (!re.Match(input, candidate, text_.size(), RE2::UNANCHORED, m, 1)) break;
       size_t start = static_cast<size_t>(m[0].data() - text_.data());
       addLiteral(Source::input, pos, start);
       size_t recordBegin = s_.records.size();
-      variableRecord(++useCount, view(m[1]), view(m[2]), m[3]);
+      VariableUseGroups g = variableUseGroups(view(m[0]));
+      variableRecord(++useCount, g.name, g.flags, g.specifier);
       s_.parts.push_back(Part{Source::records, true, recordBegin, s_.records.size() - recordBegin});
       pos = start + m[0].size();
     }
@@ -171,7 +172,7 @@ class RuleText {
   }
 
   void variableRecord(int useNumber, std::string_view name, std::string_view flags,
-                      const StringPiece& specifier) {
+                      std::string_view specifier) {
     auto useError = [&](std::string_view message) {
       std::string e = "Var #" + std::to_string(useNumber) + " \u201C";
       e.append(name);
@@ -234,7 +235,7 @@ class RuleText {
         useError("This variable type (" + typeName + ") specifier cannot be more than 255 bytes");
       } else {
         r += static_cast<char>(specifier.size());
-        r.append(specifier.data(), specifier.size());
+        r.append(specifier);
       }
     }
   }
@@ -333,17 +334,17 @@ class RuleText {
   // Third pass over one literal part: embedded references become embedded records.
   void embedded(std::string_view bytes, std::string& out) {
     StringPiece input(bytes.data(), bytes.size());
-    StringPiece m[3];
+    StringPiece m[1];
     size_t pos = 0;
     while (pos < bytes.size()) {
       size_t candidate = bytes.find("{{*", pos);
       if (candidate == std::string_view::npos) break;
-      if (!patterns_.embedded.Match(input, candidate, bytes.size(), RE2::UNANCHORED, m, 3)) break;
+      if (!patterns_.embedded.Match(input, candidate, bytes.size(), RE2::UNANCHORED, m, 1)) break;
       size_t start = static_cast<size_t>(m[0].data() - bytes.data());
       out.append(bytes.substr(pos, start - pos));
-      bool qualified = m[2].data() != nullptr;
-      std::string_view ns = qualified ? view(m[1]) : context_.namespaceName;
-      std::string_view id = qualified ? view(m[2]) : view(m[1]);
+      EmbeddedGroups g = embeddedGroups(view(m[0]));
+      std::string_view ns = g.hasSecond ? g.first : context_.namespaceName;
+      std::string_view id = g.hasSecond ? g.second : g.first;
       embeddedRecord(ns, id, out);
       pos = start + m[0].size();
     }

@@ -5,6 +5,8 @@
 
 #include <re2/re2.h>
 
+#include <string_view>
+
 namespace zavrin::translate {
 
 struct TextPatterns {
@@ -19,5 +21,25 @@ struct TextPatterns {
 
 // The patterns; built on first use (thread-safe), normally by initTextProcessing().
 const TextPatterns& textPatterns();
+
+// The groups of one variable use; `match` is the whole text that the use pattern matched.
+// Asking RE2 for the groups costs microseconds (the Unicode classes make a large program),
+// so they are read from the bounds of the match, which fix them; a match holding a line
+// feed, where the lazy groups are harder to place, is handed back to RE2.
+struct VariableUseGroups {
+  std::string_view name;
+  std::string_view flags;  // empty when absent
+  std::string_view specifier;
+  bool hasSpecifier = false;
+};
+VariableUseGroups variableUseGroups(std::string_view match);
+
+// The one or two names of an embedded reference; `match` as above.
+struct EmbeddedGroups {
+  std::string_view first;
+  std::string_view second;
+  bool hasSecond = false;
+};
+EmbeddedGroups embeddedGroups(std::string_view match);
 
 }  // namespace zavrin::translate
