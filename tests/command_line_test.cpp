@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -108,6 +109,58 @@ TEST_F(BinaryTest, MissingSettingsFileFailsWithAHint) {
   EXPECT_EQ(o.err,
             "Could not read settings file “settings-zavrin.json”: No such file or directory\n"
             "Use --create-settings to create it.\n");
+}
+
+// A default language with two IDs and a French file that lacks one of them.
+void writeSmallProject(const fs::path& dir) {
+  fs::create_directories(dir / "translations");
+  fs::create_directories(dir / "const");
+  fs::create_directories(dir / "compiled");
+  std::ofstream(dir / "settings-zavrin.json") << "{}";
+  std::ofstream(dir / "translations/en-US.yaml")
+      << "Settings:\n  LanguageIdentifier: en-US\n  LanguageName: English\n"
+         "  MissingPluralRule: \"?\"\nMain:\n  Hello: Hello\n  Bye: Bye\n";
+  std::ofstream(dir / "translations/fr.yaml")
+      << "Settings:\n  LanguageIdentifier: fr\n  LanguageName: French\n"
+         "  MissingPluralRule: \"?\"\nMain:\n  Hello: Bonjour\n";
+}
+
+TEST_F(BinaryTest, DisplaySwitchesShapeTheReportOfARealRun) {
+  writeSmallProject(dir_);
+  const std::string warnings = std::string(80, '-') +
+                               "\nWarnings:\n"
+                               "Lang “fr”: Main.Bye: Translation is missing from namespace\n";
+  Outcome first = run({"-i"});
+  EXPECT_EQ(first.status, 0);
+  EXPECT_EQ(first.err, "");
+  EXPECT_EQ(first.out,
+            "Success\n"
+            "|     |Su|De|Lo|Ou|Ou|Ou|\n"
+            "|     |LD|fa|YA|CL|CD|GD|\n"
+            "|en-US|* |* |* |* |* |* |\n"
+            "|fr   |* |  |* |* |  |  |\n" +
+                warnings);
+
+  Outcome quiet = run({"-t", "-i", "-d", "-c"});
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.out, "Success\n" + warnings);
+
+  Outcome verbose = run({"-tvx", "-i", "--go-dictionary=false", "-c"});
+  EXPECT_EQ(verbose.out,
+            "Success\n"
+            "en-US: Language_SuccessfullyLoaded, Language_IsDefault, Load_YAML\n"
+            "fr: Language_SuccessfullyLoaded, Load_YAML\n");
+
+  // File mode without fallbacks prints the one status line, no warnings.
+  Outcome file = run({"fr", "de"});
+  EXPECT_EQ(file.status, 0);
+  EXPECT_EQ(file.out, "Success\n");
+
+  Outcome missing = run({"-t", "de"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "");
+  EXPECT_NE(missing.out.find("“de”"), std::string::npos) << missing.out;
+  EXPECT_EQ(std::count(missing.out.begin(), missing.out.end(), '\n'), 1) << missing.out;
 }
 
 }  // namespace

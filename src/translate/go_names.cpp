@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -81,7 +82,10 @@ std::vector<std::string> checkGoConstantNames(const namespace_& ns) {
     for (size_t i = 1; i < id.size();) {
       size_t len = charLength(id, i);
       std::string_view ch = id.substr(i, len);
-      if (!RE2::FullMatch(ch, identifierTailChar())) {
+      const unsigned char c = static_cast<unsigned char>(ch[0]);
+      const bool ok =
+          c < 0x80 ? std::isalnum(c) || c == '_' : RE2::FullMatch(ch, identifierTailChar());
+      if (!ok) {
         errors.push_back(prefix + "Cannot be a Go constant name: " + quoted(ch) +
                          " is not a letter, a decimal digit or an underscore");
         break;

@@ -104,6 +104,51 @@ TEST_F(RenderTest, RecordsCutShort) {
   for (const Case& c : cases) EXPECT_EQ(render(c.text), c.want) << c.want;
 }
 
+// True when `s` decodes as UTF-8 the way Go's source reader accepts it.
+bool goAcceptsInComment(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    if (b < 0x20) return false;
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    const size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+    if (b < 0xC0 || b >= 0xF8 || s.size() - i < len) return false;
+    uint32_t cp = b & (0x7F >> len);
+    for (size_t k = 1; k < len; ++k) {
+      const unsigned char c = static_cast<unsigned char>(s[i + k]);
+      if ((c & 0xC0) != 0x80) return false;
+      cp = cp << 6 | (c & 0x3F);
+    }
+    const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < least[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000) || cp == 0xFEFF) {
+      return false;
+    }
+    i += len;
+  }
+  return true;
+}
+
+TEST_F(RenderTest, AnyBytesGiveASafeBlockComment) {
+  // Every string of up to four bytes from a pool of record, escape, comment and UTF-8 bytes.
+  const std::string pool = bytes({'*', '/', '\\', 'n', 0xFF, 0x00, 0x01, 0x02, 0x0A, 0x0E, 0x30,
+                                  0xC3, 0xED, 0xEF, 0xBB, 0xBF, 0xA0});
+  std::string text;
+  auto visit = [&](auto&& self, size_t depth) -> void {
+    const std::string out = "/*X = " + render(text, CommentKind::Block);
+    ASSERT_TRUE(goAcceptsInComment(out)) << out;
+    ASSERT_EQ(out.find("*/"), std::string::npos) << out;
+    if (depth == 4) return;
+    for (char c : pool) {
+      text.push_back(c);
+      self(self, depth + 1);
+      text.pop_back();
+    }
+  };
+  visit(visit, 0);
+}
+
 TEST(GoFileContentTest, WorkedExample) {
   auto lang =
       buildDefaultLanguage({{"Main",

@@ -2,7 +2,10 @@
 
 #include <libdeflate.h>
 
+#include <algorithm>
 #include <cstring>
+
+#include "translate/inflate_prefix.h"
 
 namespace zavrin::translate {
 
@@ -40,6 +43,73 @@ class OwnedMemorySource : public ByteSource {
  private:
   std::string bytes_;
   MemorySource view_;
+};
+
+// Streams up to this size are decompressed at once; larger ones serve their first bytes
+// from a prefix and are decompressed whole only when a reader wants more than that, that
+// is after it has accepted the file's header.
+constexpr size_t kPrefixBytes = 64 * 1024;
+
+// The deflate data of one member, its claimed size and checksum.
+struct Member {
+  std::string compressed;  // the whole file
+  size_t deflateStart = 0;
+  size_t deflateSize = 0;
+  uint32_t size = 0;
+  uint32_t crc = 0;
+};
+
+Result<std::string> decompressWhole(const Member& m) {
+  using R = Result<std::string>;
+  std::string out(m.size, '\0');
+  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+  if (d == nullptr) return R::failure("gzip: could not start the decompressor");
+  size_t usedIn = 0;
+  size_t actualOut = 0;
+  libdeflate_result res =
+      libdeflate_deflate_decompress_ex(d, m.compressed.data() + m.deflateStart, m.deflateSize,
+                                       out.data(), out.size(), &usedIn, &actualOut);
+  libdeflate_free_decompressor(d);
+  if (res == LIBDEFLATE_INSUFFICIENT_SPACE) return R::failure("gzip: size mismatch");
+  if (res != LIBDEFLATE_SUCCESS) return R::failure("gzip: corrupt stream");
+  if (actualOut != m.size) return R::failure("gzip: size mismatch");
+  if (usedIn != m.deflateSize) return R::failure("gzip: trailing data after the stream");
+  if (libdeflate_crc32(0, out.data(), out.size()) != m.crc) {
+    return R::failure("gzip: checksum mismatch");
+  }
+  return R::success(std::move(out));
+}
+
+// Serves a verified prefix first and decompresses the whole member on demand.
+class LazyGzipSource : public ByteSource {
+ public:
+  LazyGzipSource(Member member, std::string prefix)
+      : member_(std::move(member)), data_(std::move(prefix)) {}
+  ReadResult read(uint8_t* buffer, size_t n) override {
+    if (failed_) return {0, false, failed_};
+    if (!whole_ && n > data_.size() - pos_) {
+      Result<std::string> all = decompressWhole(member_);
+      if (!all.ok()) {
+        failed_ = all.error;
+        return {0, false, failed_};
+      }
+      data_ = std::move(all.value);
+      std::string().swap(member_.compressed);
+      whole_ = true;
+    }
+    size_t count = std::min(n, data_.size() - pos_);
+    if (count > 0) std::memcpy(buffer, data_.data() + pos_, count);
+    pos_ += count;
+    return {count, whole_ && pos_ == data_.size(), std::nullopt};
+  }
+  int64_t remainingHint() const override { return static_cast<int64_t>(member_.size - pos_); }
+
+ private:
+  Member member_;
+  std::string data_;
+  size_t pos_ = 0;
+  bool whole_ = false;
+  Error failed_;
 };
 
 }  // namespace
@@ -81,9 +151,10 @@ Result<std::unique_ptr<ByteSource>> openGzipSource(ByteSource& compressed, uint6
   uint64_t compressedLimit = limit + limit / 8 + (1 << 20);
   Result<std::string> all = readAll(compressed, compressedLimit);
   if (!all.ok()) return R::failure("gzip: " + *all.error);
-  const std::string& in = all.value;
-  const auto* p = reinterpret_cast<const uint8_t*>(in.data());
-  size_t size = in.size();
+  Member m;
+  m.compressed = std::move(all.value);
+  const auto* p = reinterpret_cast<const uint8_t*>(m.compressed.data());
+  size_t size = m.compressed.size();
   if (size < kHeaderSize || p[0] != 0x1f || p[1] != 0x8b) return R::failure("gzip: invalid header");
   if (p[2] != 8) return R::failure("gzip: unsupported compression method");
   uint8_t flags = p[3];
@@ -107,30 +178,25 @@ Result<std::unique_ptr<ByteSource>> openGzipSource(ByteSource& compressed, uint6
     pos += 2;
   }
   if (size - pos < kTrailerSize) return R::failure("gzip: unexpected end of stream");
-  // The trailer follows the deflate data; a single member is expected, so it is the last
-  // eight bytes unless the writer appended something, which the decompressor then reports.
-  size_t deflateSize = size - pos - kTrailerSize;
-  uint64_t claimed = getLE32(p + size - 4);
-  if (claimed > limit) return R::failure("gzip: decompressed size too large");
-  if (claimed > (deflateSize + 1) * kMaxDeflateRatio) {
+  // One member is expected, so the trailer is the last eight bytes; anything appended
+  // after the member shows up as trailing data when it is decompressed.
+  m.deflateStart = pos;
+  m.deflateSize = size - pos - kTrailerSize;
+  m.crc = getLE32(p + size - 8);
+  m.size = getLE32(p + size - 4);
+  if (m.size > limit) return R::failure("gzip: decompressed size too large");
+  if (m.size > (m.deflateSize + 1) * kMaxDeflateRatio) {
     return R::failure("gzip: implausible decompressed size");
   }
-  std::string out(static_cast<size_t>(claimed), '\0');
-  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-  if (d == nullptr) return R::failure("gzip: could not start the decompressor");
-  size_t usedIn = 0;
-  size_t actualOut = 0;
-  libdeflate_result res = libdeflate_deflate_decompress_ex(d, p + pos, deflateSize, out.data(),
-                                                           out.size(), &usedIn, &actualOut);
-  libdeflate_free_decompressor(d);
-  if (res == LIBDEFLATE_INSUFFICIENT_SPACE) return R::failure("gzip: size mismatch");
-  if (res != LIBDEFLATE_SUCCESS) return R::failure("gzip: corrupt stream");
-  if (actualOut != claimed) return R::failure("gzip: size mismatch");
-  if (usedIn != deflateSize) return R::failure("gzip: trailing data after the stream");
-  if (libdeflate_crc32(0, out.data(), out.size()) != getLE32(p + size - 8)) {
-    return R::failure("gzip: checksum mismatch");
+  if (m.size <= kPrefixBytes) {
+    Result<std::string> whole = decompressWhole(m);
+    if (!whole.ok()) return R::failure(*whole.error);
+    return R::success(std::make_unique<OwnedMemorySource>(std::move(whole.value)));
   }
-  return R::success(std::make_unique<OwnedMemorySource>(std::move(out)));
+  Result<std::string> prefix = inflatePrefix(p + m.deflateStart, m.deflateSize, kPrefixBytes);
+  if (!prefix.ok()) return R::failure("gzip: corrupt stream");
+  if (prefix.value.size() < kPrefixBytes) return R::failure("gzip: size mismatch");
+  return R::success(std::make_unique<LazyGzipSource>(std::move(m), std::move(prefix.value)));
 }
 
 }  // namespace zavrin::translate

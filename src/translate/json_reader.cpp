@@ -21,9 +21,9 @@ constexpr size_t kMaxJsonDepth = 1000;
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
-const tpNode kTrueNode{tpNode::Scalar, "true", nullptr, 0};
-const tpNode kFalseNode{tpNode::Scalar, "false", nullptr, 0};
-const tpNode kNullNode{tpNode::Scalar, "null", nullptr, 0};
+const tpNode kTrueNode{.text = "true"};
+const tpNode kFalseNode{.text = "false"};
+const tpNode kNullNode{.text = "null"};
 
 class JsonDocument final : public TextDocument {
  public:
@@ -149,9 +149,8 @@ class TreeBuilder {
     node->kind = kind;
     node->count = static_cast<uint32_t>(count);
     if (count) {
-      tpEntry* entries = arena_.make<tpEntry>(count);
-      std::memcpy(static_cast<void*>(entries), entries_.data() + frame.first,
-                  count * sizeof(tpEntry));
+      tpEntry* entries = arena_.allocateArray<tpEntry>(count);
+      std::memcpy(entries, entries_.data() + frame.first, count * sizeof(tpEntry));
       node->entries = entries;
     }
     entries_.resize(frame.first);

@@ -100,6 +100,12 @@ struct NamespaceWork {
   Messages extraWarnings;            // extra translations, in file order
 };
 
+// An empty view may carry no pointer at all; the value compiler hands its texts to C
+// memory functions, which must never see a null pointer.
+std::string_view nonNull(std::string_view text) {
+  return text.empty() ? std::string_view("") : text;
+}
+
 // Compiles one translation ID's entry into its slot.
 void compileTranslation(const tpItem& entry, const languageDict& dict, namespace_& ns, size_t j,
                         bool allowBigStrings, bool isDefaultLanguage, CompiledValue& slot) {
@@ -109,13 +115,13 @@ void compileTranslation(const tpItem& entry, const languageDict& dict, namespace
   std::vector<ValueMember> members;
   std::optional<tpMap> object;
   if (auto text = entry.getString()) {
-    members.emplace_back("^", *text);
+    members.emplace_back("^", nonNull(*text));
   } else if ((object = entry.getObject())) {
     const std::vector<tpItem> ordered = object->toOrdered();
     members.reserve(ordered.size());
     for (const tpItem& member : ordered) {
       if (auto text = member.getString())
-        members.emplace_back(member.getName(), *text);
+        members.emplace_back(nonNull(member.getName()), nonNull(*text));
       else
         memberErrors.push_back(prefix() + "." + std::string(member.getName()) +
                                ": Must be a string");

@@ -1,26 +1,75 @@
-// Watch mode: a directory run, then watching InputPath and reprocessing what changes.
-// Events reach the caller through a callback, one per line the front end prints.
+// Watch mode: a directory run, then watching InputPath and reprocessing what changes
+// (everything when the default language changed, else that one language). Execute() runs
+// the watch and hands every event to a callback on the calling thread until the watch
+// ends; the caller prints them (FormatEvent gives the lines) and exits with the status.
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "execute/driver.h"
 #include "execute/settings.h"
+#include "watch/event_queue.h"
+#include "watch/notifier.h"
+#include "watch/timer_queue.h"
 
 namespace zavrin::watch {
 
-enum class ReturnType { Error, Result, Message, Fatal };
+// Quiet time after the last of a burst of identical changes before it is processed.
+inline constexpr std::chrono::milliseconds kDebounceDelay{100};
+// Unread events the queue to the reader holds before the watcher waits for it.
+inline constexpr size_t kEventQueueCapacity = 10;
 
-struct ReturnData {
-  ReturnType Type = ReturnType::Message;
-  std::string Message;
-  execute::ProcessedFileList Files;
-  execute::Error Err;
+enum ReturnType : int {
+  ReturnTypeMessage = 0,    // Message: an informational line
+  ReturnTypeDirectory = 1,  // Files, Err: a whole-directory run has finished
+  ReturnTypeFile = 2,       // Message (file name), Err: a single-language run has finished
+  ReturnTypeFatal = 3,      // Err: the watch has stopped because of this error
+  ReturnTypeExit = 4,       // the watch has stopped on an interrupt or termination signal
 };
 
-// Runs until interrupted or a fatal error; returns the process exit status.
+struct ReturnData {
+  ReturnType Type = ReturnTypeMessage;
+  execute::ProcessedFileList Files;
+  Error Err;
+  std::string Message;
+};
+
+using EventQueue = BoundedQueue<ReturnData>;
+
+// What the watch uses from the outside world; tests replace parts of it.
+struct WatchDeps {
+  std::function<Result<std::unique_ptr<Notifier>>()> newNotifier = newInotifyNotifier;
+  std::function<execute::DriverResult(execute::ProcessSettings&)> directory = execute::Directory;
+  std::function<Error(execute::ProcessSettings&, const std::string&)> fileCompileOnly =
+      execute::FileCompileOnly;
+  std::function<void()> clearCurrentDictionary;  // LanguageFile::ClearCurrentDictionary if unset
+  Clock* clock = nullptr;                        // a steady clock if unset
+};
+
+// Runs the watch until a signal (exit status 0) or a fatal error (exit status 1), calling
+// `onEvent` for every event, the last one being ReturnTypeExit or ReturnTypeFatal.
 int Execute(execute::ProcessSettings& settings,
             const std::function<void(const ReturnData&)>& onEvent);
+int Execute(execute::ProcessSettings& settings, const WatchDeps& deps,
+            const std::function<void(const ReturnData&)>& onEvent);
+
+// The watcher task: sends every event to `ret`, ending with ReturnTypeExit or
+// ReturnTypeFatal. Reprocessing runs happen one at a time on one timer thread.
+void execWatchReal(execute::ProcessSettings& settings, const WatchDeps& deps, EventQueue& ret);
+
+// One debounced change: a directory run when `langIdent` is the default language, else
+// the language alone against the current dictionary.
+void processFile(const std::string& langIdent, const std::string& fName,
+                 execute::ProcessSettings& settings, const WatchDeps& deps, EventQueue& ret);
+
+// The text printed for an event, each line ending in a line break; for ReturnTypeDirectory
+// the caller prints the report of the run's files after it. Print and flush at once.
+std::string FormatEvent(const ReturnData& event);
+
+// Local time as "2024-05-01 13:45:07".
+std::string localTimeText();
 
 }  // namespace zavrin::watch

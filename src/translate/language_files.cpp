@@ -1,0 +1,205 @@
+// Loading languages from text or compiled files against the process-wide current
+// dictionary, and saving the compiled files, plain or gzip-compressed.
+#include "translate/language_files.h"
+
+#include "translate/compiled_headers.h"
+#include "translate/gzip_stream.h"
+#include "translate/text_file.h"
+#include "translate/translation_values.h"
+
+namespace zavrin::translate {
+
+namespace {
+
+// The current dictionary. It is set or cleared only in the single-task first step of a
+// run, before any worker starts, and only read (copied) afterwards, so it needs no lock.
+std::shared_ptr<languageDict> currentDictionary;
+
+// Largest decompressed dictionary file: every soft cap at once.
+constexpr uint64_t kMaxDictionaryFileBytes = 20 + 2ULL * kDictMaxTranslations +
+                                             4ULL * kDictMaxNamespaces + kDictMaxIdsSize +
+                                             kDictMaxNamespacesSize;
+// Largest decompressed translation file: every soft cap at once, with wide rule records.
+constexpr uint64_t kMaxTranslationFileBytes =
+    40 + 8ULL * kLangMaxRules + kLangMaxTranslations + kLangMaxSettingsSize + kLangMaxDataSize;
+static_assert(kMaxDictionaryFileBytes <= kMax32,
+              "Translation soft limits could overflow dictionary to >4GB");
+static_assert(kMaxTranslationFileBytes <= kMax32, "Translation soft limits could overflow to >4GB");
+
+// Largest variable dictionary file that `dict` can take: every ID with 255 variables of
+// 255-byte names. Bytes beyond it are never read, so a gzip stream longer than that is
+// refused before it is decompressed.
+uint64_t maxVariableFileBytes(const languageDict& dict) {
+  constexpr uint64_t kMaxBytesPerId = 1 + 255 * (2 + 255);
+  uint64_t bound = 3 + dict.numTranslations() * kMaxBytesPerId;
+  return bound < kMaxDecompressedBytes ? bound : kMaxDecompressedBytes;
+}
+
+const char* const kNotLoaded =
+    "The dictionary has not been loaded yet. You must first call LanguageTextFile.LoadDefault() "
+    "or LanguageBinaryFile.LoadDictionary()";
+
+// The source to read: the plain one, or the decompressed bytes of a gzip one.
+struct OpenedSource {
+  std::unique_ptr<ByteSource> owned;
+  ByteSource* source = nullptr;
+  Error error;
+};
+
+OpenedSource openInput(ByteSource& source, bool compressed, uint64_t limit) {
+  OpenedSource opened;
+  if (!compressed) {
+    opened.source = &source;
+    return opened;
+  }
+  auto gz = openGzipSource(source, limit);
+  if (!gz.ok()) {
+    opened.error = gz.error;
+    return opened;
+  }
+  opened.owned = std::move(gz.value);
+  opened.source = opened.owned.get();
+  return opened;
+}
+
+// Runs a writer on the plain sink or on a gzip compressor in front of it.
+template <class Write>
+Error saveThrough(ByteSink& sink, bool compressed, Write&& write) {
+  if (!compressed) return write(sink);
+  GzipSink gz(sink);
+  Error result = write(gz);
+  // The compressor hands its bytes on only now, so a failure here is a failed write too.
+  Error finished = gz.finish();
+  if (result) return result;
+  if (finished) return "Could not write the compressed file: " + *finished;
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool LanguageFile::HasCurrentDictionary() {
+  return currentDictionary != nullptr;
+}
+
+void LanguageFile::ClearCurrentDictionary() {
+  currentDictionary.reset();
+}
+
+std::shared_ptr<languageDict> LanguageFile::CurrentDictionary() {
+  return currentDictionary;
+}
+
+TextLoadResult LanguageTextFile::loadReal(ByteSource& source,
+                                          std::shared_ptr<languageDict> dictionary,
+                                          bool allowBigStrings) const {
+  TextLoadResult result;
+  if (kind < 1 || kind > 3) {
+    result.error = "Invalid LanguageTextFile type given";
+    return result;
+  }
+  Result<std::string> data = readAll(source, kMaxTextFileBytes);
+  if (!data.ok()) {
+    result.error = "Error reading the file: " + *data.error;
+    return result;
+  }
+  Result<std::unique_ptr<TextDocument>> doc = kind == 1
+                                                  ? fromYamlFile(std::move(data.value))
+                                                  : fromJsonFile(std::move(data.value), kind == 3);
+  if (!doc.ok()) {
+    result.error = "Error reading the file: " + *doc.error;
+    return result;
+  }
+  initTextProcessing();
+  auto lang = std::make_shared<Language>();
+  auto [errors, warnings] =
+      lang->fromTextFile(doc.value->top(), std::move(dictionary), allowBigStrings);
+  result.warnings = std::move(warnings);
+  if (!errors.empty()) {
+    std::string joined;
+    for (size_t i = 0; i < errors.size(); ++i) {
+      if (i > 0) joined += '\n';
+      joined += errors[i];
+    }
+    result.error = std::move(joined);
+    return result;
+  }
+  result.lang = std::move(lang);
+  return result;
+}
+
+TextLoadResult LanguageTextFile::LoadDefault(ByteSource& source, bool allowBigStrings) const {
+  if (currentDictionary) {
+    return {nullptr,
+            {},
+            "The dictionary was already loaded. You can load this language through "
+            "LanguageTextFile.Load()"};
+  }
+  TextLoadResult result = loadReal(source, nullptr, allowBigStrings);
+  if (result.error) return result;
+  if (result.lang->dict == nullptr) {
+    return {nullptr, std::move(result.warnings), "The default language built no dictionary"};
+  }
+  currentDictionary = result.lang->dict;
+  result.lang->fallback = result.lang.get();
+  return result;
+}
+
+TextLoadResult LanguageTextFile::Load(ByteSource& source, bool allowBigStrings) const {
+  if (!currentDictionary) return {nullptr, {}, kNotLoaded};
+  return loadReal(source, currentDictionary, allowBigStrings);
+}
+
+LanguageBinaryFile::DictionaryLoad LanguageBinaryFile::LoadDictionary(ByteSource& source,
+                                                                      bool compressed) const {
+  if (kind != LanguageBinaryFileCompiled.kind) {
+    return {"Only compiled dictionaries can be loaded through this function",
+            currentDictionary != nullptr};
+  }
+  if (currentDictionary) return {"Dictionary already loaded", true};
+  OpenedSource in = openInput(source, compressed, kMaxDictionaryFileBytes);
+  if (in.error) return {in.error, false};
+  auto dict = std::make_shared<languageDict>();
+  if (Error e = dict->fromCompiledFile(*in.source)) return {e, false};
+  currentDictionary = std::move(dict);
+  return {std::nullopt, true};
+}
+
+Error LanguageBinaryFile::LoadDictionaryVars(ByteSource& source, bool compressed) const {
+  if (!currentDictionary) return std::string(kNotLoaded);
+  OpenedSource in = openInput(source, compressed, maxVariableFileBytes(*currentDictionary));
+  if (in.error) return in.error;
+  if (Error e = currentDictionary->fromCompiledVarFile(*in.source)) return e;
+  initTextProcessing();
+  return std::nullopt;
+}
+
+BinaryLoadResult LanguageBinaryFile::Load(ByteSource& source, bool compressed) const {
+  if (!currentDictionary) return {nullptr, kNotLoaded};
+  OpenedSource in = openInput(source, compressed, kMaxTranslationFileBytes);
+  if (in.error) return {nullptr, in.error};
+  auto lang = std::make_shared<Language>();
+  if (Error e = lang->fromCompiledFile(*in.source, currentDictionary)) return {nullptr, e};
+  return {std::move(lang), std::nullopt};
+}
+
+BinaryLoadResult LanguageBinaryFile::LoadDefault(ByteSource& source, bool compressed) const {
+  BinaryLoadResult result = Load(source, compressed);
+  if (result.lang) result.lang->fallback = result.lang.get();
+  return result;
+}
+
+Error Language::SaveGTR(ByteSink& sink, bool compressed) const {
+  return saveThrough(sink, compressed, [&](ByteSink& out) { return toCompiledFile(out); });
+}
+
+Error Language::SaveGTRDict(ByteSink& sink, bool compressed) const {
+  if (dict == nullptr) return std::string("The language has no dictionary");
+  return saveThrough(sink, compressed, [&](ByteSink& out) { return dict->toCompiledFile(out); });
+}
+
+Error Language::SaveGTRVarsDict(ByteSink& sink, bool compressed) const {
+  if (dict == nullptr) return std::string("The language has no dictionary");
+  return saveThrough(sink, compressed, [&](ByteSink& out) { return dict->toCompiledVarFile(out); });
+}
+
+}  // namespace zavrin::translate

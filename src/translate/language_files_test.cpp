@@ -1,0 +1,290 @@
+#include "translate/language_files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "translate/gzip_stream.h"
+
+namespace zavrin::translate {
+namespace {
+
+// Every test starts and ends without a current dictionary.
+class LanguageFiles : public ::testing::Test {
+ protected:
+  void SetUp() override { LanguageFile::ClearCurrentDictionary(); }
+  void TearDown() override { LanguageFile::ClearCurrentDictionary(); }
+};
+
+// A default language with the dictionary Main {A, Bc}, Bc taking the variable Count.
+std::shared_ptr<Language> defaultLanguage() {
+  auto dict = std::make_shared<languageDict>();
+  namespace_ ns;
+  ns.name = "Main";
+  ns.ids = {{"A", 0}, {"Bc", 1}};
+  ns.idsInOrder = {{"A", {}}, {"Bc", {{"Count", 2}}}};
+  dict->namespacesInOrder = {"Main"};
+  dict->namespaces["Main"] = ns;
+  dict->hasVarsLoaded = true;
+  DiscardSink discard;
+  EXPECT_FALSE(dict->toCompiledFile(discard));
+  auto lang = std::make_shared<Language>();
+  lang->dict = dict;
+  lang->name = "English";
+  lang->languageIdentifier = "en";
+  lang->stringsData = "firstone\xff\x01more";
+  lang->rules = {{0, {}}, {5, {1, 1}}, {8, {}}, {14, {}}};
+  lang->translations = {{0}, {1}, {3}};
+  lang->fallback = lang.get();
+  return lang;
+}
+
+// A source that fails on every read.
+class BrokenSource : public ByteSource {
+ public:
+  ReadResult read(uint8_t*, size_t) override { return {0, false, std::string("I/O error")}; }
+};
+
+class RefusingSink : public ByteSink {
+ public:
+  WriteResult write(const uint8_t*, size_t) override { return {0, std::string("disk full")}; }
+};
+
+TEST_F(LanguageFiles, CompiledFilesRoundTripPlainAndCompressed) {
+  auto lang = defaultLanguage();
+  for (bool compressed : {false, true}) {
+    SCOPED_TRACE(compressed ? "gzip" : "plain");
+    LanguageFile::ClearCurrentDictionary();
+    StringSink dictFile, varsFile, gtrFile;
+    ASSERT_FALSE(lang->SaveGTRDict(dictFile, compressed));
+    ASSERT_FALSE(lang->SaveGTRVarsDict(varsFile, compressed));
+    ASSERT_FALSE(lang->SaveGTR(gtrFile, compressed));
+    if (compressed) {
+      EXPECT_EQ(dictFile.bytes().substr(0, 2), "\x1f\x8b");
+    }
+
+    MemorySource dictSrc(dictFile.bytes()), varsSrc(varsFile.bytes()), gtrSrc(gtrFile.bytes());
+    auto loaded = LanguageBinaryFileCompiled.LoadDictionary(dictSrc, compressed);
+    ASSERT_FALSE(loaded.error) << *loaded.error;
+    EXPECT_TRUE(loaded.present);
+    auto dict = LanguageFile::CurrentDictionary();
+    EXPECT_EQ(dict->hash, lang->dict->hash);  // the hash covers the uncompressed bytes
+    EXPECT_FALSE(dict->hasVarsLoaded);
+    ASSERT_FALSE(LanguageBinaryFileCompiled.LoadDictionaryVars(varsSrc, compressed));
+    EXPECT_TRUE(dict->hasVarsLoaded);
+    EXPECT_EQ(dict->namespaces.at("Main").idsInOrder, lang->dict->namespaces.at("Main").idsInOrder);
+
+    BinaryLoadResult back = LanguageBinaryFileCompiled.LoadDefault(gtrSrc, compressed);
+    ASSERT_FALSE(back.error) << *back.error;
+    EXPECT_EQ(back.lang->fallback, back.lang.get());
+    EXPECT_EQ(back.lang->dict, dict);
+    EXPECT_EQ(back.lang->stringsData, lang->stringsData);
+    EXPECT_EQ(back.lang->rules, lang->rules);
+    EXPECT_EQ(back.lang->translations, lang->translations);
+    EXPECT_EQ(back.lang->getSettingsAsString(), lang->getSettingsAsString());
+
+    MemorySource again(gtrFile.bytes());
+    BinaryLoadResult other = LanguageBinaryFileCompiled.Load(again, compressed);
+    ASSERT_TRUE(other.lang);
+    EXPECT_EQ(other.lang->fallback, nullptr);
+  }
+}
+
+TEST_F(LanguageFiles, CompressedFileDecompressesToThePlainBytes) {
+  auto lang = defaultLanguage();
+  StringSink plain, gz;
+  ASSERT_FALSE(lang->SaveGTR(plain, false));
+  ASSERT_FALSE(lang->SaveGTR(gz, true));
+  MemorySource src(gz.bytes());
+  auto opened = openGzipSource(src);
+  ASSERT_TRUE(opened.ok());
+  EXPECT_EQ(readAll(*opened.value, 1 << 20).value, plain.bytes());
+}
+
+TEST_F(LanguageFiles, CallOrderIsEnforced) {
+  const std::string notLoaded =
+      "The dictionary has not been loaded yet. You must first call "
+      "LanguageTextFile.LoadDefault() or LanguageBinaryFile.LoadDictionary()";
+  MemorySource untouched("GTR whatever");
+  EXPECT_EQ(LanguageBinaryFileCompiled.Load(untouched, false).error, notLoaded);
+  EXPECT_EQ(LanguageBinaryFileCompiled.LoadDefault(untouched, false).error, notLoaded);
+  EXPECT_EQ(LanguageBinaryFileCompiled.LoadDictionaryVars(untouched, false), notLoaded);
+  EXPECT_EQ(LanguageTextFileYAML.Load(untouched, false).error, notLoaded);
+  EXPECT_EQ(untouched.remainingHint(), 12);  // nothing was read
+
+  EXPECT_EQ(LanguageTextFile{4}.LoadDefault(untouched, false).error,
+            "Invalid LanguageTextFile type given");
+  BrokenSource broken;
+  EXPECT_EQ(LanguageTextFileJSON.LoadDefault(broken, false).error,
+            "Error reading the file: I/O error");
+  EXPECT_FALSE(LanguageFile::HasCurrentDictionary());
+
+  auto wrongKind = LanguageBinaryFile{1}.LoadDictionary(untouched, false);
+  EXPECT_EQ(wrongKind.error, "Only compiled dictionaries can be loaded through this function");
+  EXPECT_FALSE(wrongKind.present);
+
+  auto lang = defaultLanguage();
+  StringSink dictFile;
+  ASSERT_FALSE(lang->SaveGTRDict(dictFile, false));
+  MemorySource first(dictFile.bytes());
+  ASSERT_FALSE(LanguageBinaryFileCompiled.LoadDictionary(first, false).error);
+  auto current = LanguageFile::CurrentDictionary();
+
+  MemorySource second(dictFile.bytes());
+  auto again = LanguageBinaryFileCompiled.LoadDictionary(second, false);
+  EXPECT_EQ(again.error, "Dictionary already loaded");
+  EXPECT_TRUE(again.present);
+  EXPECT_TRUE(LanguageBinaryFile{1}.LoadDictionary(second, false).present);
+  EXPECT_EQ(LanguageTextFileYAML.LoadDefault(second, false).error,
+            "The dictionary was already loaded. You can load this language through "
+            "LanguageTextFile.Load()");
+  EXPECT_EQ(LanguageFile::CurrentDictionary(), current);
+
+  LanguageFile::ClearCurrentDictionary();
+  EXPECT_FALSE(LanguageFile::HasCurrentDictionary());
+}
+
+TEST_F(LanguageFiles, FailedLoadsLeaveNoCurrentDictionary) {
+  auto lang = defaultLanguage();
+  StringSink dictFile;
+  ASSERT_FALSE(lang->SaveGTRDict(dictFile, false));
+
+  MemorySource cut(std::string_view(dictFile.bytes()).substr(0, 30));
+  auto truncated = LanguageBinaryFileCompiled.LoadDictionary(cut, false);
+  EXPECT_EQ(truncated.error, "@27 Read error [translation ID offsets] File ended early");
+  EXPECT_FALSE(truncated.present);
+  EXPECT_FALSE(LanguageFile::HasCurrentDictionary());
+
+  MemorySource notGzip(dictFile.bytes());
+  auto plainAsGzip = LanguageBinaryFileCompiled.LoadDictionary(notGzip, true);
+  EXPECT_EQ(plainAsGzip.error, "gzip: invalid header");
+  EXPECT_FALSE(LanguageFile::HasCurrentDictionary());
+
+  // A gzip stream claiming far more than any dictionary file can hold is refused before
+  // it is decompressed.
+  StringSink bomb;
+  GzipSink zip(bomb);
+  ASSERT_FALSE(zip.write(std::string(1 << 16, '\0')).error);
+  ASSERT_FALSE(zip.finish());
+  bomb.bytes().replace(bomb.bytes().size() - 4, 4, "\x00\x00\x00\x40");  // 1 GiB
+  MemorySource bombSrc(bomb.bytes());
+  auto refused = LanguageBinaryFileCompiled.LoadDictionary(bombSrc, true);
+  EXPECT_EQ(refused.error, "gzip: decompressed size too large");
+  EXPECT_FALSE(LanguageFile::HasCurrentDictionary());
+}
+
+TEST_F(LanguageFiles, SaveErrorsAreReportedPlainAndCompressed) {
+  auto lang = defaultLanguage();
+  for (bool compressed : {false, true}) {
+    RefusingSink sink;
+    EXPECT_TRUE(lang->SaveGTR(sink, compressed).has_value()) << compressed;
+    EXPECT_TRUE(lang->SaveGTRDict(sink, compressed).has_value()) << compressed;
+    EXPECT_TRUE(lang->SaveGTRVarsDict(sink, compressed).has_value()) << compressed;
+  }
+  RefusingSink sink;
+  EXPECT_EQ(lang->SaveGTR(sink, false), "Could not write 40 bytes: disk full");
+  EXPECT_EQ(lang->SaveGTRVarsDict(sink, false), "Failed to write 12 bytes: disk full");
+}
+
+const char* const kEnglish =
+    "Settings: {LanguageIdentifier: en, LanguageName: English, MissingPluralRule: other}\n"
+    "A: {X: x, U: u}\n"
+    "B: {Z: z}\n";
+
+TEST_F(LanguageFiles, TextRouteBuildsTheDictionaryThenChecksOthersAgainstIt) {
+  MemorySource english(kEnglish);
+  TextLoadResult def = LanguageTextFileYAML.LoadDefault(english, false);
+  ASSERT_FALSE(def.error) << *def.error;
+  ASSERT_TRUE(def.lang);
+  EXPECT_EQ(def.lang->fallback, def.lang.get());
+  EXPECT_EQ(LanguageFile::CurrentDictionary(), def.lang->dict);
+  EXPECT_TRUE(def.lang->dict->hasVarsLoaded);
+  EXPECT_EQ(def.lang->dict->hash.size(), 20u);
+
+  MemorySource german(
+      "{\"Settings\": {\"LanguageIdentifier\": \"de\", \"LanguageName\": \"Deutsch\",\n"
+      "  \"MissingPluralRule\": \"other\", \"FallbackLanguage\": \"en\"},\n"
+      "  \"A\": {\"X\": \"ix\",\n  },\n}\n");
+  TextLoadResult de = LanguageTextFileJSONTrailingComma.Load(german, false);
+  ASSERT_FALSE(de.error) << *de.error;
+  EXPECT_EQ(de.lang->fallback, nullptr);
+  EXPECT_EQ(de.lang->dict, def.lang->dict);
+  EXPECT_EQ(de.warnings,
+            (std::vector<std::string>{"Namespace \u201cB\u201d not found in language file",
+                                      "A.U: Translation is missing from namespace"}));
+
+  MemorySource again(kEnglish);
+  EXPECT_EQ(LanguageTextFileYAML.LoadDefault(again, false).error,
+            "The dictionary was already loaded. You can load this language through "
+            "LanguageTextFile.Load()");
+  EXPECT_EQ(LanguageFile::CurrentDictionary(), def.lang->dict);
+}
+
+TEST_F(LanguageFiles, TextRouteErrorsAreJoinedAndWarningsKept) {
+  MemorySource broken("Settings: [unclosed\n");
+  TextLoadResult syntax = LanguageTextFileYAML.LoadDefault(broken, false);
+  ASSERT_TRUE(syntax.error);
+  EXPECT_EQ(syntax.error->rfind("Error reading the file: Error parsing YAML File: ", 0), 0u)
+      << *syntax.error;
+  EXPECT_FALSE(LanguageFile::HasCurrentDictionary());
+
+  MemorySource threeErrors(
+      "Settings: {LanguageName: E, MissingPluralRule: m}\nbad-ns: {X: x}\nA: {low: x}\n");
+  TextLoadResult failed = LanguageTextFileYAML.LoadDefault(threeErrors, false);
+  EXPECT_FALSE(failed.lang);
+  EXPECT_EQ(failed.error,
+            "Settings.LanguageIdentifier is missing\n"
+            "Namespace \u201cbad-ns\u201d can only contain alphanumeric and underscore characters\n"
+            "A.low: Must start with an upper case character (A-Z)");
+  EXPECT_FALSE(LanguageFile::HasCurrentDictionary());
+
+  MemorySource english(kEnglish);
+  ASSERT_FALSE(LanguageTextFileYAML.LoadDefault(english, false).error);
+  MemorySource partial("Settings: {LanguageName: D}\nA: {X: x}\nExtra: {Q: q}\n");
+  TextLoadResult bad = LanguageTextFileYAML.Load(partial, false);
+  EXPECT_FALSE(bad.lang);
+  EXPECT_EQ(bad.error,
+            "Settings.LanguageIdentifier is missing\nSettings.MissingPluralRule is missing");
+  EXPECT_NE(std::find(bad.warnings.begin(), bad.warnings.end(), "Extra: Extra namespace"),
+            bad.warnings.end());
+}
+
+TEST_F(LanguageFiles, TextLanguagesNeedTheVariablesOfACompiledDictionary) {
+  MemorySource english(kEnglish);
+  TextLoadResult def = LanguageTextFileYAML.LoadDefault(english, false);
+  ASSERT_TRUE(def.lang);
+  StringSink dictFile, varsFile, gtrFile;
+  ASSERT_FALSE(def.lang->SaveGTRDict(dictFile, true));
+  ASSERT_FALSE(def.lang->SaveGTRVarsDict(varsFile, true));
+  ASSERT_FALSE(def.lang->SaveGTR(gtrFile, true));
+  const std::string hash = def.lang->dict->hash;
+  LanguageFile::ClearCurrentDictionary();
+
+  MemorySource dictSrc(dictFile.bytes());
+  ASSERT_FALSE(LanguageBinaryFileCompiled.LoadDictionary(dictSrc, true).error);
+  EXPECT_EQ(LanguageFile::CurrentDictionary()->hash, hash);
+  const std::string german =
+      "Settings: {LanguageIdentifier: de, LanguageName: Deutsch, MissingPluralRule: other}\n"
+      "A: {X: ix, U: u}\nB: {Z: zett}\n";
+  MemorySource early(german);
+  EXPECT_EQ(LanguageTextFileYAML.Load(early, false).error,
+            "Given dictionary must have been created through translation text file");
+
+  MemorySource varsSrc(varsFile.bytes());
+  ASSERT_FALSE(LanguageBinaryFileCompiled.LoadDictionaryVars(varsSrc, true));
+  MemorySource later(german);
+  TextLoadResult de = LanguageTextFileYAML.Load(later, false);
+  ASSERT_FALSE(de.error) << *de.error;
+  EXPECT_EQ(de.lang->stringsData, "ixuzett");
+
+  MemorySource gtrSrc(gtrFile.bytes());
+  BinaryLoadResult back = LanguageBinaryFileCompiled.LoadDefault(gtrSrc, true);
+  ASSERT_FALSE(back.error) << *back.error;
+  EXPECT_EQ(back.lang->stringsData, def.lang->stringsData);
+  EXPECT_EQ(back.lang->rules, def.lang->rules);
+  EXPECT_EQ(back.lang->translations, def.lang->translations);
+  EXPECT_EQ(back.lang->getSettingsAsString(), def.lang->getSettingsAsString());
+}
+
+}  // namespace
+}  // namespace zavrin::translate

@@ -1,0 +1,46 @@
+// One change reported by the file-change notifier (a file name and a set of change kinds),
+// its textual form, which keys the debouncing, and the watcher's decision about it:
+// ignore it, report a foreign path, or reprocess a language.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zavrin::watch {
+
+using ChangeKinds = uint32_t;
+// Bit order is the order in which kinds are written.
+inline constexpr ChangeKinds ChangeCreate = 1;
+inline constexpr ChangeKinds ChangeRemove = 2;
+inline constexpr ChangeKinds ChangeWrite = 4;
+inline constexpr ChangeKinds ChangeRename = 8;
+inline constexpr ChangeKinds ChangeChmod = 16;
+
+// The kinds present, upper case, joined by "|": "CREATE|WRITE".
+std::string kindsText(ChangeKinds kinds);
+
+struct ChangeEvent {
+  std::string Name;  // path as reported: the watched directory joined with the file name
+  ChangeKinds Kinds = 0;
+
+  // "“name”: KIND|KIND"; two changes share a key exactly when both parts agree.
+  std::string String() const;
+  bool operator==(const ChangeEvent&) const = default;
+};
+
+// What the watcher does with one change event.
+struct ChangeTarget {
+  enum Action { Ignore, ForeignPath, Process };
+  Action action = Ignore;
+  std::string message;    // ForeignPath: the line to report
+  std::string fName;      // Process: name relative to the input directory ("fr.yaml")
+  std::string langIdent;  // Process: fName without its extension ("fr")
+};
+
+// Only creates and writes of "<identifier>.yaml" or "<identifier>.json" (extension in lower
+// case) directly inside `inputPath` (which ends in "/") are processed; the identifier,
+// lower-cased, must be two or three letters, optionally "-" and two or three more, as
+// directory mode requires. Backslashes in the name count as "/".
+ChangeTarget classifyChange(const ChangeEvent& event, const std::string& inputPath);
+
+}  // namespace zavrin::watch

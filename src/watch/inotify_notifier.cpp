@@ -1,0 +1,169 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+
+#include "watch/notifier.h"
+
+namespace zavrin::watch {
+namespace {
+
+// Write end of the signal pipe of the open notifier, -1 when none is open.
+std::atomic<int> gSignalPipeWrite{-1};
+
+void onSignal(int) {
+  int saved = errno;
+  int fd = gSignalPipeWrite.load();
+  if (fd >= 0) {
+    char byte = 1;
+    [[maybe_unused]] ssize_t n = write(fd, &byte, 1);
+  }
+  errno = saved;
+}
+
+std::string systemError(int err) {
+  return std::strerror(err);
+}
+
+constexpr uint32_t kWatchMask = IN_CREATE | IN_MODIFY | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+// Room for at least one event with the longest file name.
+constexpr size_t kReadBufferBytes = 64 * 1024;
+
+class InotifyNotifier final : public Notifier {
+ public:
+  InotifyNotifier(int inotifyFd, int pipeRead, int pipeWrite)
+      : fd_(inotifyFd), pipeRead_(pipeRead), pipeWrite_(pipeWrite) {
+    gSignalPipeWrite.store(pipeWrite_);
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &sa, &oldInt_);
+    sigaction(SIGTERM, &sa, &oldTerm_);
+  }
+  ~InotifyNotifier() override { Close(); }
+
+  Error Add(const std::string& directory) override {
+    if (fd_ < 0) return std::string("Notifier is closed");
+    int wd = inotify_add_watch(fd_, directory.c_str(), kWatchMask);
+    if (wd < 0) return "Could not watch “" + directory + "”: " + systemError(errno);
+    wd_ = wd;
+    prefix_ = directory;
+    if (prefix_.empty() || prefix_.back() != '/') prefix_ += "/";
+    return std::nullopt;
+  }
+
+  Notice Next() override {
+    for (;;) {
+      if (!pending_.empty()) {
+        Notice n = std::move(pending_.front());
+        pending_.pop_front();
+        return n;
+      }
+      if (fd_ < 0) return Notice{Notice::ChangesClosed, {}, {}};
+      pollfd fds[2] = {{pipeRead_, POLLIN, 0}, {fd_, POLLIN, 0}};
+      int r = poll(fds, 2, -1);
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return Notice{Notice::Failure, {}, systemError(errno)};
+      }
+      if (fds[0].revents & POLLIN) {
+        char drain[16];
+        [[maybe_unused]] ssize_t n = read(pipeRead_, drain, sizeof drain);
+        return Notice{Notice::Signal, {}, {}};
+      }
+      if (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) {
+        return Notice{Notice::ChangesClosed, {}, {}};
+      }
+      if (fds[1].revents & POLLIN) readEvents();
+    }
+  }
+
+  void Close() override {
+    if (fd_ < 0) return;
+    gSignalPipeWrite.store(-1);
+    sigaction(SIGINT, &oldInt_, nullptr);
+    sigaction(SIGTERM, &oldTerm_, nullptr);
+    close(fd_);
+    close(pipeRead_);
+    close(pipeWrite_);
+    fd_ = pipeRead_ = pipeWrite_ = -1;
+  }
+
+ private:
+  void readEvents() {
+    alignas(inotify_event) char buf[kReadBufferBytes];
+    ssize_t len = read(fd_, buf, sizeof buf);
+    if (len < 0) {
+      if (errno != EINTR && errno != EAGAIN) {
+        pending_.push_back(Notice{Notice::Failure, {}, systemError(errno)});
+      }
+      return;
+    }
+    for (ssize_t off = 0; off + static_cast<ssize_t>(sizeof(inotify_event)) <= len;) {
+      const auto* ev = reinterpret_cast<const inotify_event*>(buf + off);
+      off += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
+      if (ev->mask & IN_Q_OVERFLOW) {
+        pending_.push_back(Notice{Notice::Failure, {}, "Too many changes at once; some were lost"});
+        continue;
+      }
+      if (ev->wd != wd_) continue;
+      if (ev->mask & IN_IGNORED) {
+        // The watch is gone (the directory was removed or moved away).
+        pending_.push_back(Notice{Notice::ChangesClosed, {}, {}});
+        continue;
+      }
+      // Subdirectories and the directory's own removal are not files to process; the
+      // removal is followed by IN_IGNORED.
+      if (ev->mask & (IN_ISDIR | IN_DELETE_SELF | IN_MOVE_SELF)) continue;
+      ChangeKinds kinds = kindsFromInotifyMask(ev->mask);
+      if (kinds == 0 || ev->len == 0) continue;
+      pending_.push_back(Notice{Notice::Change, {prefix_ + ev->name, kinds}, {}});
+    }
+  }
+
+  int fd_;
+  int pipeRead_;
+  int pipeWrite_;
+  int wd_ = -1;
+  std::string prefix_;
+  std::deque<Notice> pending_;
+  struct sigaction oldInt_ {};
+  struct sigaction oldTerm_ {};
+};
+
+}  // namespace
+
+ChangeKinds kindsFromInotifyMask(uint32_t mask) {
+  ChangeKinds kinds = 0;
+  if (mask & (IN_CREATE | IN_MOVED_TO)) kinds |= ChangeCreate;
+  if (mask & IN_DELETE) kinds |= ChangeRemove;
+  if (mask & IN_MODIFY) kinds |= ChangeWrite;
+  if (mask & IN_MOVED_FROM) kinds |= ChangeRename;
+  if (mask & IN_ATTRIB) kinds |= ChangeChmod;
+  return kinds;
+}
+
+Result<std::unique_ptr<Notifier>> newInotifyNotifier() {
+  using R = Result<std::unique_ptr<Notifier>>;
+  if (gSignalPipeWrite.load() >= 0) return R::failure("A notifier is already open");
+  int fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  if (fd < 0) return R::failure(systemError(errno));
+  int p[2];
+  if (pipe2(p, O_CLOEXEC | O_NONBLOCK) != 0) {
+    int err = errno;
+    close(fd);
+    return R::failure(systemError(err));
+  }
+  return R::success(std::make_unique<InotifyNotifier>(fd, p[0], p[1]));
+}
+
+}  // namespace zavrin::watch

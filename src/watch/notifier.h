@@ -1,0 +1,52 @@
+// The file-change notifier the watcher waits on: change events of one directory, the
+// notifier's own error reports, and the interrupt and termination signals, all from one
+// blocking Next(). The real one uses Linux inotify; tests feed their own implementation.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "translate/error.h"
+#include "watch/change_event.h"
+
+namespace zavrin::watch {
+
+using translate::Error;
+using translate::Result;
+
+// One thing the watcher has to handle.
+struct Notice {
+  enum Kind {
+    Change,          // `change` holds the event
+    Failure,         // `failure` holds the notifier's error text; watching goes on
+    Signal,          // an interrupt or termination signal arrived
+    ChangesClosed,   // no more change events will come
+    FailuresClosed,  // no more error reports will come
+  };
+  Kind kind = Change;
+  ChangeEvent change;
+  std::string failure;
+};
+
+class Notifier {
+ public:
+  virtual ~Notifier() = default;
+  // Watches `directory` (not recursively). Event names are `directory` joined with the
+  // file name by one "/".
+  virtual Error Add(const std::string& directory) = 0;
+  // Blocks until the next notice.
+  virtual Notice Next() = 0;
+  // Stops watching and releases everything; further calls are harmless.
+  virtual void Close() = 0;
+};
+
+// An inotify notifier that also turns SIGINT and SIGTERM into Signal notices while it is
+// open (one such notifier at a time in a process). Fails with the system's error.
+Result<std::unique_ptr<Notifier>> newInotifyNotifier();
+
+// The change kinds of one inotify event mask: a file moved into the directory counts as
+// created, one moved out as renamed.
+ChangeKinds kindsFromInotifyMask(uint32_t mask);
+
+}  // namespace zavrin::watch

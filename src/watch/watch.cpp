@@ -1,0 +1,185 @@
+#include "watch/watch.h"
+
+#include <ctime>
+#include <exception>
+#include <thread>
+
+#include "translate/language_files.h"
+
+namespace zavrin::watch {
+namespace {
+
+constexpr const char* kClosedOut = "Watcher was closed out";
+
+ReturnData fatal(std::string message) {
+  ReturnData d;
+  d.Type = ReturnTypeFatal;
+  d.Err = std::move(message);
+  return d;
+}
+
+ReturnData message(std::string text) {
+  ReturnData d;
+  d.Type = ReturnTypeMessage;
+  d.Message = std::move(text);
+  return d;
+}
+
+ReturnData directoryRun(execute::ProcessSettings& settings, const WatchDeps& deps) {
+  execute::DriverResult r = deps.directory(settings);
+  ReturnData d;
+  d.Type = ReturnTypeDirectory;
+  d.Files = std::move(r.list);
+  d.Err = std::move(r.error);
+  return d;
+}
+
+void watchLoop(execute::ProcessSettings& settings, const WatchDeps& deps, EventQueue& ret,
+               Notifier& notifier) {
+  ret.push(directoryRun(settings, deps));
+  // The settings belong to the change runs from here on; the loop keeps its own copy of
+  // the (normalised) input path.
+  std::string inputPath = settings.InputPath;
+  if (inputPath.empty() || inputPath.back() != '/') inputPath += "/";
+
+  SteadyClock steady;
+  TimerQueue timers(deps.clock ? *deps.clock : steady, kDebounceDelay);
+  ret.push(message("Initiating watch"));
+  for (;;) {
+    Notice n = notifier.Next();
+    switch (n.kind) {
+      case Notice::Signal:
+        timers.stop();
+        ret.push(ReturnData{ReturnTypeExit, {}, std::nullopt, {}});
+        return;
+      case Notice::ChangesClosed:
+      case Notice::FailuresClosed:
+        timers.stop();
+        ret.push(fatal(kClosedOut));
+        return;
+      case Notice::Failure:
+        ret.push(message("Watcher sent an error: " + n.failure));
+        break;
+      case Notice::Change: {
+        ChangeTarget target = classifyChange(n.change, inputPath);
+        if (target.action == ChangeTarget::ForeignPath) {
+          ret.push(message(std::move(target.message)));
+        } else if (target.action == ChangeTarget::Process) {
+          ChangeKinds kinds = n.change.Kinds;
+          timers.schedule(n.change.String(), [&settings, &deps, &ret, kinds, target] {
+            ret.push(message(localTimeText() + ": Change (" + kindsText(kinds) + ") occurred on “" +
+                             target.fName + "”"));
+            processFile(target.langIdent, target.fName, settings, deps, ret);
+          });
+        }
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::string localTimeText() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buf[32];
+  size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
+  return std::string(buf, n);
+}
+
+void processFile(const std::string& langIdent, const std::string& fName,
+                 execute::ProcessSettings& settings, const WatchDeps& deps, EventQueue& ret) {
+  try {
+    if (langIdent == settings.DefaultLanguage) {
+      if (deps.clearCurrentDictionary) {
+        deps.clearCurrentDictionary();
+      } else {
+        translate::LanguageFile::ClearCurrentDictionary();
+      }
+      ret.push(directoryRun(settings, deps));
+      return;
+    }
+    ReturnData d;
+    d.Type = ReturnTypeFile;
+    d.Message = fName;
+    d.Err = deps.fileCompileOnly(settings, langIdent);
+    ret.push(std::move(d));
+  } catch (const std::exception& e) {
+    ReturnData d;
+    d.Type = ReturnTypeFile;
+    d.Message = fName;
+    d.Err = std::string(e.what());
+    ret.push(std::move(d));
+  }
+}
+
+void execWatchReal(execute::ProcessSettings& settings, const WatchDeps& deps, EventQueue& ret) {
+  std::unique_ptr<Notifier> notifier;
+  try {
+    Result<std::unique_ptr<Notifier>> created = deps.newNotifier();
+    if (!created.ok()) {
+      ret.push(fatal(*created.error));
+      return;
+    }
+    notifier = std::move(created.value);
+    if (Error e = notifier->Add(settings.InputPath)) {
+      notifier->Close();
+      ret.push(fatal(*e));
+      return;
+    }
+    watchLoop(settings, deps, ret, *notifier);
+    notifier->Close();
+  } catch (const std::exception& e) {
+    if (notifier) notifier->Close();
+    ret.push(fatal(e.what()));
+  }
+}
+
+int Execute(execute::ProcessSettings& settings, const WatchDeps& deps,
+            const std::function<void(const ReturnData&)>& onEvent) {
+  EventQueue queue(kEventQueueCapacity);
+  std::thread watcher;
+  try {
+    watcher = std::thread([&] { execWatchReal(settings, deps, queue); });
+  } catch (const std::exception& e) {
+    onEvent(fatal(e.what()));
+    return 1;
+  }
+  int status = 1;
+  for (;;) {
+    ReturnData event = queue.pop();
+    onEvent(event);
+    if (event.Type == ReturnTypeExit || event.Type == ReturnTypeFatal) {
+      status = event.Type == ReturnTypeExit ? 0 : 1;
+      break;
+    }
+  }
+  queue.close();
+  watcher.join();
+  return status;
+}
+
+int Execute(execute::ProcessSettings& settings,
+            const std::function<void(const ReturnData&)>& onEvent) {
+  return Execute(settings, WatchDeps{}, onEvent);
+}
+
+std::string FormatEvent(const ReturnData& event) {
+  switch (event.Type) {
+    case ReturnTypeMessage:
+      return event.Message + "\n";
+    case ReturnTypeDirectory:
+      return "Finished processing input directory\n";
+    case ReturnTypeFile:
+      return "Processing file “" + event.Message + "”: " + event.Err.value_or("Success") + "\n";
+    case ReturnTypeFatal:
+      return "Fatal error, exiting: " + event.Err.value_or("") + "\n";
+    case ReturnTypeExit:
+      return "Exiting watch\n";
+  }
+  return "";
+}
+
+}  // namespace zavrin::watch

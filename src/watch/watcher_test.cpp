@@ -1,0 +1,292 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "watch/watch.h"
+
+namespace zavrin::watch {
+namespace {
+
+using std::chrono::milliseconds;
+using ::testing::ElementsAre;
+
+// Generous bound for anything the threads under test must do; never reached when passing.
+constexpr auto kPatience = std::chrono::seconds(20);
+
+// Time moves only when the test says so.
+class ManualClock final : public Clock {
+ public:
+  time_point now() const override { return time_point(milliseconds(ms_.load())); }
+  void waitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+                 time_point) override {
+    cv.wait_for(lock, milliseconds(1));
+  }
+  void advance(int ms) { ms_ += ms; }
+
+ private:
+  std::atomic<int64_t> ms_{0};
+};
+
+// Shared between the test and the notifier the watch owns.
+struct FakeNotifierState {
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::deque<Notice> notices;
+  bool waiting = false;  // the watcher is blocked in Next() on an empty queue
+  std::vector<std::string> added;
+  bool closed = false;
+  Error addError;
+
+  void push(Notice n) {
+    std::lock_guard<std::mutex> lock(mutex);
+    notices.push_back(std::move(n));
+    cv.notify_all();
+  }
+  void change(const std::string& name, ChangeKinds kinds) {
+    push(Notice{Notice::Change, {name, kinds}, {}});
+  }
+  // Blocks until the watcher has handled everything pushed so far.
+  bool waitDrained() {
+    std::unique_lock<std::mutex> lock(mutex);
+    return cv.wait_for(lock, kPatience, [&] { return notices.empty() && waiting; });
+  }
+};
+
+class FakeNotifier final : public Notifier {
+ public:
+  explicit FakeNotifier(FakeNotifierState& s) : s_(s) {}
+  Error Add(const std::string& directory) override {
+    std::lock_guard<std::mutex> lock(s_.mutex);
+    s_.added.push_back(directory);
+    return s_.addError;
+  }
+  Notice Next() override {
+    std::unique_lock<std::mutex> lock(s_.mutex);
+    s_.waiting = true;
+    s_.cv.notify_all();
+    s_.cv.wait(lock, [&] { return !s_.notices.empty(); });
+    s_.waiting = false;
+    Notice n = std::move(s_.notices.front());
+    s_.notices.pop_front();
+    return n;
+  }
+  void Close() override {
+    std::lock_guard<std::mutex> lock(s_.mutex);
+    s_.closed = true;
+  }
+
+ private:
+  FakeNotifierState& s_;
+};
+
+// Runs a watch with the fake notifier, clock and processing on its own thread and records
+// the events and the processing calls.
+struct WatchFixture : ::testing::Test {
+  FakeNotifierState notifier;
+  ManualClock clock;
+  execute::ProcessSettings settings;
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::vector<ReturnData> events;
+  std::vector<std::string> calls;  // "dir", "clear", "file:<id>"
+  std::thread runner;
+  int status = -1;
+  bool failNotifier = false;
+
+  WatchDeps deps() {
+    WatchDeps d;
+    d.newNotifier = [this]() -> Result<std::unique_ptr<Notifier>> {
+      if (failNotifier) return Result<std::unique_ptr<Notifier>>::failure("no notifier");
+      return Result<std::unique_ptr<Notifier>>::success(std::make_unique<FakeNotifier>(notifier));
+    };
+    d.directory = [this](execute::ProcessSettings& s) {
+      record("dir");
+      if (s.InputPath.back() != '/') s.InputPath += "/";  // as the settings check does
+      return execute::DriverResult{{}, std::nullopt};
+    };
+    d.fileCompileOnly = [this](execute::ProcessSettings&, const std::string& id) -> Error {
+      record("file:" + id);
+      if (id == "de") return std::string("de is broken");
+      return std::nullopt;
+    };
+    d.clearCurrentDictionary = [this] { record("clear"); };
+    d.clock = &clock;
+    return d;
+  }
+  void record(const std::string& call) {
+    std::lock_guard<std::mutex> lock(mutex);
+    calls.push_back(call);
+  }
+  void start() {
+    settings.InputPath = "in";
+    settings.DefaultLanguage = "en-US";
+    runner = std::thread([this] {
+      status = Execute(settings, deps(), [this](const ReturnData& e) {
+        std::lock_guard<std::mutex> lock(mutex);
+        events.push_back(e);
+        cv.notify_all();
+      });
+    });
+  }
+  // Waits until `n` events have arrived and returns a copy of them.
+  std::vector<ReturnData> waitEvents(size_t n) {
+    std::unique_lock<std::mutex> lock(mutex);
+    cv.wait_for(lock, kPatience, [&] { return events.size() >= n; });
+    return events;
+  }
+  std::vector<std::string> callsSoFar() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return calls;
+  }
+  void TearDown() override {
+    if (runner.joinable()) {
+      notifier.push(Notice{Notice::Signal, {}, {}});
+      runner.join();
+    }
+  }
+};
+
+void expectChangeMessage(const ReturnData& e, const std::string& kinds, const std::string& name) {
+  EXPECT_EQ(e.Type, ReturnTypeMessage);
+  static const std::regex stamp(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}: )");
+  EXPECT_TRUE(std::regex_search(e.Message, stamp)) << e.Message;
+  EXPECT_NE(e.Message.find(": Change (" + kinds + ") occurred on “" + name + "”"),
+            std::string::npos)
+      << e.Message;
+}
+
+TEST_F(WatchFixture, BurstOfWritesToOneFileLeadsToOneRunAfterTheDelay) {
+  start();
+  auto ev = waitEvents(2);
+  ASSERT_EQ(ev.size(), 2u);
+  EXPECT_EQ(ev[0].Type, ReturnTypeDirectory);
+  EXPECT_EQ(ev[1].Type, ReturnTypeMessage);
+  EXPECT_EQ(ev[1].Message, "Initiating watch");
+  EXPECT_THAT(notifier.added, ElementsAre("in"));
+
+  // Writes 30 ms apart, each handled before time moves on.
+  for (int k = 0; k < 3; ++k) {
+    if (k > 0) clock.advance(30);
+    notifier.change("in/fr.yaml", ChangeWrite);
+    ASSERT_TRUE(notifier.waitDrained());
+  }
+  clock.advance(100);
+  ev = waitEvents(4);
+  ASSERT_EQ(ev.size(), 4u);
+  expectChangeMessage(ev[2], "WRITE", "fr.yaml");
+  EXPECT_EQ(ev[3].Type, ReturnTypeFile);
+  EXPECT_EQ(ev[3].Message, "fr.yaml");
+  EXPECT_FALSE(ev[3].Err.has_value());
+  EXPECT_EQ(FormatEvent(ev[3]), "Processing file “fr.yaml”: Success\n");
+
+  notifier.push(Notice{Notice::Signal, {}, {}});
+  runner.join();
+  EXPECT_EQ(status, 0);
+  EXPECT_THAT(calls, ElementsAre("dir", "file:fr"));
+  ASSERT_EQ(events.size(), 5u);
+  EXPECT_EQ(events[4].Type, ReturnTypeExit);
+  EXPECT_TRUE(notifier.closed);
+}
+
+TEST_F(WatchFixture, EachKeyRunsOnceAndTheDefaultLanguageRerunsTheDirectory) {
+  start();
+  waitEvents(2);
+  // Ignored without a message.
+  notifier.change("in/notes.json", ChangeWrite);
+  notifier.change("in/fr.yml", ChangeWrite);
+  notifier.change("in/fr.YAML", ChangeWrite);
+  notifier.change("in/fr.yaml", ChangeRemove);
+  notifier.change("in/fr.yaml", ChangeRename);
+  // Reported, and watching goes on.
+  notifier.change("elsewhere/fr.yaml", ChangeWrite);
+  notifier.push(Notice{Notice::Failure, {}, "queue overflow"});
+  // Three keys: create and write of fr are different changes.
+  notifier.change("in/fr.yaml", ChangeCreate);
+  notifier.change("in/fr.yaml", ChangeWrite);
+  notifier.change("in\\de.json", ChangeWrite);
+  notifier.change("in/en-US.yaml", ChangeWrite);
+  ASSERT_TRUE(notifier.waitDrained());
+  auto ev = waitEvents(4);
+  ASSERT_EQ(ev.size(), 4u);  // nothing runs before the delay
+  EXPECT_EQ(ev[2].Message,
+            "Changed file “elsewhere/fr.yaml” did not have the correct input path “in/”");
+  EXPECT_EQ(ev[3].Message, "Watcher sent an error: queue overflow");
+
+  clock.advance(100);
+  ev = waitEvents(12);
+  ASSERT_EQ(ev.size(), 12u);
+  expectChangeMessage(ev[4], "CREATE", "fr.yaml");
+  EXPECT_EQ(ev[5].Type, ReturnTypeFile);
+  expectChangeMessage(ev[6], "WRITE", "fr.yaml");
+  EXPECT_EQ(ev[7].Type, ReturnTypeFile);
+  expectChangeMessage(ev[8], "WRITE", "de.json");
+  EXPECT_EQ(ev[9].Type, ReturnTypeFile);
+  EXPECT_EQ(ev[9].Message, "de.json");
+  EXPECT_EQ(FormatEvent(ev[9]), "Processing file “de.json”: de is broken\n");
+  expectChangeMessage(ev[10], "WRITE", "en-US.yaml");
+  EXPECT_EQ(ev[11].Type, ReturnTypeDirectory);
+  EXPECT_THAT(callsSoFar(), ElementsAre("dir", "file:fr", "file:fr", "file:de", "clear", "dir"));
+}
+
+TEST_F(WatchFixture, SignalDropsPendingChangesAndEndsWithExit) {
+  start();
+  waitEvents(2);
+  notifier.change("in/fr.yaml", ChangeWrite);
+  ASSERT_TRUE(notifier.waitDrained());
+  notifier.push(Notice{Notice::Signal, {}, {}});
+  runner.join();
+  clock.advance(1000);
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[2].Type, ReturnTypeExit);
+  EXPECT_EQ(FormatEvent(events[2]), "Exiting watch\n");
+  EXPECT_THAT(calls, ElementsAre("dir"));
+}
+
+TEST_F(WatchFixture, ClosedNotifierQueuesAreFatal) {
+  for (Notice::Kind kind : {Notice::ChangesClosed, Notice::FailuresClosed}) {
+    SCOPED_TRACE(kind);
+    events.clear();
+    notifier.closed = false;
+    start();
+    waitEvents(2);
+    notifier.push(Notice{kind, {}, {}});
+    runner.join();
+    EXPECT_EQ(status, 1);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[2].Type, ReturnTypeFatal);
+    EXPECT_EQ(FormatEvent(events[2]), "Fatal error, exiting: Watcher was closed out\n");
+    EXPECT_TRUE(notifier.closed);
+  }
+}
+
+TEST_F(WatchFixture, SetupFailureIsFatalBeforeAnyRun) {
+  notifier.addError = "Could not watch “in”: No such file or directory";
+  start();
+  runner.join();
+  EXPECT_EQ(status, 1);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].Type, ReturnTypeFatal);
+  EXPECT_EQ(events[0].Err, notifier.addError);
+  EXPECT_TRUE(notifier.closed);
+
+  events.clear();
+  failNotifier = true;
+  start();
+  runner.join();
+  EXPECT_EQ(status, 1);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].Err, "no notifier");
+  EXPECT_TRUE(calls.empty());
+}
+
+}  // namespace
+}  // namespace zavrin::watch

@@ -1,0 +1,194 @@
+// Runs the built binary in watch mode on a temporary directory and edits files the way
+// editors do, checking the printed events and the exit status. Every wait has a generous
+// deadline; nothing depends on how fast the machine is.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kPatience = std::chrono::seconds(60);
+
+std::string language(const std::string& ident, const std::string& hello) {
+  return "Settings:\n  LanguageIdentifier: " + ident + "\n  LanguageName: " + ident +
+         "\n  MissingPluralRule: missing\nMain:\n  Hello: " + hello + "\n";
+}
+
+class WatchBinaryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("zavrin_e2e_watch_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "compiled");
+    fs::create_directories(dir_ / "const");
+    // The default settings: en-US in translations/, outputs in compiled/ and const/.
+    std::ofstream(dir_ / "settings-zavrin.json") << "{}";
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (out_ >= 0) close(out_);
+    fs::remove_all(dir_);
+  }
+
+  void save(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / "translations" / name, std::ios::binary | std::ios::trunc) << text;
+  }
+
+  void start() {
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    pid_ = fork();
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0) {
+      dup2(p[1], 1);
+      int devnull = open("/dev/null", O_RDWR);
+      dup2(devnull, 0);
+      dup2(devnull, 2);
+      close(p[0]);
+      close(p[1]);
+      if (chdir(dir_.c_str()) != 0) _exit(127);
+      execl(ZAVRIN_BINARY, ZAVRIN_BINARY, "-w", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(p[1]);
+    out_ = p[0];
+  }
+
+  // Reads lines until one contains `needle`; returns the lines read, that one included.
+  // Fails the test (and returns what came) at end of output or after the deadline.
+  std::vector<std::string> linesUntil(const std::string& needle) {
+    std::vector<std::string> lines;
+    auto deadline = Clock::now() + kPatience;
+    for (;;) {
+      size_t nl;
+      while ((nl = pending_.find('\n')) != std::string::npos) {
+        lines.push_back(pending_.substr(0, nl));
+        pending_.erase(0, nl + 1);
+        if (lines.back().find(needle) != std::string::npos) return lines;
+      }
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      pollfd fd{out_, POLLIN, 0};
+      if (left.count() <= 0 || poll(&fd, 1, static_cast<int>(left.count())) <= 0) {
+        ADD_FAILURE() << "no line with " << needle << " in time";
+        return lines;
+      }
+      char buf[4096];
+      ssize_t n = read(out_, buf, sizeof buf);
+      if (n <= 0) {
+        ADD_FAILURE() << "output ended before a line with " << needle;
+        return lines;
+      }
+      pending_.append(buf, static_cast<size_t>(n));
+    }
+  }
+
+  int waitExit() {
+    auto deadline = Clock::now() + kPatience;
+    int raw = 0;
+    while (waitpid(pid_, &raw, WNOHANG) == 0) {
+      if (Clock::now() > deadline) return -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    pid_ = -1;
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  }
+
+  static int count(const std::vector<std::string>& lines, const std::string& needle) {
+    int n = 0;
+    for (const auto& l : lines) n += l.find(needle) != std::string::npos;
+    return n;
+  }
+
+  fs::path dir_;
+  pid_t pid_ = -1;
+  int out_ = -1;
+  std::string pending_;
+};
+
+TEST_F(WatchBinaryTest, EditorSavesAreProcessedOnceAndInterruptEndsTheWatch) {
+  fs::create_directories(dir_ / "translations");
+  save("en-US.yaml", language("en-US", "Hello"));
+  save("fr.yaml", language("fr", "Bonjour"));
+  save("it.yaml", language("it", "Ciao"));
+  start();
+  std::vector<std::string> lines = linesUntil("Initiating watch");
+  EXPECT_EQ(lines.front(), "Finished processing input directory");
+  EXPECT_EQ(lines[1], "Success");
+
+  const std::string frDone = "Processing file “fr.yaml”: Success";
+  // Saved in place: the truncation and the write are one change.
+  save("fr.yaml", language("fr", "Salut"));
+  lines = linesUntil(frDone);
+  EXPECT_EQ(count(lines, "Change (WRITE) occurred on “fr.yaml”"), 1);
+  EXPECT_EQ(count(lines, "Processing file"), 1);
+
+  // Saved through a temporary file renamed over the original.
+  save("fr.yaml.tmp", language("fr", "Coucou"));
+  fs::rename(dir_ / "translations" / "fr.yaml.tmp", dir_ / "translations" / "fr.yaml");
+  lines = linesUntil(frDone);
+  EXPECT_EQ(count(lines, "Change (CREATE) occurred on “fr.yaml”"), 1);
+  EXPECT_EQ(count(lines, "Processing file"), 1);
+
+  // Three quick writes are one run; the run for it.yaml comes after it, so a second run
+  // for fr.yaml would show up before it.
+  for (const char* text : {"Un", "Deux", "Trois"}) save("fr.yaml", language("fr", text));
+  lines = linesUntil(frDone);
+  save("it.yaml", language("it", "Salve"));
+  std::vector<std::string> more = linesUntil("Processing file “it.yaml”: Success");
+  lines.insert(lines.end(), more.begin(), more.end());
+  EXPECT_EQ(count(lines, "occurred on “fr.yaml”"), 1);
+  EXPECT_EQ(count(lines, "Processing file"), 2);
+
+  // The default language reprocesses the whole directory.
+  save("en-US.yaml", language("en-US", "Hi"));
+  lines = linesUntil("Finished processing input directory");
+  EXPECT_EQ(count(lines, "Change (WRITE) occurred on “en-US.yaml”"), 1);
+  EXPECT_EQ(count(lines, "Processing file"), 0);
+
+  // Other names and removals are ignored silently; the fr.yaml save after them is the next
+  // thing reported.
+  for (const char* name : {"notes.txt", "notes.json", "fr.yml", "fr.YAML"}) save(name, "a: b\n");
+  fs::remove(dir_ / "translations" / "it.yaml");
+  save("fr.yaml", language("fr", "Bonsoir"));
+  lines = linesUntil(frDone);
+  ASSERT_GE(lines.size(), 2u);
+  size_t first = lines.size() - 2;
+  for (size_t k = 0; k < first; ++k) {
+    // Only the rest of the directory run's report may precede it.
+    EXPECT_EQ(lines[k].find("Change ("), std::string::npos) << lines[k];
+  }
+  EXPECT_NE(lines[first].find("Change (WRITE) occurred on “fr.yaml”"), std::string::npos);
+
+  kill(pid_, SIGINT);
+  lines = linesUntil("Exiting watch");
+  EXPECT_EQ(lines.back(), "Exiting watch");
+  EXPECT_EQ(waitExit(), 0);
+}
+
+TEST_F(WatchBinaryTest, MissingInputDirectoryIsFatalAtOnce) {
+  start();
+  std::vector<std::string> lines = linesUntil("Fatal error, exiting: ");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("No such file or directory"), std::string::npos) << lines[0];
+  EXPECT_EQ(waitExit(), 1);
+}
+
+}  // namespace
