@@ -149,6 +149,25 @@ TEST_F(TranslationValues, EmbeddedTranslationsBecomeSevenByteRecordsListedOnce) 
   EXPECT_THAT(value.embeddedTIDs, ElementsAre(0x0A0B0C0Du, 1u, 2u));
 }
 
+TEST_F(TranslationValues, ManyEmbeddedTranslationsAreListedOnceInFirstOrder) {
+  namespace_& many = dict_.namespaces["Many"];
+  for (TransIndex k = 0; k < 50; ++k) many.ids["e" + std::to_string(k)] = 100 + k;
+  std::string first, second;
+  std::vector<TransIndex> expected;
+  for (int k = 49; k >= 0; --k) {
+    first += "{{*Many.e" + std::to_string(k) + "}}";
+    expected.push_back(100 + static_cast<TransIndex>(k));
+  }
+  for (int k = 0; k < 50; k += 2) second += "{{*Many.e" + std::to_string(k) + "}}";
+  second += "{{*Other}}";
+  expected.push_back(1);
+  auto value = compile({{"^", first}, {"=1", second + first}});
+  EXPECT_THAT(value.errors, IsEmpty());
+  EXPECT_EQ(value.embeddedTIDs, expected);
+  // The next value starts with nothing seen.
+  EXPECT_THAT(compile({{"^", "{{*Many.e7}}"}}).embeddedTIDs, ElementsAre(107u));
+}
+
 // The bytes of a variable record can look like an escape (index 0x5C is a backslash, and
 // the flag byte 0x42 a "B") or like an embedded reference (index and flag 0x7B are braces,
 // width 0x2A a star); the later passes must leave them alone.
