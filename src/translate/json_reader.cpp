@@ -60,11 +60,21 @@ void removeTrailingCommas(std::string& text) {
   text = std::move(out);
 }
 
+// True when the text holds an escape \uD... or \ud..., the form of every UTF-16 surrogate.
+bool hasSurrogateEscape(std::string_view text) {
+  for (size_t i = text.find('\\'); i != std::string_view::npos; i = text.find('\\', i + 2)) {
+    if (i + 2 < text.size() && text[i + 1] == 'u' && (text[i + 2] == 'd' || text[i + 2] == 'D'))
+      return true;
+  }
+  return false;
+}
+
 // Builds the tree: each open object or array keeps its entries on one shared stack until
 // it closes, then they move to the arena as one contiguous array.
 class TreeBuilder {
  public:
-  explicit TreeBuilder(NodeArena& arena) : arena_(arena) {}
+  TreeBuilder(NodeArena& arena, bool mayHoldSurrogates)
+      : arena_(arena), mayHoldSurrogates_(mayHoldSurrogates) {}
 
   const tpNode* root() const { return root_; }
   const std::string& error() const { return error_; }
@@ -103,9 +113,10 @@ class TreeBuilder {
   };
 
   // An escape such as \uDC00 decodes to a lone surrogate, which is not UTF-8 text. Only
-  // texts holding the byte 0xED can contain one.
+  // files with a \uD or \ud escape can hold one, and only texts holding the byte 0xED.
   bool checkDecoded(std::string_view s) {
-    if (std::memchr(s.data(), 0xED, s.size()) == nullptr || isValidUtf8(s)) return true;
+    if (!mayHoldSurrogates_ || std::memchr(s.data(), 0xED, s.size()) == nullptr || isValidUtf8(s))
+      return true;
     error_ = "Invalid escape: a lone UTF-16 surrogate";
     return false;
   }
@@ -159,6 +170,7 @@ class TreeBuilder {
   }
 
   NodeArena& arena_;
+  const bool mayHoldSurrogates_;
   std::vector<tpEntry> entries_;
   std::vector<Frame> frames_;
   std::string_view key_;
@@ -191,7 +203,7 @@ Result<std::unique_ptr<TextDocument>> fromJsonFile(std::string data, bool allowT
                       atOffset(text, offset));
   }
 
-  TreeBuilder builder(document->arena);
+  TreeBuilder builder(document->arena, hasSurrogateEscape(text));
   rapidjson::Reader reader;
   rapidjson::StringStream stream(text.c_str() + start);
   constexpr unsigned kFlags =

@@ -221,6 +221,7 @@ bool Composer::scalar(const yaml_event_t& event) {
   const bool plain = s.style == YAML_PLAIN_SCALAR_STYLE;
 
   ScalarKind kind = ScalarKind::String;
+  bool decoded = false;  // a !!binary text, now in converted_
   Composed composed;
   if (tag == nullptr) {
     if (plain) {
@@ -246,7 +247,7 @@ bool Composer::scalar(const yaml_event_t& event) {
       if (!isValidUtf8(*bytes))
         return fail("the !!binary value does not decode to UTF-8 text" + at(event.start_mark));
       converted_ = std::move(*bytes);
-      kind = ScalarKind::Float;  // any kind but String: the text is in converted_
+      decoded = true;
     }
     if (wanted != ScalarKind::String) {
       if (!resolveAs(wanted, text, converted_))
@@ -265,7 +266,8 @@ bool Composer::scalar(const yaml_event_t& event) {
   } else if (kind == ScalarKind::Bool) {
     composed.node = converted_ == "Yes" ? &kYesNode : &kNoNode;
   } else {
-    composed.text = arena_.copy(kind == ScalarKind::String ? text : std::string_view(converted_));
+    const bool asWritten = kind == ScalarKind::String && !decoded;
+    composed.text = arena_.copy(asWritten ? text : std::string_view(converted_));
     // A key needs only its text; a value, or anything an alias may name, needs a node.
     const bool isKey =
         !frames_.empty() && frames_.back().kind == tpNode::Mapping && !frames_.back().haveKey;
