@@ -53,8 +53,14 @@ struct Scratch {
   std::string escaped;
 };
 
+// Buffers grown beyond this by one huge text are given back instead of kept per thread.
+constexpr size_t kKeptScratchBytes = 1 << 20;
+
 Scratch& scratch() {
   thread_local Scratch s;
+  if (s.records.capacity() > kKeptScratchBytes) std::string().swap(s.records);
+  if (s.escaped.capacity() > kKeptScratchBytes) std::string().swap(s.escaped);
+  if (s.parts.capacity() * sizeof(Part) > kKeptScratchBytes) std::vector<Part>().swap(s.parts);
   s.parts.clear();
   s.records.clear();
   s.escaped.clear();
