@@ -29,7 +29,9 @@ NamespaceHashes decodeNamespaceHashes(std::string_view content) {
   // Iterative: a garbled file nested a million levels deep must not exhaust the stack.
   doc.Parse<rapidjson::kParseIterativeFlag>(content.data(), content.size());
   if (doc.HasParseError() || !doc.IsObject()) return hashes;
-  for (const auto& member : doc.GetObject()) {
+  // Indexed rather than iterated: RapidJSON's iterator comparison is ambiguous in C++20.
+  for (rapidjson::SizeType i = 0; i < doc.MemberCount(); ++i) {
+    const auto& member = *(doc.MemberBegin() + i);
     if (!member.value.IsString()) continue;
     hashes[std::string(member.name.GetString(), member.name.GetStringLength())] =
         std::string(member.value.GetString(), member.value.GetStringLength());
