@@ -30,7 +30,9 @@ NamespaceHashes readNamespaceHashes(const std::string& path) {
   rapidjson::Document doc;
   doc.Parse(content.value.data(), content.value.size());
   if (doc.HasParseError() || !doc.IsObject()) return hashes;
-  for (const auto& member : doc.GetObject()) {
+  // Indexed rather than iterated: RapidJSON's iterator comparison is ambiguous in C++20.
+  for (rapidjson::SizeType i = 0; i < doc.MemberCount(); ++i) {
+    const auto& member = *(doc.MemberBegin() + i);
     if (!member.value.IsString()) continue;
     hashes[std::string(member.name.GetString(), member.name.GetStringLength())] =
         std::string(member.value.GetString(), member.value.GetStringLength());
