@@ -1,7 +1,7 @@
 // Directory mode: every language file of InputPath, the default language first and alone,
 // then all others as parallel tasks, then the fallback links. While the default language
-// compiles, the other languages' text files are already read, so that only their
-// compiling waits for the dictionary.
+// compiles, the other languages' text files are already read and parsed, so that only
+// their compiling waits for the dictionary.
 #include <dirent.h>
 #include <oneapi/tbb/task_group.h>
 
@@ -74,7 +74,7 @@ DriverResult Directory(ProcessSettings& settings) {
   if (!defaultRecord) return {{}, "Default language “" + settings.DefaultLanguage + "” not found"};
 
   // The default language makes the dictionary current; meanwhile the others' text files
-  // are read. No task changes anything but its own slot.
+  // are read and parsed. No task changes anything but its own slot.
   std::vector<TextReadAhead> ahead(others.size());
   tbb::task_group group;
   for (size_t k = 0; k < others.size(); ++k) {

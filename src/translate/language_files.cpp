@@ -75,6 +75,29 @@ Error saveThrough(ByteSink& sink, bool compressed, Write&& write) {
   return std::nullopt;
 }
 
+// The common end of every text load: the language built from the parsed document, its
+// errors joined with line feeds into one.
+TextLoadResult assembleLanguage(const TextDocument& document,
+                                std::shared_ptr<languageDict> dictionary, bool allowBigStrings) {
+  TextLoadResult result;
+  initTextProcessing();
+  auto lang = std::make_shared<Language>();
+  auto [errors, warnings] =
+      lang->fromTextFile(document.top(), std::move(dictionary), allowBigStrings);
+  result.warnings = std::move(warnings);
+  if (!errors.empty()) {
+    std::string joined;
+    for (size_t i = 0; i < errors.size(); ++i) {
+      if (i > 0) joined += '\n';
+      joined += errors[i];
+    }
+    result.error = std::move(joined);
+    return result;
+  }
+  result.lang = std::move(lang);
+  return result;
+}
+
 }  // namespace
 
 bool LanguageFile::HasCurrentDictionary() {
@@ -109,22 +132,14 @@ TextLoadResult LanguageTextFile::loadReal(ByteSource& source,
     result.error = "Error reading the file: " + *doc.error;
     return result;
   }
-  initTextProcessing();
-  auto lang = std::make_shared<Language>();
-  auto [errors, warnings] =
-      lang->fromTextFile(doc.value->top(), std::move(dictionary), allowBigStrings);
-  result.warnings = std::move(warnings);
-  if (!errors.empty()) {
-    std::string joined;
-    for (size_t i = 0; i < errors.size(); ++i) {
-      if (i > 0) joined += '\n';
-      joined += errors[i];
-    }
-    result.error = std::move(joined);
-    return result;
-  }
-  result.lang = std::move(lang);
-  return result;
+  return assembleLanguage(*doc.value, std::move(dictionary), allowBigStrings);
+}
+
+TextLoadResult LanguageTextFile::LoadParsed(const TextDocument& document,
+                                            bool allowBigStrings) const {
+  if (!currentDictionary) return {nullptr, {}, kNotLoaded};
+  if (kind < 1 || kind > 3) return {nullptr, {}, "Invalid LanguageTextFile type given"};
+  return assembleLanguage(document, currentDictionary, allowBigStrings);
 }
 
 TextLoadResult LanguageTextFile::LoadDefault(ByteSource& source, bool allowBigStrings) const {

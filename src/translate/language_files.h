@@ -34,11 +34,17 @@ struct LanguageFile {
   static std::shared_ptr<languageDict> CurrentDictionary();
 };
 
+class TextDocument;
+
 // A text format kind: 1 YAML, 2 JSON, 3 JSON with trailing commas allowed.
 struct LanguageTextFile {
   int kind;
   TextLoadResult LoadDefault(ByteSource& source, bool allowBigStrings) const;
   TextLoadResult Load(ByteSource& source, bool allowBigStrings) const;
+  // Load of a file that the caller already read and parsed with this kind's reader
+  // (fromYamlFile, or fromJsonFile with trailing commas for kind 3), so that parsing can
+  // run before a dictionary is current: the same checks, results and messages as Load.
+  TextLoadResult LoadParsed(const TextDocument& document, bool allowBigStrings) const;
   TextLoadResult loadReal(ByteSource& source, std::shared_ptr<languageDict> dictionary,
                           bool allowBigStrings) const;
 };
