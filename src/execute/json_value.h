@@ -18,6 +18,9 @@ inline constexpr size_t kMaxJsonDepth = 200;
 struct JsonMember;
 
 struct JsonValue {
+  // Declared here, defined where the type is complete: clang's library checks of
+  // pair<string, JsonValue> would otherwise need the type while it is being defined.
+  JsonValue();
   enum class Kind { Null, Bool, Number, String, Array, Object };
   Kind kind = Kind::Null;
   bool boolean = false;
