@@ -1,8 +1,9 @@
 // Directory mode: every language file of InputPath, the default language first and alone,
 // then all others as parallel tasks, then the fallback links. While the default language
-// compiles, the other languages' text files are already read, so that only their
-// compiling waits for the dictionary.
+// compiles, the other languages' text files are already read and parsed, so that only
+// their compiling waits for the dictionary.
 #include <dirent.h>
+#include <oneapi/tbb/task_arena.h>
 #include <oneapi/tbb/task_group.h>
 
 #include <algorithm>
@@ -74,7 +75,9 @@ DriverResult Directory(ProcessSettings& settings) {
   if (!defaultRecord) return {{}, "Default language “" + settings.DefaultLanguage + "” not found"};
 
   // The default language makes the dictionary current; meanwhile the others' text files
-  // are read. No task changes anything but its own slot.
+  // are read and parsed. No task changes anything but its own slot. The default language
+  // runs isolated: while it waits for its own parallel work its thread takes no parse task,
+  // since everything after it waits for the dictionary.
   std::vector<TextReadAhead> ahead(others.size());
   tbb::task_group group;
   for (size_t k = 0; k < others.size(); ++k) {
@@ -86,7 +89,8 @@ DriverResult Directory(ProcessSettings& settings) {
       }
     });
   }
-  defaultRecord->Err = processFile(settings, *defaultRecord, false);
+  tbb::this_task_arena::isolate(
+      [&] { defaultRecord->Err = processFile(settings, *defaultRecord, false); });
   group.wait();
   if (defaultRecord->Err) {
     ProcessedFileList only;

@@ -69,7 +69,21 @@ Error writeDefaultOutputs(const ProcessSettings& settings, ProcessedFile& file) 
 
 }  // namespace
 
+std::optional<LanguageTextFile> textFormatOf(const ProcessSettings& settings,
+                                             const ProcessedFile& file) {
+  std::string_view extension;
+  if (file.InputFileName.size() > file.LangIdentifier.size()) {
+    extension = std::string_view(file.InputFileName).substr(file.LangIdentifier.size() + 1);
+  }
+  if (extension == "yaml") return translate::LanguageTextFileYAML;
+  if (extension != "json") return std::nullopt;
+  return settings.AllowJSONTrailingComma ? translate::LanguageTextFileJSONTrailingComma
+                                         : translate::LanguageTextFileJSON;
+}
+
 TextReadAhead readTextAhead(const ProcessSettings& settings, const ProcessedFile& file) {
+  const auto format = textFormatOf(settings, file);
+  if (!format) return {};
   const std::string textPath = settings.InputPath + file.InputFileName;
   if (!settings.IgnoreTimestamps) {
     auto text = statPath(textPath);
@@ -81,7 +95,9 @@ TextReadAhead readTextAhead(const ProcessSettings& settings, const ProcessedFile
   if (!opened.ok()) return {};
   auto bytes = translate::readAll(*opened.value, translate::kMaxTextFileBytes);
   if (!bytes.ok()) return {};
-  return {std::move(bytes.value)};
+  opened.value.reset();
+  MemorySource source(bytes.value);
+  return {format->Parse(source)};
 }
 
 namespace {
@@ -122,11 +138,10 @@ Error processFileBody(const ProcessSettings& settings, ProcessedFile& file, bool
 
   file.Flags &= ~Load_NotAttempted;
   std::unique_ptr<ByteSource> source;
-  std::string readBytes;
-  if (ahead != nullptr && ahead->bytes) {
-    readBytes = std::move(*ahead->bytes);
-    ahead->bytes.reset();
-    source = std::make_unique<MemorySource>(readBytes);
+  std::optional<translate::ParsedTextFile> parsed;
+  if (ahead != nullptr && ahead->parsed) {
+    parsed = std::move(ahead->parsed);
+    ahead->parsed.reset();
   } else {
     auto opened = FileSource::open(textPath);
     if (!opened.ok()) {
@@ -137,25 +152,26 @@ Error processFileBody(const ProcessSettings& settings, ProcessedFile& file, bool
     source = std::move(opened.value);
   }
 
-  std::string textExtension;
-  if (file.InputFileName.size() > file.LangIdentifier.size()) {
-    textExtension = file.InputFileName.substr(file.LangIdentifier.size() + 1);
-  }
-  LanguageTextFile kind = translate::LanguageTextFileYAML;
-  if (textExtension == "json") {
-    file.Flags |= Load_JSON;
-    kind = settings.AllowJSONTrailingComma ? translate::LanguageTextFileJSONTrailingComma
-                                           : translate::LanguageTextFileJSON;
-  } else if (textExtension == "yaml") {
-    file.Flags |= Load_YAML;
-  } else {
+  const auto format = textFormatOf(settings, file);
+  if (!format) {
     file.Flags |= Load_NotFound;
+    std::string textExtension;
+    if (file.InputFileName.size() > file.LangIdentifier.size()) {
+      textExtension = file.InputFileName.substr(file.LangIdentifier.size() + 1);
+    }
     return "Extension “" + textExtension + "” for file “" + file.InputFileName +
            "” must be yaml or json";
   }
+  file.Flags |= format->kind == translate::LanguageTextFileYAML.kind ? Load_YAML : Load_JSON;
 
-  auto loaded = isDefault ? kind.LoadDefault(*source, settings.AllowBigStrings)
-                          : kind.Load(*source, settings.AllowBigStrings);
+  const bool big = settings.AllowBigStrings;
+  translate::TextLoadResult loaded;
+  if (parsed) {
+    loaded = isDefault ? format->LoadDefault(std::move(*parsed), big)
+                       : format->Load(std::move(*parsed), big);
+  } else {
+    loaded = isDefault ? format->LoadDefault(*source, big) : format->Load(*source, big);
+  }
   source.reset();
   file.Lang = loaded.lang;
   file.Warnings = std::move(loaded.warnings);

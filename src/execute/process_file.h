@@ -9,6 +9,7 @@
 
 #include "execute/processed_file.h"
 #include "execute/settings.h"
+#include "translate/language_files.h"
 
 namespace zavrin::execute {
 
@@ -43,16 +44,21 @@ CompiledLoad loadCompiledDictionary(const ProcessSettings& settings);
 CompiledLoad loadCompiledTranslation(const ProcessSettings& settings, ProcessedFile& file,
                                      const std::string& name);
 
-// A language's text file read before its turn came; only a complete read is kept, so that
-// any failure is met again, and reported the usual way, when the file is opened in turn.
+// A language's text file read and parsed before its turn came (parsing needs no
+// dictionary); only a complete read is kept, so that any failure to open or read is met
+// again, and reported the usual way, when the file is opened in turn.
 struct TextReadAhead {
-  std::optional<std::string> bytes;
+  std::optional<translate::ParsedTextFile> parsed;
 };
 
-// Reads the text file of `file` unless its compiled file looks up to date.
+// The text format of `file` by its extension; none for an extension other than yaml or json.
+std::optional<translate::LanguageTextFile> textFormatOf(const ProcessSettings& settings,
+                                                        const ProcessedFile& file);
+
+// Reads and parses the text file of `file` unless its compiled file looks up to date.
 TextReadAhead readTextAhead(const ProcessSettings& settings, const ProcessedFile& file);
 
-// processFile, taking the text file's bytes from `ahead` when they were read already.
+// processFile, taking the parsed text file from `ahead` when it was parsed already.
 Error processFileWith(const ProcessSettings& settings, ProcessedFile& file, bool singleFile,
                       TextReadAhead* ahead);
 

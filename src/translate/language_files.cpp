@@ -29,6 +29,9 @@ static_assert(kMaxTranslationFileBytes <= kMax32, "Translation soft limits could
 const char* const kNotLoaded =
     "The dictionary has not been loaded yet. You must first call LanguageTextFile.LoadDefault() "
     "or LanguageBinaryFile.LoadDictionary()";
+const char* const kAlreadyLoaded =
+    "The dictionary was already loaded. You can load this language through "
+    "LanguageTextFile.Load()";
 
 // The source to read: the plain one, or the decompressed bytes of a gzip one.
 struct OpenedSource {
@@ -80,30 +83,46 @@ std::shared_ptr<languageDict> LanguageFile::CurrentDictionary() {
   return currentDictionary;
 }
 
-TextLoadResult LanguageTextFile::loadReal(ByteSource& source,
-                                          std::shared_ptr<languageDict> dictionary,
-                                          bool allowBigStrings) const {
-  TextLoadResult result;
+ParsedTextFile LanguageTextFile::Parse(ByteSource& source) const {
+  ParsedTextFile parsed;
   if (kind < 1 || kind > 3) {
-    result.error = "Invalid LanguageTextFile type given";
-    return result;
+    parsed.error = "Invalid LanguageTextFile type given";
+    return parsed;
   }
   Result<std::string> data = readAll(source, kMaxTextFileBytes);
   if (!data.ok()) {
-    result.error = "Error reading the file: " + *data.error;
-    return result;
+    parsed.error = "Error reading the file: " + *data.error;
+    return parsed;
   }
   Result<std::unique_ptr<TextDocument>> doc = kind == 1
                                                   ? fromYamlFile(std::move(data.value))
                                                   : fromJsonFile(std::move(data.value), kind == 3);
   if (!doc.ok()) {
-    result.error = "Error reading the file: " + *doc.error;
+    parsed.error = "Error reading the file: " + *doc.error;
+    return parsed;
+  }
+  parsed.document = std::move(doc.value);
+  return parsed;
+}
+
+TextLoadResult LanguageTextFile::loadReal(ByteSource& source,
+                                          std::shared_ptr<languageDict> dictionary,
+                                          bool allowBigStrings) const {
+  return loadParsed(Parse(source), std::move(dictionary), allowBigStrings);
+}
+
+TextLoadResult LanguageTextFile::loadParsed(ParsedTextFile parsed,
+                                            std::shared_ptr<languageDict> dictionary,
+                                            bool allowBigStrings) const {
+  TextLoadResult result;
+  if (parsed.error || !parsed.document) {
+    result.error = parsed.error ? std::move(parsed.error) : "Error reading the file";
     return result;
   }
   initTextProcessing();
   auto lang = std::make_shared<Language>();
   auto [errors, warnings] =
-      lang->fromTextFile(doc.value->top(), std::move(dictionary), allowBigStrings);
+      lang->fromTextFile(parsed.document->top(), std::move(dictionary), allowBigStrings);
   result.warnings = std::move(warnings);
   if (!errors.empty()) {
     std::string joined;
@@ -119,13 +138,13 @@ TextLoadResult LanguageTextFile::loadReal(ByteSource& source,
 }
 
 TextLoadResult LanguageTextFile::LoadDefault(ByteSource& source, bool allowBigStrings) const {
-  if (currentDictionary) {
-    return {nullptr,
-            {},
-            "The dictionary was already loaded. You can load this language through "
-            "LanguageTextFile.Load()"};
-  }
-  TextLoadResult result = loadReal(source, nullptr, allowBigStrings);
+  if (currentDictionary) return {nullptr, {}, kAlreadyLoaded};
+  return LoadDefault(Parse(source), allowBigStrings);
+}
+
+TextLoadResult LanguageTextFile::LoadDefault(ParsedTextFile parsed, bool allowBigStrings) const {
+  if (currentDictionary) return {nullptr, {}, kAlreadyLoaded};
+  TextLoadResult result = loadParsed(std::move(parsed), nullptr, allowBigStrings);
   if (result.error) return result;
   if (result.lang->dict == nullptr) {
     return {nullptr, std::move(result.warnings), "The default language built no dictionary"};
@@ -138,6 +157,11 @@ TextLoadResult LanguageTextFile::LoadDefault(ByteSource& source, bool allowBigSt
 TextLoadResult LanguageTextFile::Load(ByteSource& source, bool allowBigStrings) const {
   if (!currentDictionary) return {nullptr, {}, kNotLoaded};
   return loadReal(source, currentDictionary, allowBigStrings);
+}
+
+TextLoadResult LanguageTextFile::Load(ParsedTextFile parsed, bool allowBigStrings) const {
+  if (!currentDictionary) return {nullptr, {}, kNotLoaded};
+  return loadParsed(std::move(parsed), currentDictionary, allowBigStrings);
 }
 
 LanguageBinaryFile::DictionaryLoad LanguageBinaryFile::LoadDictionary(ByteSource& source,
