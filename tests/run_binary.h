@@ -96,7 +96,6 @@ inline RunResult runBinary(const std::string& binary, const std::vector<std::str
     close(outPipe[0]);
     close(errPipe[0]);
     if (options.fileSizeLimit != RLIM_INFINITY) {
-      signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit then fails with EFBIG
       rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
       setrlimit(RLIMIT_FSIZE, &limit);
     }

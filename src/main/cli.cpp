@@ -1,5 +1,6 @@
 #include "main/cli.h"
 
+#include <csignal>
 #include <iostream>
 
 #include "execute/driver.h"
@@ -120,6 +121,9 @@ int runWith(std::string_view invokedName, const std::vector<std::string>& args, 
 }
 
 int run(int argc, char** argv) {
+  // A file-size limit ends a write with an error the writers report (naming the file),
+  // instead of killing the process with SIGXFSZ halfway through a run.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::string invokedName = argc > 0 && argv[0] != nullptr ? argv[0] : "";
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);

@@ -21,9 +21,9 @@ constexpr size_t kMaxJsonDepth = 1000;
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
-const tpNode kTrueNode{tpNode::Scalar, "true", nullptr, 0};
-const tpNode kFalseNode{tpNode::Scalar, "false", nullptr, 0};
-const tpNode kNullNode{tpNode::Scalar, "null", nullptr, 0};
+const tpNode kTrueNode{.text = "true"};
+const tpNode kFalseNode{.text = "false"};
+const tpNode kNullNode{.text = "null"};
 
 class JsonDocument final : public TextDocument {
  public:
@@ -60,11 +60,21 @@ void removeTrailingCommas(std::string& text) {
   text = std::move(out);
 }
 
+// True when the text holds an escape \uD... or \ud..., the form of every UTF-16 surrogate.
+bool hasSurrogateEscape(std::string_view text) {
+  for (size_t i = text.find('\\'); i != std::string_view::npos; i = text.find('\\', i + 2)) {
+    if (i + 2 < text.size() && text[i + 1] == 'u' && (text[i + 2] == 'd' || text[i + 2] == 'D'))
+      return true;
+  }
+  return false;
+}
+
 // Builds the tree: each open object or array keeps its entries on one shared stack until
 // it closes, then they move to the arena as one contiguous array.
 class TreeBuilder {
  public:
-  explicit TreeBuilder(NodeArena& arena) : arena_(arena) {}
+  TreeBuilder(NodeArena& arena, bool mayHoldSurrogates)
+      : arena_(arena), mayHoldSurrogates_(mayHoldSurrogates) {}
 
   const tpNode* root() const { return root_; }
   const std::string& error() const { return error_; }
@@ -103,9 +113,10 @@ class TreeBuilder {
   };
 
   // An escape such as \uDC00 decodes to a lone surrogate, which is not UTF-8 text. Only
-  // texts holding the byte 0xED can contain one.
+  // files with a \uD or \ud escape can hold one, and only texts holding the byte 0xED.
   bool checkDecoded(std::string_view s) {
-    if (std::memchr(s.data(), 0xED, s.size()) == nullptr || isValidUtf8(s)) return true;
+    if (!mayHoldSurrogates_ || std::memchr(s.data(), 0xED, s.size()) == nullptr || isValidUtf8(s))
+      return true;
     error_ = "Invalid escape: a lone UTF-16 surrogate";
     return false;
   }
@@ -149,9 +160,8 @@ class TreeBuilder {
     node->kind = kind;
     node->count = static_cast<uint32_t>(count);
     if (count) {
-      tpEntry* entries = arena_.make<tpEntry>(count);
-      std::memcpy(static_cast<void*>(entries), entries_.data() + frame.first,
-                  count * sizeof(tpEntry));
+      tpEntry* entries = arena_.allocateArray<tpEntry>(count);
+      std::memcpy(entries, entries_.data() + frame.first, count * sizeof(tpEntry));
       node->entries = entries;
     }
     entries_.resize(frame.first);
@@ -160,6 +170,7 @@ class TreeBuilder {
   }
 
   NodeArena& arena_;
+  const bool mayHoldSurrogates_;
   std::vector<tpEntry> entries_;
   std::vector<Frame> frames_;
   std::string_view key_;
@@ -192,7 +203,7 @@ Result<std::unique_ptr<TextDocument>> fromJsonFile(std::string data, bool allowT
                       atOffset(text, offset));
   }
 
-  TreeBuilder builder(document->arena);
+  TreeBuilder builder(document->arena, hasSurrogateEscape(text));
   rapidjson::Reader reader;
   rapidjson::StringStream stream(text.c_str() + start);
   constexpr unsigned kFlags =

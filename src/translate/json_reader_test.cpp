@@ -68,6 +68,8 @@ TEST(JsonReader, ReportsErrorsWithLineAndColumn) {
        "1, column 10"},
       {"{\"a\": \"\\uDC00\"}",
        "Error parsing JSON File: Invalid escape: a lone UTF-16 surrogate at line 1, column 15"},
+      {"{\"a\": 1, \"b\": \"\\\\ \\udfff\"}",
+       "Error parsing JSON File: Invalid escape: a lone UTF-16 surrogate at line 1, column 26"},
       {"{\"a\": \"\\uD800x\"}",
        "Error parsing JSON File: The surrogate pair in string is invalid at line 1, column 8"},
   };

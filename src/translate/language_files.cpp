@@ -26,6 +26,15 @@ static_assert(kMaxDictionaryFileBytes <= kMax32,
               "Translation soft limits could overflow dictionary to >4GB");
 static_assert(kMaxTranslationFileBytes <= kMax32, "Translation soft limits could overflow to >4GB");
 
+// Largest variable dictionary file that `dict` can take: every ID with 255 variables of
+// 255-byte names. Bytes beyond it are never read, so a gzip stream longer than that is
+// refused before it is decompressed.
+uint64_t maxVariableFileBytes(const languageDict& dict) {
+  constexpr uint64_t kMaxBytesPerId = 1 + 255 * (2 + 255);
+  uint64_t bound = 3 + dict.numTranslations() * kMaxBytesPerId;
+  return bound < kMaxDecompressedBytes ? bound : kMaxDecompressedBytes;
+}
+
 const char* const kNotLoaded =
     "The dictionary has not been loaded yet. You must first call LanguageTextFile.LoadDefault() "
     "or LanguageBinaryFile.LoadDictionary()";
@@ -181,7 +190,7 @@ LanguageBinaryFile::DictionaryLoad LanguageBinaryFile::LoadDictionary(ByteSource
 
 Error LanguageBinaryFile::LoadDictionaryVars(ByteSource& source, bool compressed) const {
   if (!currentDictionary) return std::string(kNotLoaded);
-  OpenedSource in = openInput(source, compressed, kMaxDecompressedBytes);
+  OpenedSource in = openInput(source, compressed, maxVariableFileBytes(*currentDictionary));
   if (in.error) return in.error;
   if (Error e = currentDictionary->fromCompiledVarFile(*in.source)) return e;
   initTextProcessing();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "translate/gzip_stream.h"
 
 namespace zavrin::translate {
@@ -182,6 +184,106 @@ TEST_F(LanguageFiles, SaveErrorsAreReportedPlainAndCompressed) {
   RefusingSink sink;
   EXPECT_EQ(lang->SaveGTR(sink, false), "Could not write 40 bytes: disk full");
   EXPECT_EQ(lang->SaveGTRVarsDict(sink, false), "Failed to write 12 bytes: disk full");
+}
+
+const char* const kEnglish =
+    "Settings: {LanguageIdentifier: en, LanguageName: English, MissingPluralRule: other}\n"
+    "A: {X: x, U: u}\n"
+    "B: {Z: z}\n";
+
+TEST_F(LanguageFiles, TextRouteBuildsTheDictionaryThenChecksOthersAgainstIt) {
+  MemorySource english(kEnglish);
+  TextLoadResult def = LanguageTextFileYAML.LoadDefault(english, false);
+  ASSERT_FALSE(def.error) << *def.error;
+  ASSERT_TRUE(def.lang);
+  EXPECT_EQ(def.lang->fallback, def.lang.get());
+  EXPECT_EQ(LanguageFile::CurrentDictionary(), def.lang->dict);
+  EXPECT_TRUE(def.lang->dict->hasVarsLoaded);
+  EXPECT_EQ(def.lang->dict->hash.size(), 20u);
+
+  MemorySource german(
+      "{\"Settings\": {\"LanguageIdentifier\": \"de\", \"LanguageName\": \"Deutsch\",\n"
+      "  \"MissingPluralRule\": \"other\", \"FallbackLanguage\": \"en\"},\n"
+      "  \"A\": {\"X\": \"ix\",\n  },\n}\n");
+  TextLoadResult de = LanguageTextFileJSONTrailingComma.Load(german, false);
+  ASSERT_FALSE(de.error) << *de.error;
+  EXPECT_EQ(de.lang->fallback, nullptr);
+  EXPECT_EQ(de.lang->dict, def.lang->dict);
+  EXPECT_EQ(de.warnings,
+            (std::vector<std::string>{"Namespace \u201cB\u201d not found in language file",
+                                      "A.U: Translation is missing from namespace"}));
+
+  MemorySource again(kEnglish);
+  EXPECT_EQ(LanguageTextFileYAML.LoadDefault(again, false).error,
+            "The dictionary was already loaded. You can load this language through "
+            "LanguageTextFile.Load()");
+  EXPECT_EQ(LanguageFile::CurrentDictionary(), def.lang->dict);
+}
+
+TEST_F(LanguageFiles, TextRouteErrorsAreJoinedAndWarningsKept) {
+  MemorySource broken("Settings: [unclosed\n");
+  TextLoadResult syntax = LanguageTextFileYAML.LoadDefault(broken, false);
+  ASSERT_TRUE(syntax.error);
+  EXPECT_EQ(syntax.error->rfind("Error reading the file: Error parsing YAML File: ", 0), 0u)
+      << *syntax.error;
+  EXPECT_FALSE(LanguageFile::HasCurrentDictionary());
+
+  MemorySource threeErrors(
+      "Settings: {LanguageName: E, MissingPluralRule: m}\nbad-ns: {X: x}\nA: {low: x}\n");
+  TextLoadResult failed = LanguageTextFileYAML.LoadDefault(threeErrors, false);
+  EXPECT_FALSE(failed.lang);
+  EXPECT_EQ(failed.error,
+            "Settings.LanguageIdentifier is missing\n"
+            "Namespace \u201cbad-ns\u201d can only contain alphanumeric and underscore characters\n"
+            "A.low: Must start with an upper case character (A-Z)");
+  EXPECT_FALSE(LanguageFile::HasCurrentDictionary());
+
+  MemorySource english(kEnglish);
+  ASSERT_FALSE(LanguageTextFileYAML.LoadDefault(english, false).error);
+  MemorySource partial("Settings: {LanguageName: D}\nA: {X: x}\nExtra: {Q: q}\n");
+  TextLoadResult bad = LanguageTextFileYAML.Load(partial, false);
+  EXPECT_FALSE(bad.lang);
+  EXPECT_EQ(bad.error,
+            "Settings.LanguageIdentifier is missing\nSettings.MissingPluralRule is missing");
+  EXPECT_NE(std::find(bad.warnings.begin(), bad.warnings.end(), "Extra: Extra namespace"),
+            bad.warnings.end());
+}
+
+TEST_F(LanguageFiles, TextLanguagesNeedTheVariablesOfACompiledDictionary) {
+  MemorySource english(kEnglish);
+  TextLoadResult def = LanguageTextFileYAML.LoadDefault(english, false);
+  ASSERT_TRUE(def.lang);
+  StringSink dictFile, varsFile, gtrFile;
+  ASSERT_FALSE(def.lang->SaveGTRDict(dictFile, true));
+  ASSERT_FALSE(def.lang->SaveGTRVarsDict(varsFile, true));
+  ASSERT_FALSE(def.lang->SaveGTR(gtrFile, true));
+  const std::string hash = def.lang->dict->hash;
+  LanguageFile::ClearCurrentDictionary();
+
+  MemorySource dictSrc(dictFile.bytes());
+  ASSERT_FALSE(LanguageBinaryFileCompiled.LoadDictionary(dictSrc, true).error);
+  EXPECT_EQ(LanguageFile::CurrentDictionary()->hash, hash);
+  const std::string german =
+      "Settings: {LanguageIdentifier: de, LanguageName: Deutsch, MissingPluralRule: other}\n"
+      "A: {X: ix, U: u}\nB: {Z: zett}\n";
+  MemorySource early(german);
+  EXPECT_EQ(LanguageTextFileYAML.Load(early, false).error,
+            "Given dictionary must have been created through translation text file");
+
+  MemorySource varsSrc(varsFile.bytes());
+  ASSERT_FALSE(LanguageBinaryFileCompiled.LoadDictionaryVars(varsSrc, true));
+  MemorySource later(german);
+  TextLoadResult de = LanguageTextFileYAML.Load(later, false);
+  ASSERT_FALSE(de.error) << *de.error;
+  EXPECT_EQ(de.lang->stringsData, "ixuzett");
+
+  MemorySource gtrSrc(gtrFile.bytes());
+  BinaryLoadResult back = LanguageBinaryFileCompiled.LoadDefault(gtrSrc, true);
+  ASSERT_FALSE(back.error) << *back.error;
+  EXPECT_EQ(back.lang->stringsData, def.lang->stringsData);
+  EXPECT_EQ(back.lang->rules, def.lang->rules);
+  EXPECT_EQ(back.lang->translations, def.lang->translations);
+  EXPECT_EQ(back.lang->getSettingsAsString(), def.lang->getSettingsAsString());
 }
 
 }  // namespace

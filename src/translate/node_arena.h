@@ -28,6 +28,13 @@ class NodeArena {
     return new (memory) T[count]();
   }
 
+  // Room for `count` objects of T, left uninitialised, for the caller to fill.
+  template <class T>
+  T* allocateArray(size_t count) {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    return static_cast<T*>(allocate(sizeof(T) * count, alignof(T)));
+  }
+
   // A copy of `text` that lives as long as the arena.
   std::string_view copy(std::string_view text) {
     if (text.empty()) return {};
@@ -40,11 +47,12 @@ class NodeArena {
   static constexpr size_t kFirstBlock = 16 * 1024;
   static constexpr size_t kLargestBlock = 1024 * 1024;
 
+  // `align` is a power of two.
   void* allocate(size_t bytes, size_t align) {
-    size_t pad = (align - reinterpret_cast<uintptr_t>(cursor_) % align) % align;
-    if (bytes + pad > left_) {
+    size_t pad = static_cast<size_t>(-reinterpret_cast<uintptr_t>(cursor_)) & (align - 1);
+    if (bytes + pad > left_) [[unlikely]] {
       grow(bytes + align);
-      pad = (align - reinterpret_cast<uintptr_t>(cursor_) % align) % align;
+      pad = static_cast<size_t>(-reinterpret_cast<uintptr_t>(cursor_)) & (align - 1);
     }
     char* result = cursor_ + pad;
     cursor_ = result + bytes;

@@ -21,6 +21,8 @@ constexpr uint8_t kFlagZero = 0x80;
 constexpr uint32_t kMaxFlagNumber = 255;
 constexpr size_t kMaxSpecifierBytes = 255;
 constexpr uint32_t kMaxCodePoint = 0x10FFFF;
+// Up to this many distinct embedded IDs per value are kept in a plain list.
+constexpr size_t kSearchedEmbeddedIDs = 32;
 
 constexpr char kUnknownVariable[] = "Unknown variable found";
 constexpr char kXFF[] = "Cannot use \\xFF as it is a special character in this library";
@@ -51,8 +53,14 @@ struct Scratch {
   std::string escaped;
 };
 
+// Buffers grown beyond this by one huge text are given back instead of kept per thread.
+constexpr size_t kKeptScratchBytes = 1 << 20;
+
 Scratch& scratch() {
   thread_local Scratch s;
+  if (s.records.capacity() > kKeptScratchBytes) std::string().swap(s.records);
+  if (s.escaped.capacity() > kKeptScratchBytes) std::string().swap(s.escaped);
+  if (s.parts.capacity() * sizeof(Part) > kKeptScratchBytes) std::vector<Part>().swap(s.parts);
   s.parts.clear();
   s.records.clear();
   s.escaped.clear();
@@ -376,9 +384,20 @@ class RuleText {
         static_cast<char>((index >> 8) & 0xFF),    static_cast<char>((index >> 16) & 0xFF),
         static_cast<char>((index >> 24) & 0xFF)};
     out.append(record, kEmbeddedRecordSize);
-    if (std::find(embeddedTIDs_.begin(), embeddedTIDs_.end(), index) == embeddedTIDs_.end()) {
-      embeddedTIDs_.push_back(index);
+    addEmbedded(index);
+  }
+
+  // Short lists are searched; a long one (many references in one value) gets a set.
+  void addEmbedded(TransIndex index) {
+    auto& seen = context_.embeddedSeen;
+    if (embeddedTIDs_.size() < kSearchedEmbeddedIDs) {
+      if (std::find(embeddedTIDs_.begin(), embeddedTIDs_.end(), index) == embeddedTIDs_.end()) {
+        embeddedTIDs_.push_back(index);
+      }
+      return;
     }
+    if (seen.empty()) seen.insert(embeddedTIDs_.begin(), embeddedTIDs_.end());
+    if (seen.insert(index).second) embeddedTIDs_.push_back(index);
   }
 
   std::string_view text_;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "translate/language.h"
@@ -24,6 +25,9 @@ struct RuleTextContext {
   std::string_view namespaceName;
   const languageDict& dict;
   uint64_t maxTextBytes;  // a longer compiled text is an error and is stored empty
+  // Mirrors embeddedTIDs once that list is long, so that adding stays fast; empty before
+  // the first text of a value.
+  std::unordered_set<TransIndex>& embeddedSeen;
 };
 
 // The compiled text of variant number `ruleNumber` (1-based). Errors are appended with

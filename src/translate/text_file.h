@@ -27,13 +27,14 @@ struct tpEntry {
   const tpNode* value = nullptr;
 };
 
+// Laid out in 32 bytes: a large file holds one node per value.
 struct tpNode {
   enum Kind : uint8_t { Scalar, Mapping, Sequence };
-  Kind kind = Scalar;
   std::string_view text;             // Scalar: its text form (see the per-format rules)
   const tpEntry* entries = nullptr;  // Mapping: its pairs in document order; Sequence: its
                                      // items in order, as entries with empty names
   uint32_t count = 0;                // Mapping: number of pairs; Sequence: number of items
+  Kind kind = Scalar;
 };
 
 class tpItem;

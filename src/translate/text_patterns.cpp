@@ -1,5 +1,6 @@
 #include "translate/text_patterns.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -69,6 +70,7 @@ VariableUseGroups variableUseGroups(std::string_view match) {
   while (trailing > pos && isSpace(match[trailing - 1])) --trailing;
   if (pos < close && match[pos] == '|') {
     pos = skipSpaces(match, pos + 1, close);
+    trailing = std::max(trailing, pos);  // the spaces after "|" may reach the braces
     size_t bang = match.find('!', pos);
     size_t flagsEnd = bang < trailing ? bang : trailing;
     size_t next = flagsEnd;

@@ -41,6 +41,9 @@ TEST(TextPatterns, VariableUseGroupsAgreeWithTheCapturesOfThePattern) {
       "{{.a|x!y\n}}",
       "{{.a|!\n}}",
       "{{.a|\f!\f}}",
+      "{{.a|\f}}",
+      "{{.a| }}",
+      "{{.a | \t }}",
       "{{.a_1|!!}}",
   };
   const RE2& re = textPatterns().variableUse;

@@ -1,6 +1,7 @@
 #include "translate/translation_values.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "translate/plural_rule.h"
 #include "translate/rule_text.h"
@@ -52,6 +53,7 @@ std::string quoted(std::string_view s) {
 struct ValueScratch {
   std::vector<DeclaredVariable> declarations;
   std::vector<tempPluralRule> rules;
+  std::unordered_set<TransIndex> embeddedSeen;
 };
 
 class ValueReader {
@@ -162,7 +164,7 @@ CompiledValue addTranslationIDFromTextFile(const std::vector<ValueMember>& membe
   ValueReader(out, entry, isDefaultLanguage, scratch).read(members);
 
   RuleTextContext context{scratch.declarations, namespaceName, dict,
-                          allowBigStrings ? kMaxBigTextBytes : kMaxTextBytes};
+                          allowBigStrings ? kMaxBigTextBytes : kMaxTextBytes, scratch.embeddedSeen};
   out.texts.reserve(scratch.rules.size());
   out.rules.reserve(scratch.rules.size());
   int ruleNumber = 0;
@@ -171,6 +173,8 @@ CompiledValue addTranslationIDFromTextFile(const std::vector<ValueMember>& membe
         compileRuleText(pending.value, ++ruleNumber, context, out.errors, out.embeddedTIDs));
     out.rules.push_back(pending.rule);
   }
+  // A set that grew is dropped rather than cleared, which would walk all its buckets.
+  if (!scratch.embeddedSeen.empty()) scratch.embeddedSeen = {};
   return out;
 }
 

@@ -30,6 +30,8 @@ void initTextProcessing();
 // The type for a type name written in any letter case, if it is one.
 std::optional<variableType> variableTypeFromName(std::string_view name);
 
+// Messages carry "Rule #n " (and "Var #n “name”: ") prefixes where they concern a text,
+// but never the namespace and ID, which the caller adds.
 struct CompiledValue {
   std::vector<std::string> errors;    // without namespace/ID prefix
   std::vector<std::string> warnings;  // without namespace/ID prefix
@@ -40,12 +42,20 @@ struct CompiledValue {
 
 using ValueMember = std::pair<std::string_view, std::string_view>;  // (key, text)
 
-// Compiles one translation ID's value. For the default language the declared variables
-// are appended to entry.vars; for other languages they are checked against it.
+// Compiles one translation ID's value. For the default language entry.vars becomes the
+// declared variables (it is cleared first, so a second compile does not add them twice);
+// for other languages the declarations are checked against it and it is only read.
+// Members are read in order: keys starting with ^ = < > ~ are plural rules (at most 255
+// kept), keys starting with a backslash are ignored, every other key (the empty one too)
+// declares a variable whose type is the member's text. Then each kept rule's text is
+// compiled in three passes: variable uses, escapes and embedded references; the later two
+// change literal text only, never the bytes of a record. Escapes inside a DateTime
+// specifier are stored as written. A raw 0xFF byte in a text is an error and is dropped.
+// Safe to call from many threads at once after initTextProcessing(); the dictionary's
+// namespaces and IDs are only read.
 CompiledValue addTranslationIDFromTextFile(const std::vector<ValueMember>& members,
-                                           std::string_view namespaceName,
-                                           const languageDict& dict,
-                                           translationIDNameAndVars& entry,
-                                           bool allowBigStrings, bool isDefaultLanguage);
+                                           std::string_view namespaceName, const languageDict& dict,
+                                           translationIDNameAndVars& entry, bool allowBigStrings,
+                                           bool isDefaultLanguage);
 
 }  // namespace zavrin::translate

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <tbb/parallel_for.h>
 
 #include <initializer_list>
 #include <string>
@@ -148,6 +149,25 @@ TEST_F(TranslationValues, EmbeddedTranslationsBecomeSevenByteRecordsListedOnce) 
   EXPECT_THAT(value.embeddedTIDs, ElementsAre(0x0A0B0C0Du, 1u, 2u));
 }
 
+TEST_F(TranslationValues, ManyEmbeddedTranslationsAreListedOnceInFirstOrder) {
+  namespace_& many = dict_.namespaces["Many"];
+  for (TransIndex k = 0; k < 50; ++k) many.ids["e" + std::to_string(k)] = 100 + k;
+  std::string first, second;
+  std::vector<TransIndex> expected;
+  for (int k = 49; k >= 0; --k) {
+    first += "{{*Many.e" + std::to_string(k) + "}}";
+    expected.push_back(100 + static_cast<TransIndex>(k));
+  }
+  for (int k = 0; k < 50; k += 2) second += "{{*Many.e" + std::to_string(k) + "}}";
+  second += "{{*Other}}";
+  expected.push_back(1);
+  auto value = compile({{"^", first}, {"=1", second + first}});
+  EXPECT_THAT(value.errors, IsEmpty());
+  EXPECT_EQ(value.embeddedTIDs, expected);
+  // The next value starts with nothing seen.
+  EXPECT_THAT(compile({{"^", "{{*Many.e7}}"}}).embeddedTIDs, ElementsAre(107u));
+}
+
 // The bytes of a variable record can look like an escape (index 0x5C is a backslash, and
 // the flag byte 0x42 a "B") or like an embedded reference (index and flag 0x7B are braces,
 // width 0x2A a star); the later passes must leave them alone.
@@ -283,11 +303,42 @@ TEST_F(TranslationValues, DeclarationsAreCheckedInOrderAndRecordedForTheDefaultL
 }
 
 TEST_F(TranslationValues, DeclarationsOnlyYieldNoVariants) {
-  auto value = compile({{"a", "Integer"}, {"\\c", "comment"}});
-  EXPECT_THAT(value.errors, IsEmpty());
-  EXPECT_THAT(value.texts, IsEmpty());
-  EXPECT_THAT(value.rules, IsEmpty());
-  EXPECT_THAT(entry_.vars, ElementsAre(translationIDVar{"a", 2}));
+  for (int run = 0; run < 2; ++run) {  // compiling again does not declare twice
+    auto value = compile({{"a", "Integer"}, {"\\c", "comment"}});
+    EXPECT_THAT(value.errors, IsEmpty());
+    EXPECT_THAT(value.texts, IsEmpty());
+    EXPECT_THAT(value.rules, IsEmpty());
+    EXPECT_THAT(entry_.vars, ElementsAre(translationIDVar{"a", 2}));
+  }
+}
+
+// Values compiled on many workers at once give what they give one at a time.
+TEST_F(TranslationValues, ConcurrentCompilesMatchSequentialOnes) {
+  const std::vector<std::vector<ValueMember>> values = {
+      {{"^", "plain"}},
+      {{"n", "Integer"}, {"=1", "{{.n|-3}} \\u00e9"}, {"^", "{{*Other}}{{.bad}}"}},
+      {{"w", "DateTime"}, {"^", "{{.w!%H}}\\x41{{*Shared.Far}}"}},
+      {{"bad-name", "String"}, {"=x", "t"}, {"^", "a\\xff{{*Missing}}"}},
+  };
+  constexpr size_t kCopies = 64;
+  std::vector<CompiledValue> expected;
+  std::vector<translationIDNameAndVars> entries(values.size() * kCopies);
+  for (const auto& members : values) {
+    translationIDNameAndVars entry;
+    expected.push_back(addTranslationIDFromTextFile(members, "Main", dict_, entry, false, true));
+  }
+  std::vector<CompiledValue> results(entries.size());
+  tbb::parallel_for(size_t{0}, entries.size(), [&](size_t k) {
+    results[k] = addTranslationIDFromTextFile(values[k % values.size()], "Main", dict_, entries[k],
+                                              false, true);
+  });
+  for (size_t k = 0; k < results.size(); ++k) {
+    const CompiledValue& want = expected[k % values.size()];
+    EXPECT_EQ(results[k].texts, want.texts) << k;
+    EXPECT_EQ(results[k].errors, want.errors) << k;
+    EXPECT_EQ(results[k].rules, want.rules) << k;
+    EXPECT_EQ(results[k].embeddedTIDs, want.embeddedTIDs) << k;
+  }
 }
 
 TEST_F(TranslationValues, AtMost255VariantsAreKeptAndInvalidKeysDoNotCount) {

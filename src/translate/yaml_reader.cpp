@@ -29,9 +29,9 @@ constexpr uint64_t kMaxAliasExpansion = 1'000'000;
 
 constexpr std::string_view kYamlTagPrefix = "tag:yaml.org,2002:";
 
-const tpNode kNullNode{tpNode::Scalar, "", nullptr, 0};
-const tpNode kYesNode{tpNode::Scalar, "Yes", nullptr, 0};
-const tpNode kNoNode{tpNode::Scalar, "No", nullptr, 0};
+const tpNode kNullNode{.text = ""};
+const tpNode kYesNode{.text = "Yes"};
+const tpNode kNoNode{.text = "No"};
 
 class YamlDocument final : public TextDocument {
  public:
@@ -43,7 +43,9 @@ class YamlDocument final : public TextDocument {
 
 // A finished node with what its parent needs to know about it.
 struct Composed {
-  const tpNode* node = nullptr;
+  const tpNode* node = nullptr;  // null for a scalar key without an anchor: only its text counts
+  std::string_view text;         // a scalar's text
+  bool scalar = false;
   uint64_t weight = 1;    // nodes it stands for, aliased subtrees expanded
   bool isString = false;  // a scalar that reads as a string (null included)
   bool isNull = false;
@@ -160,7 +162,7 @@ const tpNode* Composer::compose(std::string& error) {
     empty->kind = tpNode::Mapping;
     return empty;
   }
-  if (root_.node->kind != tpNode::Mapping) {
+  if (root_.scalar || root_.node->kind != tpNode::Mapping) {
     error = "the top level is not a mapping" + at(rootMark_);
     return nullptr;
   }
@@ -219,6 +221,7 @@ bool Composer::scalar(const yaml_event_t& event) {
   const bool plain = s.style == YAML_PLAIN_SCALAR_STYLE;
 
   ScalarKind kind = ScalarKind::String;
+  bool decoded = false;  // a !!binary text, now in converted_
   Composed composed;
   if (tag == nullptr) {
     if (plain) {
@@ -244,7 +247,7 @@ bool Composer::scalar(const yaml_event_t& event) {
       if (!isValidUtf8(*bytes))
         return fail("the !!binary value does not decode to UTF-8 text" + at(event.start_mark));
       converted_ = std::move(*bytes);
-      kind = ScalarKind::Float;  // any kind but String: the text is in converted_
+      decoded = true;
     }
     if (wanted != ScalarKind::String) {
       if (!resolveAs(wanted, text, converted_))
@@ -257,16 +260,24 @@ bool Composer::scalar(const yaml_event_t& event) {
 
   composed.isString = countsAsString(kind);
   composed.isNull = kind == ScalarKind::Null;
+  composed.scalar = true;
   if (composed.isNull) {
     composed.node = &kNullNode;
   } else if (kind == ScalarKind::Bool) {
     composed.node = converted_ == "Yes" ? &kYesNode : &kNoNode;
   } else {
-    tpNode* node = arena_.make<tpNode>();
-    node->kind = tpNode::Scalar;
-    node->text = arena_.copy(kind == ScalarKind::String ? text : std::string_view(converted_));
-    composed.node = node;
+    const bool asWritten = kind == ScalarKind::String && !decoded;
+    composed.text = arena_.copy(asWritten ? text : std::string_view(converted_));
+    // A key needs only its text; a value, or anything an alias may name, needs a node.
+    const bool isKey =
+        !frames_.empty() && frames_.back().kind == tpNode::Mapping && !frames_.back().haveKey;
+    if (!isKey || s.anchor) {
+      tpNode* node = arena_.make<tpNode>();
+      node->text = composed.text;
+      composed.node = node;
+    }
   }
+  if (composed.node) composed.text = composed.node->text;
   if (s.anchor) remember(reinterpret_cast<const char*>(s.anchor), composed);
   return add(composed, event.start_mark);
 }
@@ -314,7 +325,7 @@ bool Composer::close() {
   if (frame.hasMerge) {
     entries = spliceMerges(frame, count);
   } else if (count) {
-    tpEntry* copy = arena_.make<tpEntry>(count);
+    tpEntry* copy = arena_.allocateArray<tpEntry>(count);
     for (size_t i = 0; i < count; ++i) copy[i] = entries_[frame.first + i].entry;
     entries = copy;
   }
@@ -369,7 +380,7 @@ const tpEntry* Composer::spliceMerges(const Frame& frame, size_t& count) {
   }
   count = out.size();
   if (out.empty()) return nullptr;
-  tpEntry* copy = arena_.make<tpEntry>(out.size());
+  tpEntry* copy = arena_.allocateArray<tpEntry>(out.size());
   std::copy(out.begin(), out.end(), copy);
   return copy;
 }
@@ -394,9 +405,7 @@ bool Composer::add(const Composed& composed, const yaml_mark_t& mark) {
   }
   frame.haveKey = false;
   const Composed& key = frame.key;
-  const bool scalarKey = key.node->kind == tpNode::Scalar;
-  const tpEntry entry{scalarKey ? key.node->text : std::string_view(), scalarKey && key.isString,
-                      composed.node};
+  const tpEntry entry{key.text, key.scalar && key.isString, composed.node};
   if (!key.isMergeKey) {
     entries_.push_back(OpenEntry{entry, false});
     return true;
