@@ -12,7 +12,7 @@ CXX=clang++ cmake -S . -B build-fuzz -DZAVRIN_FUZZ=ON -DZAVRIN_BUILD_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j "$(nproc)"
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$PWD/tests/fuzz/ubsan.supp"
 status=0
 summary=()
 for seeds in tests/fuzz/corpus/*/; do

@@ -3,7 +3,6 @@
 // compiles, the other languages' text files are already read and parsed, so that only
 // their compiling waits for the dictionary.
 #include <dirent.h>
-#include <oneapi/tbb/task_arena.h>
 #include <oneapi/tbb/task_group.h>
 
 #include <algorithm>
@@ -75,9 +74,7 @@ DriverResult Directory(ProcessSettings& settings) {
   if (!defaultRecord) return {{}, "Default language “" + settings.DefaultLanguage + "” not found"};
 
   // The default language makes the dictionary current; meanwhile the others' text files
-  // are read and parsed. No task changes anything but its own slot. The default language
-  // runs isolated: while it waits for its own parallel work its thread takes no parse task,
-  // since everything after it waits for the dictionary.
+  // are read and parsed. No task changes anything but its own slot.
   std::vector<TextReadAhead> ahead(others.size());
   tbb::task_group group;
   for (size_t k = 0; k < others.size(); ++k) {
@@ -89,8 +86,7 @@ DriverResult Directory(ProcessSettings& settings) {
       }
     });
   }
-  tbb::this_task_arena::isolate(
-      [&] { defaultRecord->Err = processFile(settings, *defaultRecord, false); });
+  defaultRecord->Err = processFile(settings, *defaultRecord, false);
   group.wait();
   if (defaultRecord->Err) {
     ProcessedFileList only;

@@ -156,6 +156,33 @@ TEST_F(DirectoryTest, FailingLanguageDoesNotStopTheOthers) {
   }
 }
 
+TEST_F(DirectoryTest, ParsingAheadGivesWhatProcessingOneByOneGives) {
+  write("translations/it.yaml", "Settings: [unclosed\n");
+  write("translations/nl.json", "{\"Settings\": {,}}");
+  write("translations/es.json", jsonLanguage("es", "", {{"Hello", "Hola"}, {"Extra", "x"}}));
+  write("translations/pt.yaml", yamlLanguage("pt", "", {"Hello: Olá {{.Who}}", "Bye: Tchau"}));
+  write("translations/sv.yaml", yamlLanguage("sv", "", {"Hello: Hej", "Bye: Hej då"}));
+  ASSERT_EQ(mkfifo(path("translations/fi.yaml").c_str(), 0644), 0);
+  settings_.IgnoreTimestamps = true;
+  auto together = run();
+  ASSERT_EQ(together.list.size(), 7u);
+  for (const auto& [identifier, fromDirectory] : together.list) {
+    if (identifier == "en-US") continue;
+    newRun();
+    ProcessedFile defaultFile =
+        record("en-US", "en-US.yaml", Load_NotAttempted | Language_IsDefault);
+    ASSERT_EQ(processFile(settings_, defaultFile, false), std::nullopt);
+    ProcessedFile alone = record(identifier, fromDirectory->InputFileName);
+    alone.Err = processFile(settings_, alone, false);
+    EXPECT_EQ(fromDirectory->Err, alone.Err) << identifier;
+    EXPECT_EQ(fromDirectory->Flags, alone.Flags) << identifier;
+    EXPECT_EQ(fromDirectory->Warnings, alone.Warnings) << identifier;
+  }
+  EXPECT_EQ(together.list.at("sv")->Err, std::nullopt);
+  EXPECT_TRUE(together.list.at("pt")->Err.has_value());
+  EXPECT_FALSE(together.list.at("es")->Warnings.empty());
+}
+
 TEST_F(DirectoryTest, FallbackLinkingCases) {
   struct Language {
     std::string identifier;

@@ -4,6 +4,8 @@
 
 namespace zavrin::execute {
 
+JsonValue::JsonValue() = default;
+
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";

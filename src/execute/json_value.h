@@ -15,13 +15,25 @@ namespace zavrin::execute {
 // Deepest nesting of arrays and objects accepted; a settings file needs one level.
 inline constexpr size_t kMaxJsonDepth = 200;
 
+struct JsonMember;
+
 struct JsonValue {
+  // Declared here, defined where the type is complete: clang's library checks of
+  // pair<string, JsonValue> would otherwise need the type while it is being defined.
+  JsonValue();
   enum class Kind { Null, Bool, Number, String, Array, Object };
   Kind kind = Kind::Null;
   bool boolean = false;
   std::string text;  // a string's decoded text, or a number's source text
   std::vector<JsonValue> items;
-  std::vector<std::pair<std::string, JsonValue>> members;
+  std::vector<JsonMember> members;  // in document order, duplicates included
+};
+
+// One object member. A struct of its own: a std::pair of an incomplete JsonValue is not
+// allowed inside JsonValue itself.
+struct JsonMember {
+  std::string first;  // the key
+  JsonValue second;   // the value
 };
 
 // "null", "boolean", "number", "string", "array" or "object".

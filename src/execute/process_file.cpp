@@ -14,11 +14,9 @@ namespace zavrin::execute {
 
 using translate::AtomicFileWriter;
 using translate::ByteSink;
-using translate::ByteSource;
 using translate::FileSource;
 using translate::LanguageFile;
 using translate::LanguageTextFile;
-using translate::MemorySource;
 using translate::statPath;
 
 namespace {
@@ -40,6 +38,12 @@ Error writeCompiledFile(const ProcessSettings& settings, const std::string& name
 // The compiled translation file of the language is up to date with its text file.
 bool compiledIsUpToDate(const translate::FileStatus& compiled, const translate::FileStatus& text) {
   return compiled.exists && !compiled.isDirectory && compiled.mtimeNanos >= text.mtimeNanos;
+}
+
+// The part of InputFileName after the identifier and the dot.
+std::string textExtensionOf(const ProcessedFile& file) {
+  if (file.InputFileName.size() <= file.LangIdentifier.size()) return {};
+  return file.InputFileName.substr(file.LangIdentifier.size() + 1);
 }
 
 Error writeDefaultOutputs(const ProcessSettings& settings, ProcessedFile& file) {
@@ -69,21 +73,8 @@ Error writeDefaultOutputs(const ProcessSettings& settings, ProcessedFile& file) 
 
 }  // namespace
 
-std::optional<LanguageTextFile> textFormatOf(const ProcessSettings& settings,
-                                             const ProcessedFile& file) {
-  std::string_view extension;
-  if (file.InputFileName.size() > file.LangIdentifier.size()) {
-    extension = std::string_view(file.InputFileName).substr(file.LangIdentifier.size() + 1);
-  }
-  if (extension == "yaml") return translate::LanguageTextFileYAML;
-  if (extension != "json") return std::nullopt;
-  return settings.AllowJSONTrailingComma ? translate::LanguageTextFileJSONTrailingComma
-                                         : translate::LanguageTextFileJSON;
-}
-
 TextReadAhead readTextAhead(const ProcessSettings& settings, const ProcessedFile& file) {
-  const auto format = textFormatOf(settings, file);
-  if (!format) return {};
+  if (file.LangIdentifier == settings.DefaultLanguage) return {};
   const std::string textPath = settings.InputPath + file.InputFileName;
   if (!settings.IgnoreTimestamps) {
     auto text = statPath(textPath);
@@ -91,13 +82,17 @@ TextReadAhead readTextAhead(const ProcessSettings& settings, const ProcessedFile
         statPath(settings.CompiledOutputPath + file.LangIdentifier + settings.compiledExtension());
     if (compiledIsUpToDate(compiled, text)) return {};
   }
+  const std::string extension = textExtensionOf(file);
+  if (extension != "yaml" && extension != "json") return {};
   auto opened = FileSource::open(textPath);
   if (!opened.ok()) return {};
   auto bytes = translate::readAll(*opened.value, translate::kMaxTextFileBytes);
   if (!bytes.ok()) return {};
-  opened.value.reset();
-  MemorySource source(bytes.value);
-  return {format->Parse(source)};
+  auto parsed = extension == "yaml" ? translate::fromYamlFile(std::move(bytes.value))
+                                    : translate::fromJsonFile(std::move(bytes.value),
+                                                              settings.AllowJSONTrailingComma);
+  if (!parsed.ok()) return {};
+  return {std::move(parsed.value)};
 }
 
 namespace {
@@ -137,12 +132,12 @@ Error processFileBody(const ProcessSettings& settings, ProcessedFile& file, bool
   }
 
   file.Flags &= ~Load_NotAttempted;
-  std::unique_ptr<ByteSource> source;
-  std::optional<translate::ParsedTextFile> parsed;
-  if (ahead != nullptr && ahead->parsed) {
-    parsed = std::move(ahead->parsed);
-    ahead->parsed.reset();
-  } else {
+  // A document parsed ahead stands for the opened file; the default language, which
+  // builds the dictionary, is never parsed ahead.
+  std::unique_ptr<translate::TextDocument> parsed;
+  if (ahead != nullptr && !isDefault) parsed = std::move(ahead->document);
+  std::unique_ptr<FileSource> source;
+  if (!parsed) {
     auto opened = FileSource::open(textPath);
     if (!opened.ok()) {
       file.Flags |= Load_NotFound;
@@ -152,26 +147,23 @@ Error processFileBody(const ProcessSettings& settings, ProcessedFile& file, bool
     source = std::move(opened.value);
   }
 
-  const auto format = textFormatOf(settings, file);
-  if (!format) {
+  const std::string textExtension = textExtensionOf(file);
+  LanguageTextFile kind = translate::LanguageTextFileYAML;
+  if (textExtension == "json") {
+    file.Flags |= Load_JSON;
+    kind = settings.AllowJSONTrailingComma ? translate::LanguageTextFileJSONTrailingComma
+                                           : translate::LanguageTextFileJSON;
+  } else if (textExtension == "yaml") {
+    file.Flags |= Load_YAML;
+  } else {
     file.Flags |= Load_NotFound;
-    std::string textExtension;
-    if (file.InputFileName.size() > file.LangIdentifier.size()) {
-      textExtension = file.InputFileName.substr(file.LangIdentifier.size() + 1);
-    }
     return "Extension “" + textExtension + "” for file “" + file.InputFileName +
            "” must be yaml or json";
   }
-  file.Flags |= format->kind == translate::LanguageTextFileYAML.kind ? Load_YAML : Load_JSON;
 
-  const bool big = settings.AllowBigStrings;
-  translate::TextLoadResult loaded;
-  if (parsed) {
-    loaded = isDefault ? format->LoadDefault(std::move(*parsed), big)
-                       : format->Load(std::move(*parsed), big);
-  } else {
-    loaded = isDefault ? format->LoadDefault(*source, big) : format->Load(*source, big);
-  }
+  auto loaded = parsed      ? kind.LoadParsed(*parsed, settings.AllowBigStrings)
+                : isDefault ? kind.LoadDefault(*source, settings.AllowBigStrings)
+                            : kind.Load(*source, settings.AllowBigStrings);
   source.reset();
   file.Lang = loaded.lang;
   file.Warnings = std::move(loaded.warnings);

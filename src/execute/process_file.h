@@ -3,13 +3,14 @@
 // Only the driver's own files include this header.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "execute/processed_file.h"
 #include "execute/settings.h"
-#include "translate/language_files.h"
+#include "translate/text_file.h"
 
 namespace zavrin::execute {
 
@@ -44,21 +45,17 @@ CompiledLoad loadCompiledDictionary(const ProcessSettings& settings);
 CompiledLoad loadCompiledTranslation(const ProcessSettings& settings, ProcessedFile& file,
                                      const std::string& name);
 
-// A language's text file read and parsed before its turn came (parsing needs no
-// dictionary); only a complete read is kept, so that any failure to open or read is met
-// again, and reported the usual way, when the file is opened in turn.
+// A language's text file read and parsed before its turn came. Only a successful parse is
+// kept, so that any failure is met again, and reported the usual way, in its turn.
 struct TextReadAhead {
-  std::optional<translate::ParsedTextFile> parsed;
+  std::unique_ptr<translate::TextDocument> document;
 };
 
-// The text format of `file` by its extension; none for an extension other than yaml or json.
-std::optional<translate::LanguageTextFile> textFormatOf(const ProcessSettings& settings,
-                                                        const ProcessedFile& file);
-
-// Reads and parses the text file of `file` unless its compiled file looks up to date.
+// Reads and parses the text file of `file` (never the default language's) unless its
+// compiled file looks up to date. Needs no current dictionary.
 TextReadAhead readTextAhead(const ProcessSettings& settings, const ProcessedFile& file);
 
-// processFile, taking the parsed text file from `ahead` when it was parsed already.
+// processFile, taking the text file's bytes from `ahead` when they were read already.
 Error processFileWith(const ProcessSettings& settings, ProcessedFile& file, bool singleFile,
                       TextReadAhead* ahead);
 

@@ -115,7 +115,7 @@ class TreeBuilder {
   // An escape such as \uDC00 decodes to a lone surrogate, which is not UTF-8 text. Only
   // files with a \uD or \ud escape can hold one, and only texts holding the byte 0xED.
   bool checkDecoded(std::string_view s) {
-    if (!mayHoldSurrogates_ || std::memchr(s.data(), 0xED, s.size()) == nullptr || isValidUtf8(s))
+    if (!mayHoldSurrogates_ || s.find('\xED') == std::string_view::npos || isValidUtf8(s))
       return true;
     error_ = "Invalid escape: a lone UTF-16 surrogate";
     return false;

@@ -38,9 +38,6 @@ uint64_t maxVariableFileBytes(const languageDict& dict) {
 const char* const kNotLoaded =
     "The dictionary has not been loaded yet. You must first call LanguageTextFile.LoadDefault() "
     "or LanguageBinaryFile.LoadDictionary()";
-const char* const kAlreadyLoaded =
-    "The dictionary was already loaded. You can load this language through "
-    "LanguageTextFile.Load()";
 
 // The source to read: the plain one, or the decompressed bytes of a gzip one.
 struct OpenedSource {
@@ -78,60 +75,15 @@ Error saveThrough(ByteSink& sink, bool compressed, Write&& write) {
   return std::nullopt;
 }
 
-}  // namespace
-
-bool LanguageFile::HasCurrentDictionary() {
-  return currentDictionary != nullptr;
-}
-
-void LanguageFile::ClearCurrentDictionary() {
-  currentDictionary.reset();
-}
-
-std::shared_ptr<languageDict> LanguageFile::CurrentDictionary() {
-  return currentDictionary;
-}
-
-ParsedTextFile LanguageTextFile::Parse(ByteSource& source) const {
-  ParsedTextFile parsed;
-  if (kind < 1 || kind > 3) {
-    parsed.error = "Invalid LanguageTextFile type given";
-    return parsed;
-  }
-  Result<std::string> data = readAll(source, kMaxTextFileBytes);
-  if (!data.ok()) {
-    parsed.error = "Error reading the file: " + *data.error;
-    return parsed;
-  }
-  Result<std::unique_ptr<TextDocument>> doc = kind == 1
-                                                  ? fromYamlFile(std::move(data.value))
-                                                  : fromJsonFile(std::move(data.value), kind == 3);
-  if (!doc.ok()) {
-    parsed.error = "Error reading the file: " + *doc.error;
-    return parsed;
-  }
-  parsed.document = std::move(doc.value);
-  return parsed;
-}
-
-TextLoadResult LanguageTextFile::loadReal(ByteSource& source,
-                                          std::shared_ptr<languageDict> dictionary,
-                                          bool allowBigStrings) const {
-  return loadParsed(Parse(source), std::move(dictionary), allowBigStrings);
-}
-
-TextLoadResult LanguageTextFile::loadParsed(ParsedTextFile parsed,
-                                            std::shared_ptr<languageDict> dictionary,
-                                            bool allowBigStrings) const {
+// The common end of every text load: the language built from the parsed document, its
+// errors joined with line feeds into one.
+TextLoadResult assembleLanguage(const TextDocument& document,
+                                std::shared_ptr<languageDict> dictionary, bool allowBigStrings) {
   TextLoadResult result;
-  if (parsed.error || !parsed.document) {
-    result.error = parsed.error ? std::move(parsed.error) : "Error reading the file";
-    return result;
-  }
   initTextProcessing();
   auto lang = std::make_shared<Language>();
   auto [errors, warnings] =
-      lang->fromTextFile(parsed.document->top(), std::move(dictionary), allowBigStrings);
+      lang->fromTextFile(document.top(), std::move(dictionary), allowBigStrings);
   result.warnings = std::move(warnings);
   if (!errors.empty()) {
     std::string joined;
@@ -146,14 +98,58 @@ TextLoadResult LanguageTextFile::loadParsed(ParsedTextFile parsed,
   return result;
 }
 
-TextLoadResult LanguageTextFile::LoadDefault(ByteSource& source, bool allowBigStrings) const {
-  if (currentDictionary) return {nullptr, {}, kAlreadyLoaded};
-  return LoadDefault(Parse(source), allowBigStrings);
+}  // namespace
+
+bool LanguageFile::HasCurrentDictionary() {
+  return currentDictionary != nullptr;
 }
 
-TextLoadResult LanguageTextFile::LoadDefault(ParsedTextFile parsed, bool allowBigStrings) const {
-  if (currentDictionary) return {nullptr, {}, kAlreadyLoaded};
-  TextLoadResult result = loadParsed(std::move(parsed), nullptr, allowBigStrings);
+void LanguageFile::ClearCurrentDictionary() {
+  currentDictionary.reset();
+}
+
+std::shared_ptr<languageDict> LanguageFile::CurrentDictionary() {
+  return currentDictionary;
+}
+
+TextLoadResult LanguageTextFile::loadReal(ByteSource& source,
+                                          std::shared_ptr<languageDict> dictionary,
+                                          bool allowBigStrings) const {
+  TextLoadResult result;
+  if (kind < 1 || kind > 3) {
+    result.error = "Invalid LanguageTextFile type given";
+    return result;
+  }
+  Result<std::string> data = readAll(source, kMaxTextFileBytes);
+  if (!data.ok()) {
+    result.error = "Error reading the file: " + *data.error;
+    return result;
+  }
+  Result<std::unique_ptr<TextDocument>> doc = kind == 1
+                                                  ? fromYamlFile(std::move(data.value))
+                                                  : fromJsonFile(std::move(data.value), kind == 3);
+  if (!doc.ok()) {
+    result.error = "Error reading the file: " + *doc.error;
+    return result;
+  }
+  return assembleLanguage(*doc.value, std::move(dictionary), allowBigStrings);
+}
+
+TextLoadResult LanguageTextFile::LoadParsed(const TextDocument& document,
+                                            bool allowBigStrings) const {
+  if (!currentDictionary) return {nullptr, {}, kNotLoaded};
+  if (kind < 1 || kind > 3) return {nullptr, {}, "Invalid LanguageTextFile type given"};
+  return assembleLanguage(document, currentDictionary, allowBigStrings);
+}
+
+TextLoadResult LanguageTextFile::LoadDefault(ByteSource& source, bool allowBigStrings) const {
+  if (currentDictionary) {
+    return {nullptr,
+            {},
+            "The dictionary was already loaded. You can load this language through "
+            "LanguageTextFile.Load()"};
+  }
+  TextLoadResult result = loadReal(source, nullptr, allowBigStrings);
   if (result.error) return result;
   if (result.lang->dict == nullptr) {
     return {nullptr, std::move(result.warnings), "The default language built no dictionary"};
@@ -166,11 +162,6 @@ TextLoadResult LanguageTextFile::LoadDefault(ParsedTextFile parsed, bool allowBi
 TextLoadResult LanguageTextFile::Load(ByteSource& source, bool allowBigStrings) const {
   if (!currentDictionary) return {nullptr, {}, kNotLoaded};
   return loadReal(source, currentDictionary, allowBigStrings);
-}
-
-TextLoadResult LanguageTextFile::Load(ParsedTextFile parsed, bool allowBigStrings) const {
-  if (!currentDictionary) return {nullptr, {}, kNotLoaded};
-  return loadParsed(std::move(parsed), currentDictionary, allowBigStrings);
 }
 
 LanguageBinaryFile::DictionaryLoad LanguageBinaryFile::LoadDictionary(ByteSource& source,

@@ -9,7 +9,6 @@
 
 #include "translate/byte_stream.h"
 #include "translate/language.h"
-#include "translate/text_file.h"
 
 namespace zavrin::translate {
 
@@ -35,25 +34,17 @@ struct LanguageFile {
   static std::shared_ptr<languageDict> CurrentDictionary();
 };
 
-// A text file read and parsed ahead of its loading (parsing needs no dictionary): the
-// document, or the error the load reports for it.
-struct ParsedTextFile {
-  std::unique_ptr<TextDocument> document;  // null when reading or parsing failed
-  Error error;
-};
+class TextDocument;
 
 // A text format kind: 1 YAML, 2 JSON, 3 JSON with trailing commas allowed.
 struct LanguageTextFile {
   int kind;
   TextLoadResult LoadDefault(ByteSource& source, bool allowBigStrings) const;
   TextLoadResult Load(ByteSource& source, bool allowBigStrings) const;
-  // Reads and parses `source`; LoadDefault and Load of the result give what the loads of
-  // the source would have given, messages included.
-  ParsedTextFile Parse(ByteSource& source) const;
-  TextLoadResult LoadDefault(ParsedTextFile parsed, bool allowBigStrings) const;
-  TextLoadResult Load(ParsedTextFile parsed, bool allowBigStrings) const;
-  TextLoadResult loadParsed(ParsedTextFile parsed, std::shared_ptr<languageDict> dictionary,
-                            bool allowBigStrings) const;
+  // Load of a file that the caller already read and parsed with this kind's reader
+  // (fromYamlFile, or fromJsonFile with trailing commas for kind 3), so that parsing can
+  // run before a dictionary is current: the same checks, results and messages as Load.
+  TextLoadResult LoadParsed(const TextDocument& document, bool allowBigStrings) const;
   TextLoadResult loadReal(ByteSource& source, std::shared_ptr<languageDict> dictionary,
                           bool allowBigStrings) const;
 };

@@ -23,19 +23,26 @@ void appendQuoted(std::string& out, std::string_view text) {
 
 }  // namespace
 
-NamespaceHashes readNamespaceHashes(const std::string& path) {
+NamespaceHashes decodeNamespaceHashes(std::string_view content) {
   NamespaceHashes hashes;
-  Result<std::string> content = readRegularFile(path, kMaxNamespaceHashesFileBytes);
-  if (!content.ok()) return hashes;
   rapidjson::Document doc;
-  doc.Parse(content.value.data(), content.value.size());
+  // Iterative: a garbled file nested a million levels deep must not exhaust the stack.
+  doc.Parse<rapidjson::kParseIterativeFlag>(content.data(), content.size());
   if (doc.HasParseError() || !doc.IsObject()) return hashes;
-  for (const auto& member : doc.GetObject()) {
+  // Indexed rather than iterated: RapidJSON's iterator comparison is ambiguous in C++20.
+  for (rapidjson::SizeType i = 0; i < doc.MemberCount(); ++i) {
+    const auto& member = *(doc.MemberBegin() + i);
     if (!member.value.IsString()) continue;
     hashes[std::string(member.name.GetString(), member.name.GetStringLength())] =
         std::string(member.value.GetString(), member.value.GetStringLength());
   }
   return hashes;
+}
+
+NamespaceHashes readNamespaceHashes(const std::string& path) {
+  Result<std::string> content = readRegularFile(path, kMaxNamespaceHashesFileBytes);
+  if (!content.ok()) return {};
+  return decodeNamespaceHashes(content.value);
 }
 
 std::string encodeNamespaceHashes(const NamespaceHashes& hashes) {

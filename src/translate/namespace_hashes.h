@@ -19,6 +19,8 @@ inline constexpr uint64_t kMaxNamespaceHashesFileBytes = 64ULL << 20;
 // The usable members of the file at `path`: string values only, the last of duplicate
 // names. A missing, unreadable, oversized or non-object file gives an empty map.
 NamespaceHashes readNamespaceHashes(const std::string& path);
+// The same for the file's content: malformed content of any shape gives an empty map.
+NamespaceHashes decodeNamespaceHashes(std::string_view content);
 
 // The file content: "{", one "\t\"name\": \"hash\"" line per member ("," on all but the
 // last), "}", and a final newline.

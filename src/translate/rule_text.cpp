@@ -415,7 +415,8 @@ std::string compileRuleText(std::string_view text, int ruleNumber, const RuleTex
                             std::vector<std::string>& errors,
                             std::vector<TransIndex>& embeddedTIDs) {
   // Most texts hold nothing any pass looks for: they compile to themselves.
-  bool hasFF = std::memchr(text.data(), kRecordIntroducer, text.size()) != nullptr;
+  // find, not memchr: an empty view may carry a null pointer, which memchr must not get.
+  bool hasFF = text.find(static_cast<char>(kRecordIntroducer)) != std::string_view::npos;
   bool special = hasFF || text.find('\\') != std::string_view::npos ||
                  text.find("{{") != std::string_view::npos;
   std::string out = special

@@ -1,11 +1,38 @@
-// The Go rendering of compiled texts: any bytes, records truncated or not.
+// The Go rendering of compiled texts: any bytes, records truncated or not. The rendering
+// must stay inside its comment: valid UTF-8 without U+FEFF or control bytes, and no "*/"
+// in block-comment mode; anything else aborts the run as a finding.
+#include <cstdio>
+#include <cstdlib>
+
 #include "fuzz_support.h"
 #include "translate/go_writer.h"
+#include "translate/utf8.h"
+
+namespace {
+
+using zavrin::translate::CommentKind;
+
+void requireSafe(const std::string& out, CommentKind kind) {
+  const char* fault = nullptr;
+  if (!zavrin::translate::isValidUtf8(out)) fault = "invalid UTF-8";
+  if (out.find("\xEF\xBB\xBF") != std::string::npos) fault = "U+FEFF";
+  for (unsigned char c : out)
+    if (c < 0x20 || c == 0x7F) fault = "a control byte";
+  if (kind == CommentKind::Block && out.find("*/") != std::string::npos) fault = "\"*/\"";
+  if (fault == nullptr) return;
+  std::fprintf(stderr, "rendering holds %s: %s\n", fault, out.c_str());
+  std::abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const auto dict = zavrin::fuzz::smallDictionary();
   const auto& entry = dict->namespaces.at("Main").idsInOrder[2];
-  (void)zavrin::translate::getTranslationWithVarsAsString(entry, zavrin::fuzz::asText(data, size),
-                                                          *dict, "Main");
+  for (CommentKind kind : {CommentKind::Line, CommentKind::Block}) {
+    requireSafe(zavrin::translate::getTranslationWithVarsAsString(
+                    entry, zavrin::fuzz::asText(data, size), *dict, "Main", kind),
+                kind);
+  }
   return 0;
 }
