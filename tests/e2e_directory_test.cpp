@@ -159,3 +159,32 @@ TEST_F(DirectoryRun, SettingsErrorsAreReportedWithoutProcessing) {
 
 }  // namespace
 }  // namespace zavrin::e2e
+
+namespace zavrin::e2e {
+namespace {
+
+class ExampleRun : public Project {};
+
+// The example project compiles cleanly, and a rerun from its compiled files, and one from
+// its text files again, leave every output byte for byte the same.
+TEST_F(ExampleRun, ExampleProjectCompilesAndRerunsIdentically) {
+  const fs::path example = fs::path(ZAVRIN_SOURCE_DIR) / "examples";
+  fs::copy(example / "settings-zavrin.json", path("settings-zavrin.json"));
+  fs::copy(example / "translations", path("translations"), fs::copy_options::recursive);
+  fs::create_directories(path("compiled"));
+  fs::create_directories(path("const"));
+  auto first = run({"-x"});
+  EXPECT_EQ(first.status, 0) << first.out << first.err;
+  EXPECT_TRUE(first.out.starts_with("Success\n")) << first.out;
+  const auto outputs = snapshot(".");
+  EXPECT_EQ(run({}).status, 0);
+  EXPECT_EQ(snapshot("."), outputs);
+  fs::remove_all(path("const"));
+  fs::create_directories(path("const"));
+  EXPECT_EQ(run({"-i"}).status, 0);
+  EXPECT_EQ(snapshot("."), outputs);
+  EXPECT_TRUE(leftoverTempFiles().empty());
+}
+
+}  // namespace
+}  // namespace zavrin::e2e
