@@ -81,6 +81,7 @@ struct RunResult {
   int status = -1;  // exit status, or 128 + signal number
   std::string out;
   std::string err;
+  long peakRssKb = 0;  // the child's peak resident set size
 };
 
 // Runs `binary` with `args`; stdout and stderr are collected separately.
@@ -137,7 +138,9 @@ inline RunResult runBinary(const std::string& binary, const std::vector<std::str
   for (auto& f : fds)
     if (f.fd >= 0) close(f.fd);
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  result.peakRssKb = usage.ru_maxrss;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }

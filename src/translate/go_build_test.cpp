@@ -1,13 +1,13 @@
 // The generated Go files compile with the Go toolchain, offline, even for hostile texts and
 // names, and their constants carry the dictionary's TransIndex values. Skipped without `go`.
 #include <gtest/gtest.h>
-#include <stdio.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "translate/go_module_check.h"
 #include "translate/go_writer.h"
 #include "translate/hand_built_language.h"
 
@@ -15,21 +15,13 @@ namespace zavrin::translate {
 namespace {
 
 using testing::buildDefaultLanguage;
+using testing::goBuildAll;
+using testing::hasGoToolchain;
 using testing::TempDir;
 
 void writeFile(const std::string& path, const std::string& content) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream(path, std::ios::binary) << content;
-}
-
-// Runs `command` through the shell; returns its exit status and its output.
-std::pair<int, std::string> run(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return {-1, "popen failed"};
-  char buffer[4096];
-  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  return {pclose(pipe), output};
 }
 
 std::string allBytesBelow0x20() {
@@ -39,7 +31,7 @@ std::string allBytesBelow0x20() {
 }
 
 TEST(GoBuildTest, GeneratedPackagesCompileAndNumberLikeTheDictionary) {
-  if (run("command -v go").first != 0) GTEST_SKIP() << "no Go toolchain";
+  if (!hasGoToolchain()) GTEST_SKIP() << "no Go toolchain";
   const std::string var1 = "\xFF\x01\x01", when = "\xFF\x02\x0A\x05*/\n\x80\x01";
   auto lang = buildDefaultLanguage({
       {"Main",
@@ -66,11 +58,7 @@ TEST(GoBuildTest, GeneratedPackagesCompileAndNumberLikeTheDictionary) {
             "digit or an underscore");
   EXPECT_EQ(written, 3u);
 
-  const std::string importPath(kTranslatePackageImportPath);
-  writeFile(root + "go.mod", "module example.com/app\n\ngo 1.19\n\nrequire " + importPath +
-                                 " v0.0.0\n\nreplace " + importPath + " => ./stub\n");
-  writeFile(root + "stub/go.mod", "module " + importPath + "\n\ngo 1.19\n");
-  writeFile(root + "stub/translate.go", "package translate\n\ntype TransIndex uint32\n");
+  testing::writeGoModuleWithStub(root);
   // Each line compiles only when the constant has the value: [v + 1] must be [1 + want].
   std::string check =
       "package check\n\nimport (\n\t\"example.com/app/gen/Main\"\n\t_ "
@@ -90,11 +78,7 @@ TEST(GoBuildTest, GeneratedPackagesCompileAndNumberLikeTheDictionary) {
   }
   writeFile(root + "check/check.go", check);
 
-  const std::string env =
-      "GOPROXY=off GOFLAGS=-mod=mod GOTOOLCHAIN=local GOENV=off GOWORK=off "
-      "GOCACHE='" +
-      root + "cache' GOPATH='" + root + "gopath' HOME='" + root + "'";
-  auto [status, output] = run("cd '" + root + "' && env " + env + " go build ./...");
+  auto [status, output] = goBuildAll(root);
   EXPECT_EQ(status, 0) << output << "\n" << check;
 }
 

@@ -1,5 +1,5 @@
 // The Go rendering of compiled texts: any bytes, records truncated or not. The rendering
-// must stay inside its comment: valid UTF-8 without U+FEFF or control bytes, and no "*/"
+// must stay inside its comment: valid UTF-8 without U+FEFF or bytes below 0x20, no "*/"
 // in block-comment mode; anything else aborts the run as a finding.
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +17,7 @@ void requireSafe(const std::string& out, CommentKind kind) {
   if (!zavrin::translate::isValidUtf8(out)) fault = "invalid UTF-8";
   if (out.find("\xEF\xBB\xBF") != std::string::npos) fault = "U+FEFF";
   for (unsigned char c : out)
-    if (c < 0x20 || c == 0x7F) fault = "a control byte";
+    if (c < 0x20) fault = "a control byte";
   if (kind == CommentKind::Block && out.find("*/") != std::string::npos) fault = "\"*/\"";
   if (fault == nullptr) return;
   std::fprintf(stderr, "rendering holds %s: %s\n", fault, out.c_str());

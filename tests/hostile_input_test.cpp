@@ -1,0 +1,301 @@
+// Hostile input files in a real directory run: alias bombs, deep nesting, NUL and 0xFF
+// bytes, invalid UTF-8 in keys, huge values and files full of errors end in a clear error
+// within bounded memory; hostile texts and names of the default language give Go files
+// that still compile, or a clear error for the name.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "run_binary.h"
+#include "translate/go_module_check.h"
+
+namespace zavrin::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+#ifdef ZAVRIN_SANITIZED
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+constexpr const char* kSettingsBlockYaml =
+    "Settings:\n"
+    "  LanguageIdentifier: en\n"
+    "  LanguageName: English\n"
+    "  MissingPluralRule: \"m\"\n";
+constexpr const char* kSettingsBlockJson =
+    "{\"Settings\": {\"LanguageIdentifier\": \"en\", \"LanguageName\": \"English\", "
+    "\"MissingPluralRule\": \"m\"}";
+
+// The sanitizers' own memory use would drown the program's: checked without them only.
+void expectPeakRssBelow(const RunResult& r, long kib) {
+  if (!kSanitized) {
+    EXPECT_LT(r.peakRssKb, kib) << "peak RSS in KiB";
+  }
+}
+
+std::string repeat(const std::string& s, size_t n) {
+  std::string out;
+  out.reserve(s.size() * n);
+  for (size_t i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// A directory with the settings file, the input directory "tr" and empty output directories.
+class HostileRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    writeFile(dir_ / "settings-zavrin.json",
+              "{\"DefaultLanguage\": \"en\", \"InputPath\": \"tr\", \"GoOutputPath\": \"const\", "
+              "\"CompiledOutputPath\": \"compiled\", \"CompressCompiled\": false}\n");
+    fs::create_directories(dir_ / "tr");
+    fs::create_directories(dir_ / "compiled");
+    fs::create_directories(dir_ / "const");
+  }
+
+  RunResult run(std::vector<std::string> args = {"-i"}) {
+    RunOptions options;
+    options.cwd = dir_.path();
+    options.timeoutSeconds = kSanitized ? 120 : 30;
+    return runZavrin(args, options);
+  }
+
+  void clearInputs() {
+    fs::remove_all(dir_ / "tr");
+    fs::create_directories(dir_ / "tr");
+  }
+
+  TempDir dir_;
+};
+
+struct HostileFile {
+  const char* what;
+  const char* fileName;
+  std::function<std::string()> content;
+  const char* says;
+};
+
+// Each file is the default language: the run fails with the reader's message naming the
+// file, writes nothing, and stays within a small memory bound whatever the file claims.
+TEST_F(HostileRun, HostileTextFilesEndInAClearErrorWithBoundedMemory) {
+  const std::string yaml = kSettingsBlockYaml, json = kSettingsBlockJson;
+  auto laughs = [&](const std::string& open, const std::string& close, const std::string& sep) {
+    std::string s =
+        yaml + "Main:\n  a0: &a0 " + open + "lol" + repeat(sep + "lol", 8) + close + "\n";
+    for (int i = 1; i < 12; ++i) {
+      std::string prev = "*a" + std::to_string(i - 1);
+      s += "  a" + std::to_string(i) + ": &a" + std::to_string(i) + " " + open + prev +
+           repeat(sep + prev, 8) + close + "\n";
+    }
+    return s;
+  };
+  const size_t depth = 100000;
+  const HostileFile files[] = {
+      {"alias bomb of sequences", "en.yaml", [&] { return laughs("[", "]", ", "); },
+       "aliases expand to more than"},
+      {"alias bomb of mappings", "en.yaml",
+       [&] {
+         std::string s = yaml + "Main:\n  a0: &a0 {x: lol, y: lol, z: lol}\n";
+         for (int i = 1; i < 14; ++i) {
+           std::string prev = "*a" + std::to_string(i - 1);
+           s += "  a" + std::to_string(i) + ": &a" + std::to_string(i) + " {p: " + prev +
+                ", q: " + prev + ", r: " + prev + ", s: " + prev + "}\n";
+         }
+         return s;
+       },
+       "aliases expand to more than"},
+      {"alias bomb of merge keys", "en.yaml",
+       [&] {
+         std::string s = yaml + "Main:\n  a0: &a0 {x: lol, y: lol, z: lol}\n";
+         for (int i = 1; i < 14; ++i) {
+           std::string prev = "*a" + std::to_string(i - 1);
+           s += "  a" + std::to_string(i) + ": &a" + std::to_string(i) + "\n    <<: [" + prev +
+                repeat(", " + prev, 7) + "]\n";
+         }
+         return s;
+       },
+       "aliases expand to more than"},
+      {"YAML sequences nested deeply", "en.yaml",
+       [&] { return yaml + "Main:\n  Deep: " + std::string(depth, '[') + "\n"; },
+       "nested deeper than"},
+      {"YAML mappings nested deeply", "en.yaml",
+       [&] { return yaml + "Main:\n  Deep: " + repeat("{a: ", depth) + "x\n"; },
+       "nested deeper than"},
+      {"JSON arrays nested deeply", "en.json",
+       [&] { return json + ", \"Main\": {\"Deep\": " + std::string(depth, '[') + "}}"; },
+       "nested deeper than"},
+      {"JSON objects nested deeply", "en.json",
+       [&] { return json + ", \"Main\": {\"Deep\": " + repeat("{\"a\": ", depth) + "1}}"; },
+       "nested deeper than"},
+      {"NUL byte in YAML", "en.yaml",
+       [&] { return yaml + "Main:\n  Hello: \"a" + std::string(1, '\0') + "b\"\n"; },
+       "control characters are not allowed"},
+      {"NUL byte in JSON", "en.json",
+       [&] { return json + ", \"Main\": {\"Hello\": \"a" + std::string(1, '\0') + "b\"}}"; },
+       "a NUL byte"},
+      {"0xFF byte in YAML", "en.yaml", [&] { return yaml + "Main:\n  Hello: \"a\xFF\xFE\"\n"; },
+       "File is not utf8 valid"},
+      {"0xFF byte in JSON", "en.json", [&] { return json + ", \"Main\": {\"Hello\": \"a\xFF\"}}"; },
+       "File is not utf8 valid"},
+      {"invalid UTF-8 in a YAML key", "en.yaml",
+       [&] { return yaml + "Main:\n  H\xC3\x28llo: x\n"; }, "File is not utf8 valid"},
+      {"invalid UTF-8 in a JSON key", "en.json",
+       [&] { return json + ", \"Main\": {\"H\xED\xA0\x80\": \"x\"}}"; }, "File is not utf8 valid"},
+      {"lone surrogate escape in a JSON key", "en.json",
+       [&] { return json + ", \"Main\": {\"H\\ud800\": \"x\"}}"; }, "surrogate"},
+  };
+  for (const HostileFile& f : files) {
+    SCOPED_TRACE(f.what);
+    clearInputs();
+    writeFile(dir_ / "tr" / f.fileName, f.content());
+    RunResult r = run();
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_THAT(r.out, HasSubstr(std::string("“") + f.fileName + "”"));
+    EXPECT_THAT(r.out, HasSubstr(f.says));
+    EXPECT_EQ(snapshot(dir_ / "compiled"), (std::map<std::string, std::string>{}));
+    expectPeakRssBelow(r, 64 * 1024);
+  }
+}
+
+// One value far beyond the size cap: refused by its ID; with big strings allowed it
+// compiles. Memory stays a small multiple of the file.
+TEST_F(HostileRun, HugeSingleValueIsRefusedUnlessBigStringsAreAllowed) {
+  auto writeValue = [&](size_t size) {
+    std::string text = std::string(kSettingsBlockYaml) + "Main:\n  Big: \"";
+    text.append(size, 'x');
+    text += "\"\n";
+    writeFile(dir_ / "tr/en.yaml", text);
+    // The test's copy is gone before the child runs (its peak includes the forked copy).
+  };
+  auto boundKb = [](size_t size) { return static_cast<long>(5 * size / 1024) + 64 * 1024; };
+
+  const size_t huge = kSanitized ? (8u << 20) : (100u << 20);
+  writeValue(huge);
+  RunResult refused = run();
+  EXPECT_EQ(refused.status, 1) << refused.out.substr(0, 2000);
+  EXPECT_THAT(refused.out, HasSubstr("Main.Big: Rule #1 is too long"));
+  EXPECT_FALSE(fs::exists(dir_ / "compiled/en.gtr"));
+  expectPeakRssBelow(refused, boundKb(huge));
+
+  const size_t big = 8u << 20;
+  writeValue(big);
+  RunResult allowed = run({"-i", "-b"});
+  EXPECT_EQ(allowed.status, 0) << allowed.out.substr(0, 2000);
+  EXPECT_GT(fs::file_size(dir_ / "compiled/en.gtr"), big);
+  expectPeakRssBelow(allowed, boundKb(big));
+}
+
+// Every one of a huge number of errors is reported, in file order.
+TEST_F(HostileRun, FileFullOfErrorsReportsEveryOneInOrder) {
+  const size_t count = kSanitized ? 20000 : 200000;
+  std::string text = std::string(kSettingsBlockYaml) + "Main:\n";
+  for (size_t i = 0; i < count; ++i) text += "  X" + std::to_string(i) + ": \"{{.Nope}}\"\n";
+  writeFile(dir_ / "tr/en.yaml", text);
+  text.clear();
+  text.shrink_to_fit();
+
+  RunResult r = run();
+  EXPECT_EQ(r.status, 1);
+  const std::string message = ": Rule #1 Var #1 “Nope”: Unknown variable found\n";
+  size_t pos = 0;
+  for (size_t i = 0; i < count; ++i) {
+    pos = r.out.find("Main.X" + std::to_string(i) + message, pos);
+    ASSERT_NE(pos, std::string::npos) << "error " << i << " missing or out of order";
+  }
+}
+
+// A garbled hash file nested a million levels deep is ignored and written anew.
+TEST_F(HostileRun, DeeplyNestedNamespaceHashesAreRegenerated) {
+  writeFile(dir_ / "tr/en.yaml", std::string(kSettingsBlockYaml) + "Main:\n  Hello: Hi\n");
+  const size_t depth = 1000000;
+  writeFile(dir_ / "const/NamespaceHashes.json", std::string(depth, '[') + std::string(depth, ']'));
+  RunResult r = run();
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_THAT(readFile(dir_ / "const/NamespaceHashes.json"), HasSubstr("\"Main\": \""));
+}
+
+std::string allControlBytes() {
+  std::string s;
+  for (int b = 1; b < 0x20; ++b) s += static_cast<char>(b);
+  return s + "\x7f";
+}
+
+// Texts that try to break out of the Go comments, and names that are not Go names: the
+// names get their errors, every Go file written compiles.
+TEST_F(HostileRun, HostileTextsAndNamesGiveGoFilesThatCompileOrClearErrors) {
+  std::string escapes;
+  for (int b = 0; b < 0x20; ++b) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "\\\\x%02x", b);
+    escapes += hex;
+  }
+  std::string controls;
+  for (char c : allControlBytes()) {
+    char u[8];
+    std::snprintf(u, sizeof u, "\\u%04x", static_cast<unsigned char>(c));
+    controls += u;
+  }
+  const std::string texts =
+      ", \"Main\": {"
+      "\"Closer\": {\"Name\": \"String\", \"^\": \"a */ b {{.Name}} */ c /* d\"},"
+      "\"Plural\": {\"=1\": \"one */\", \"^\": \"{{.PluralCount}} */ many\"},"
+      "\"Broken\": \"\\\\x80\\\\xC3\\\\x28 \\\\xed\\\\xa0\\\\x80 end\","
+      "\"Bom\": \"\xEF\xBB\xBF"
+      "start \xEF\xBB\xBF mid\","
+      "\"Escapes\": \"" +
+      escapes +
+      "\","
+      "\"Controls\": \"" +
+      controls +
+      "\","
+      "\"Embeds\": \"{{*Shared.Other}} */ {{*Closer}}\"},"
+      "\"Shared\": {\"Other\": \"*/\"}";
+  const std::string badNames =
+      ", \"func\": {\"A\": \"x\"}, \"type\": {\"B\": \"x\"}, \"main\": {\"C\": \"x\"},"
+      "\"Sup\": {\"Ok\": \"x\", \"X\xC2\xB2\": \"x\"}, \"Fine\": {\"A\xC3\xB6\xC3\x9F\": \"x\"}";
+
+  struct Case {
+    const char* what;
+    std::string members;
+    std::vector<std::string> errors;
+    std::vector<std::string> packages;
+  } cases[] = {
+      {"hostile texts", texts, {}, {"Main", "Shared"}},
+      {"hostile names",
+       texts + badNames,
+       {"Namespace “func” cannot be a Go package name: it is a Go keyword",
+        "Namespace “type” cannot be a Go package name: it is a Go keyword",
+        "Namespace “main” cannot be a Go package name: package main is reserved for Go programs",
+        "Sup.X\xC2\xB2: Cannot be a Go constant name: “\xC2\xB2” is not a letter, a decimal "
+        "digit or an underscore"},
+       {"Main", "Shared", "Fine"}},
+  };
+  const bool haveGo = translate::testing::hasGoToolchain();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clearInputs();
+    fs::remove_all(dir_ / "const");
+    fs::create_directories(dir_ / "const");
+    writeFile(dir_ / "tr/en.json", std::string(kSettingsBlockJson) + c.members + "}");
+    RunResult r = run();
+    EXPECT_EQ(r.status, c.errors.empty() ? 0 : 1) << r.out << r.err;
+    for (const auto& e : c.errors) EXPECT_THAT(r.out, HasSubstr(e));
+    for (const auto& p : c.packages)
+      EXPECT_TRUE(fs::exists(dir_ / "const" / p / "TranslationIDs.go")) << p;
+    if (!haveGo) continue;
+    TempDir module;
+    const std::string root = module.path().string() + "/";
+    fs::copy(dir_ / "const", module / "gen", fs::copy_options::recursive);
+    translate::testing::writeGoModuleWithStub(root);
+    auto [status, output] = translate::testing::goBuildAll(root);
+    EXPECT_EQ(status, 0) << output;
+  }
+  if (!haveGo) GTEST_SKIP() << "no Go toolchain: the Go files were not compiled";
+}
+
+}  // namespace
+}  // namespace zavrin::testing
