@@ -1,0 +1,3 @@
+module zavrin.dev/translate
+
+go 1.19

@@ -1,0 +1,60 @@
+// The Go files generated for the example project compile with the Go toolchain, offline,
+// and their constants carry the numbers of the compiled dictionary.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "run_binary.h"
+#include "translate/file_stream.h"
+#include "translate/language_files.h"
+
+namespace zavrin::testing {
+namespace {
+
+TEST(GeneratedGoModule, BuildsAndItsConstantsMatchTheDictionary) {
+  if (std::system("command -v go >/dev/null 2>&1") != 0) GTEST_SKIP() << "no Go toolchain";
+  TempDir dir;
+  const fs::path project = dir / "project";
+  const fs::path module = dir / "module";
+  fs::copy(fs::path(ZAVRIN_SOURCE_DIR) / "examples", project, fs::copy_options::recursive);
+  fs::copy(fs::path(ZAVRIN_SOURCE_DIR) / "tests/go_module", module, fs::copy_options::recursive);
+  fs::remove_all(project / "compiled");  // outputs of an earlier example run, if any
+  fs::remove_all(project / "const");
+  fs::create_directories(project / "compiled");
+  fs::create_directories(module / "const");
+  RunOptions inProject;
+  inProject.cwd = project;
+  RunResult run = runZavrin({"-g", (module / "const").string(), "-o", "compiled"}, inProject);
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+
+  RunOptions inModule;
+  inModule.cwd = module;
+  inModule.env = {"GOPROXY=off", "GOFLAGS=-mod=mod", "GOTOOLCHAIN=local", "GOENV=off",
+                  "GOWORK=off", "GOCACHE=" + (dir / "gocache").string(),
+                  "GOPATH=" + (dir / "gopath").string(), "HOME=" + dir.path().string()};
+  inModule.timeoutSeconds = 240;
+  RunResult go = runBinary("/bin/sh", {"-c", "exec go run ."}, inModule);
+  ASSERT_EQ(go.status, 0) << go.out << go.err;
+
+  translate::LanguageFile::ClearCurrentDictionary();
+  auto source = translate::FileSource::open((project / "compiled/dictionary.gtr.gz").string());
+  ASSERT_TRUE(source.ok()) << *source.error;
+  auto loaded = translate::LanguageBinaryFileCompiled.LoadDictionary(*source.value, true);
+  ASSERT_FALSE(loaded.error) << *loaded.error;
+  auto dict = translate::LanguageFile::CurrentDictionary();
+  std::istringstream lines(go.out);
+  std::string name;
+  unsigned value = 0;
+  int checked = 0;
+  while (lines >> name >> value) {
+    auto dot = name.find('.');
+    const auto& ns = dict->namespaces.at(name.substr(0, dot));
+    EXPECT_EQ(value, ns.ids.at(name.substr(dot + 1))) << name;
+    ++checked;
+  }
+  EXPECT_GT(checked, 0) << go.out;
+  translate::LanguageFile::ClearCurrentDictionary();
+}
+
+}  // namespace
+}  // namespace zavrin::testing
