@@ -6,21 +6,25 @@
 #   bench/run.sh [--size small|medium|large] [--reps 5] [--pin]   (--pin: taskset -c 0,1)
 #   bench/run.sh --scaling [--reps 5] [--pin]     per-entry cost, large vs 100x smaller
 #
-# Needs a build with benchmarks: cmake -S . -B build -DZAVRIN_BUILD_BENCH=ON && cmake --build build
+# Needs an optimised build with benchmarks (BENCH_BUILD or --build DIR, default build/):
+#   cmake -S . -B build-bench -DZAVRIN_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+#   cmake --build build-bench && BENCH_BUILD=build-bench bench/run.sh
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-size=medium reps=5 pin="" scaling=0
+size=medium reps=5 pin="" scaling=0 build="${BENCH_BUILD:-build}"
 while [ $# -gt 0 ]; do
   case "$1" in
     --size) size="$2"; shift 2 ;;
     --reps) reps="$2"; shift 2 ;;
     --pin) pin="taskset -c 0,1"; shift ;;
     --scaling) scaling=1; shift ;;
+    --build) build="$2"; shift 2 ;;
     *) echo "unknown argument $1" >&2; exit 2 ;;
   esac
 done
-zavrin="$root/build/zavrin"
-floor="$root/build/bench/yaml_floor"
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
+zavrin="$build/zavrin"
+floor="$build/bench/yaml_floor"
 lrelease="$(command -v lrelease || echo /usr/lib/qt5/bin/lrelease)"
 for tool in "$zavrin" "$floor"; do
   [ -x "$tool" ] || { echo "missing $tool: build with -DZAVRIN_BUILD_BENCH=ON" >&2; exit 1; }

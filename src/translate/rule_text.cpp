@@ -36,6 +36,20 @@ std::string_view view(const StringPiece& piece) {
   return {piece.data(), piece.size()};
 }
 
+// The leftmost match of `re` in text[from, end) when every match starts with `marker`:
+// the occurrences of the marker are tried in order with the match anchored at each. That
+// finds what an unanchored search from `from` finds, without the reverse scan RE2 runs to
+// place the start of an unanchored match.
+bool matchAtMarker(const RE2& re, std::string_view text, size_t from, std::string_view marker,
+                   StringPiece& match) {
+  const StringPiece input(text.data(), text.size());
+  for (size_t at = text.find(marker, from); at != std::string_view::npos;
+       at = text.find(marker, at + 1)) {
+    if (re.Match(input, at, text.size(), RE2::ANCHOR_START, &match, 1)) return true;
+  }
+  return false;
+}
+
 // Where the bytes of a part of a text live while the passes run.
 enum class Source : uint8_t { input, records, escaped };
 
@@ -159,15 +173,11 @@ class RuleText {
 
   // First pass: every variable use becomes a variable record.
   void variableUses() {
-    const RE2& re = patterns_.variableUse;
-    StringPiece input(text_.data(), text_.size());
     StringPiece m[1];
     size_t pos = 0;
     int useCount = 0;
     while (pos < text_.size()) {
-      size_t candidate = text_.find("{{.", pos);
-      if (candidate == std::string_view::npos) break;
-      if (!re.Match(input, candidate, text_.size(), RE2::UNANCHORED, m, 1)) break;
+      if (!matchAtMarker(patterns_.variableUse, text_, pos, "{{.", m[0])) break;
       size_t start = static_cast<size_t>(m[0].data() - text_.data());
       addLiteral(Source::input, pos, start);
       size_t recordBegin = s_.records.size();
@@ -264,13 +274,10 @@ class RuleText {
         if (static_cast<unsigned char>(bytes[k]) != kRecordIntroducer) out += bytes[k];
       }
     };
-    StringPiece input(bytes.data(), bytes.size());
     StringPiece m[1];
     size_t pos = 0;
     while (pos < bytes.size()) {
-      size_t candidate = bytes.find('\\', pos);
-      if (candidate == std::string_view::npos) break;
-      if (!patterns_.escape.Match(input, candidate, bytes.size(), RE2::UNANCHORED, m, 1)) break;
+      if (!matchAtMarker(patterns_.escape, bytes, pos, "\\", m[0])) break;
       size_t start = static_cast<size_t>(m[0].data() - bytes.data());
       copy(pos, start);
       escape(view(m[0]), out);
@@ -341,13 +348,10 @@ class RuleText {
 
   // Third pass over one literal part: embedded references become embedded records.
   void embedded(std::string_view bytes, std::string& out) {
-    StringPiece input(bytes.data(), bytes.size());
     StringPiece m[1];
     size_t pos = 0;
     while (pos < bytes.size()) {
-      size_t candidate = bytes.find("{{*", pos);
-      if (candidate == std::string_view::npos) break;
-      if (!patterns_.embedded.Match(input, candidate, bytes.size(), RE2::UNANCHORED, m, 1)) break;
+      if (!matchAtMarker(patterns_.embedded, bytes, pos, "{{*", m[0])) break;
       size_t start = static_cast<size_t>(m[0].data() - bytes.data());
       out.append(bytes.substr(pos, start - pos));
       EmbeddedGroups g = embeddedGroups(view(m[0]));

@@ -118,7 +118,9 @@ TextPatterns::TextPatterns()
 }
 
 const TextPatterns& textPatterns() {
-  static const TextPatterns patterns;
+  // One set per thread: every match of a shared RE2 takes its DFA cache's lock, and with
+  // all cores compiling values that lock's cache line is what they wait for.
+  thread_local const TextPatterns patterns;
   return patterns;
 }
 

@@ -1,6 +1,6 @@
-// The five regular expressions of the value compiler, compiled once per process and then
-// shared read-only by every worker (RE2 objects are safe to match from many threads).
-// Internal to the value compiler; initTextProcessing() makes sure they exist.
+// The five regular expressions of the value compiler, compiled once per thread on first
+// use, so that workers never contend for one RE2's DFA cache. Internal to the value
+// compiler; initTextProcessing() checks that they compile.
 #pragma once
 
 #include <re2/re2.h>
@@ -19,7 +19,7 @@ struct TextPatterns {
   TextPatterns();
 };
 
-// The patterns; built on first use (thread-safe), normally by initTextProcessing().
+// The calling thread's patterns; built on the thread's first use.
 const TextPatterns& textPatterns();
 
 // The groups of one variable use; `match` is the whole text that the use pattern matched.
