@@ -1,6 +1,12 @@
 // The three compiled-file readers, plain and gzip. The first byte chooses the reader
 // (0: dictionary, 1: variable dictionary, 2: translation file) and bit 7 gzip; the
 // translation and variable files are read against the dictionary of the seeds' fixture.
+// Whatever a reader accepts, the writer must write again (except variable files: their
+// reader checks neither names nor types, by design, so it takes names the writer refuses),
+// and that file must read back and write to the same bytes; anything else aborts the run.
+#include <cstdio>
+#include <cstdlib>
+
 #include "fuzz_support.h"
 #include "translate/byte_stream.h"
 #include "translate/gzip_stream.h"
@@ -10,17 +16,44 @@ namespace {
 
 using namespace zavrin::translate;
 
+[[noreturn]] void finding(const char* what, const Error& error) {
+  std::fprintf(stderr, "%s: %s\n", what, error ? error->c_str() : "bytes differ");
+  std::abort();
+}
+
+// `read` fills a fresh model from a source, `write` writes it; both return an Error.
+template <class Model, class Read, class Write>
+void readAndRoundTrip(ByteSource& source, Model fresh, Read read, Write write, bool mustWrite) {
+  Model first = fresh;
+  if (read(first, source)) return;
+  StringSink written;
+  if (Error e = write(first, written)) {
+    if (mustWrite) finding("an accepted file cannot be written", e);
+    return;
+  }
+  Model second = fresh;
+  MemorySource again(written.bytes());
+  if (Error e = read(second, again)) finding("a written file does not read back", e);
+  StringSink rewritten;
+  if (Error e = write(second, rewritten)) finding("a read-back file cannot be written", e);
+  if (rewritten.bytes() != written.bytes()) finding("writing is not stable", std::nullopt);
+}
+
 void readAs(int kind, ByteSource& source) {
   static const auto fixed = zavrin::fuzz::smallDictionary();
   if (kind == 0) {
-    languageDict dict;
-    (void)dict.fromCompiledFile(source);
+    readAndRoundTrip(
+        source, languageDict{},
+        [](languageDict& d, ByteSource& s) { return d.fromCompiledFile(s); },
+        [](languageDict& d, ByteSink& s) { return d.toCompiledFile(s); }, true);
   } else if (kind == 1) {
-    languageDict dict = *fixed;
-    (void)dict.fromCompiledVarFile(source);
+    readAndRoundTrip(
+        source, *fixed, [](languageDict& d, ByteSource& s) { return d.fromCompiledVarFile(s); },
+        [](languageDict& d, ByteSink& s) { return d.toCompiledVarFile(s); }, false);
   } else {
-    Language lang;
-    (void)lang.fromCompiledFile(source, fixed);
+    readAndRoundTrip(
+        source, Language{}, [](Language& l, ByteSource& s) { return l.fromCompiledFile(s, fixed); },
+        [](Language& l, ByteSink& s) { return l.toCompiledFile(s); }, true);
   }
 }
 
