@@ -1,7 +1,8 @@
 // Directory mode: every language file of InputPath, the default language first and alone,
 // then all others as parallel tasks, then the fallback links. While the default language
 // compiles, the other languages' text files are already read and parsed, so that only
-// their compiling waits for the dictionary.
+// their compiling waits for the dictionary; a language parsed after the dictionary is
+// ready compiles at once.
 #include <dirent.h>
 #include <oneapi/tbb/task_group.h>
 
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "execute/driver.h"
@@ -74,9 +76,17 @@ DriverResult Directory(ProcessSettings& settings) {
   if (!defaultRecord) return {{}, "Default language “" + settings.DefaultLanguage + "” not found"};
 
   // The default language makes the dictionary current; meanwhile the others' text files
-  // are read and parsed. No task changes anything but its own slot.
+  // are read and parsed. No task changes anything but its own slot. A language parsed
+  // before the default language succeeded waits in `parked` until it has; none compiles
+  // when it fails.
   std::vector<TextReadAhead> ahead(others.size());
+  std::mutex readyMutex;
+  bool dictionaryReady = false;
+  std::vector<size_t> parked;
   tbb::task_group group;
+  const auto compile = [&](size_t k) {
+    others[k]->Err = processFileWith(settings, *others[k], false, &ahead[k]);
+  };
   for (size_t k = 0; k < others.size(); ++k) {
     group.run([&, k] {
       try {
@@ -84,20 +94,32 @@ DriverResult Directory(ProcessSettings& settings) {
       } catch (const std::exception&) {
         // Nothing read: the file is read again in its turn and any failure reported then.
       }
+      {
+        std::lock_guard lock(readyMutex);
+        if (!dictionaryReady) {
+          parked.push_back(k);
+          return;
+        }
+      }
+      compile(k);
     });
   }
   defaultRecord->Err = processFile(settings, *defaultRecord, false);
+  if (!defaultRecord->Err) {
+    std::vector<size_t> waiting;
+    {
+      std::lock_guard lock(readyMutex);
+      dictionaryReady = true;
+      waiting.swap(parked);
+    }
+    for (size_t k : waiting) group.run([&, k] { compile(k); });
+  }
   group.wait();
   if (defaultRecord->Err) {
     ProcessedFileList only;
     only.emplace(settings.DefaultLanguage, defaultRecord);
     return {std::move(only), "Default language error: " + *defaultRecord->Err};
   }
-
-  for (size_t k = 0; k < others.size(); ++k) {
-    group.run([&, k] { others[k]->Err = processFileWith(settings, *others[k], false, &ahead[k]); });
-  }
-  group.wait();
 
   for (const auto& [identifier, record] : records) {
     if (record->Err) return {std::move(records), "There were errors while processing files"};
