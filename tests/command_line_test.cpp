@@ -10,26 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "run_binary.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string shellQuote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using Outcome = zavrin::testing::RunResult;
+using zavrin::testing::readFile;
 
 class BinaryTest : public ::testing::Test {
  protected:
@@ -43,17 +31,9 @@ class BinaryTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   Outcome run(const std::vector<std::string>& args) {
-    std::string command = "cd " + shellQuote(dir_.string()) + " && " + ZAVRIN_BINARY;
-    for (const auto& a : args) command += " " + shellQuote(a);
-    command += " >stdout.txt 2>stderr.txt </dev/null";
-    int raw = std::system(command.c_str());
-    Outcome o;
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    o.out = readFile(dir_ / "stdout.txt");
-    o.err = readFile(dir_ / "stderr.txt");
-    fs::remove(dir_ / "stdout.txt");
-    fs::remove(dir_ / "stderr.txt");
-    return o;
+    zavrin::testing::RunOptions options;
+    options.cwd = dir_;
+    return zavrin::testing::runZavrin(args, options);
   }
 
   fs::path dir_;

@@ -197,7 +197,9 @@ TEST_F(FaultRun, CorruptedCompiledFilesNeverCrashAndIgnoringTimestampsRecovers) 
          fs::create_directory(p);
        }},
       {"header claiming gigabytes",
-       [](const fs::path& p) { writeFile(p, std::string("DTR\0\xff\xff\xff\xff\xff\xff\xff\x7f", 12)); }},
+       [](const fs::path& p) {
+         writeFile(p, std::string("DTR\0\xff\xff\xff\xff\xff\xff\xff\x7f", 12));
+       }},
   };
   for (const char* target : {"compiled/dictionary.gtr.gz", "compiled/variables.gtr.gz",
                              "compiled/de.gtr.gz", "compiled/en-US.gtr.gz"}) {

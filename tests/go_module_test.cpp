@@ -29,9 +29,14 @@ TEST(GeneratedGoModule, BuildsAndItsConstantsMatchTheDictionary) {
 
   RunOptions inModule;
   inModule.cwd = module;
-  inModule.env = {"GOPROXY=off", "GOFLAGS=-mod=mod", "GOTOOLCHAIN=local", "GOENV=off",
-                  "GOWORK=off", "GOCACHE=" + (dir / "gocache").string(),
-                  "GOPATH=" + (dir / "gopath").string(), "HOME=" + dir.path().string()};
+  inModule.env = {"GOPROXY=off",
+                  "GOFLAGS=-mod=mod",
+                  "GOTOOLCHAIN=local",
+                  "GOENV=off",
+                  "GOWORK=off",
+                  "GOCACHE=" + (dir / "gocache").string(),
+                  "GOPATH=" + (dir / "gopath").string(),
+                  "HOME=" + dir.path().string()};
   inModule.timeoutSeconds = 240;
   RunResult go = runBinary("/bin/sh", {"-c", "exec go run ."}, inModule);
   ASSERT_EQ(go.status, 0) << go.out << go.err;

@@ -1,7 +1,8 @@
 // Directory mode: every language file of InputPath, the default language first and alone,
 // then all others as parallel tasks, then the fallback links. While the default language
 // compiles, the other languages' text files are already read and parsed, so that only
-// their compiling waits for the dictionary.
+// their compiling waits for the dictionary, and they compile while the default language
+// writes its outputs; only their own outputs wait for those.
 #include <dirent.h>
 #include <oneapi/tbb/task_group.h>
 
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "execute/driver.h"
@@ -74,9 +76,32 @@ DriverResult Directory(ProcessSettings& settings) {
   if (!defaultRecord) return {{}, "Default language “" + settings.DefaultLanguage + "” not found"};
 
   // The default language makes the dictionary current; meanwhile the others' text files
-  // are read and parsed. No task changes anything but its own slot.
+  // are read and parsed. No task changes anything but its own slot. A language parsed
+  // before the dictionary is ready waits in `parkedLoads`; one compiled before the default
+  // language's outputs are written waits in `parkedWrites`. When the default language
+  // fails no other language writes anything, and when it fails to load none compiles.
   std::vector<TextReadAhead> ahead(others.size());
+  std::vector<char> outputsPending(others.size(), 0);
+  std::mutex gateMutex;
+  bool dictionaryReady = false;
+  bool outputsAllowed = false;
+  std::vector<size_t> parkedLoads;
+  std::vector<size_t> parkedWrites;
   tbb::task_group group;
+  const auto write = [&](size_t k) { others[k]->Err = writeLanguageOutputs(settings, *others[k]); };
+  const auto load = [&](size_t k) {
+    bool pending = false;
+    others[k]->Err = loadLanguageWith(settings, *others[k], &ahead[k], pending);
+    if (others[k]->Err || !pending) return;
+    {
+      std::lock_guard lock(gateMutex);
+      if (!outputsAllowed) {
+        parkedWrites.push_back(k);
+        return;
+      }
+    }
+    write(k);
+  };
   for (size_t k = 0; k < others.size(); ++k) {
     group.run([&, k] {
       try {
@@ -84,20 +109,39 @@ DriverResult Directory(ProcessSettings& settings) {
       } catch (const std::exception&) {
         // Nothing read: the file is read again in its turn and any failure reported then.
       }
+      {
+        std::lock_guard lock(gateMutex);
+        if (!dictionaryReady) {
+          parkedLoads.push_back(k);
+          return;
+        }
+      }
+      load(k);
     });
   }
-  defaultRecord->Err = processFile(settings, *defaultRecord, false);
+  // Opens a gate and starts what waited at it.
+  const auto release = [&](bool& gate, std::vector<size_t>& parked, const auto& step) {
+    std::vector<size_t> waiting;
+    {
+      std::lock_guard lock(gateMutex);
+      gate = true;
+      waiting.swap(parked);
+    }
+    for (size_t k : waiting) group.run([&step, k] { step(k); });
+  };
+  bool defaultPending = false;
+  defaultRecord->Err = loadLanguageWith(settings, *defaultRecord, nullptr, defaultPending);
+  if (!defaultRecord->Err) {
+    release(dictionaryReady, parkedLoads, load);
+    if (defaultPending) defaultRecord->Err = writeLanguageOutputs(settings, *defaultRecord);
+  }
+  if (!defaultRecord->Err) release(outputsAllowed, parkedWrites, write);
   group.wait();
   if (defaultRecord->Err) {
     ProcessedFileList only;
     only.emplace(settings.DefaultLanguage, defaultRecord);
     return {std::move(only), "Default language error: " + *defaultRecord->Err};
   }
-
-  for (size_t k = 0; k < others.size(); ++k) {
-    group.run([&, k] { others[k]->Err = processFileWith(settings, *others[k], false, &ahead[k]); });
-  }
-  group.wait();
 
   for (const auto& [identifier, record] : records) {
     if (record->Err) return {std::move(records), "There were errors while processing files"};

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "translate/utf8.h"
+
 namespace zavrin::execute {
 
 JsonValue::JsonValue() = default;
@@ -9,55 +11,6 @@ JsonValue::JsonValue() = default;
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-void appendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-// Length of the valid UTF-8 sequence at `s[i]`, or 0 when the bytes there are not one.
-size_t utf8Length(std::string_view s, size_t i, uint32_t* cp = nullptr) {
-  auto b = [&](size_t k) { return static_cast<uint8_t>(s[i + k]); };
-  uint8_t c = b(0);
-  size_t n;
-  uint32_t v;
-  if (c < 0x80) {
-    if (cp) *cp = c;
-    return 1;
-  } else if (c >= 0xC2 && c <= 0xDF) {
-    n = 2, v = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    n = 3, v = c & 0x0F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 4, v = c & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + n > s.size()) return 0;
-  for (size_t k = 1; k < n; ++k) {
-    if ((b(k) & 0xC0) != 0x80) return 0;
-    v = (v << 6) | (b(k) & 0x3F);
-  }
-  if ((n == 3 && v < 0x800) || (n == 4 && (v < 0x10000 || v > 0x10FFFF)) ||
-      (v >= 0xD800 && v <= 0xDFFF)) {
-    return 0;
-  }
-  if (cp) *cp = v;
-  return n;
-}
 
 class Parser {
  public:
@@ -239,7 +192,7 @@ class Parser {
             if (cp >= 0xD800 && cp <= 0xDFFF) {
               out += kReplacement;
             } else {
-              appendUtf8(out, cp);
+              translate::appendUtf8(out, cp);
             }
             break;
           }
@@ -249,7 +202,7 @@ class Parser {
         }
         continue;
       }
-      size_t n = utf8Length(doc_, pos_);
+      size_t n = translate::utf8SequenceLength(doc_, pos_);
       if (n == 0) {
         out += kReplacement;
         ++pos_;
@@ -365,7 +318,7 @@ std::string quoteJson(std::string_view text) {
     uint8_t c = static_cast<uint8_t>(text[i]);
     if (c >= 0x80) {
       uint32_t cp = 0;
-      size_t n = utf8Length(text, i, &cp);
+      size_t n = translate::utf8SequenceLength(text, i, &cp);
       if (n == 0) {
         out += "\\ufffd";
         ++i;

@@ -97,8 +97,11 @@ TextReadAhead readTextAhead(const ProcessSettings& settings, const ProcessedFile
 
 namespace {
 
-Error processFileBody(const ProcessSettings& settings, ProcessedFile& file, bool singleFile,
-                      TextReadAhead* ahead) {
+// Loads the language of `file`; `outputsPending` is set when it came from its text file
+// and its outputs are still to be written (writeBody).
+Error loadBody(const ProcessSettings& settings, ProcessedFile& file, bool singleFile,
+               TextReadAhead* ahead, bool& outputsPending) {
+  outputsPending = false;
   const bool isDefault = file.LangIdentifier == settings.DefaultLanguage;
   const std::string extension = settings.compiledExtension();
 
@@ -176,7 +179,13 @@ Error processFileBody(const ProcessSettings& settings, ProcessedFile& file, bool
     return "Language file “" + file.InputFileName + "” language identifier “" +
            file.Lang->LanguageIdentifier() + "” does not match";
   }
+  outputsPending = true;
+  return std::nullopt;
+}
 
+Error writeBody(const ProcessSettings& settings, ProcessedFile& file) {
+  const bool isDefault = file.LangIdentifier == settings.DefaultLanguage;
+  const std::string extension = settings.compiledExtension();
   if (isDefault) {
     if (auto error = writeDefaultOutputs(settings, file)) return error;
   }
@@ -193,17 +202,38 @@ Error processFileBody(const ProcessSettings& settings, ProcessedFile& file, bool
   return std::nullopt;
 }
 
-}  // namespace
-
-Error processFileWith(const ProcessSettings& settings, ProcessedFile& file, bool singleFile,
-                      TextReadAhead* ahead) {
-  // Library failures (memory exhausted, above all) end this language only.
+// Runs one step of processing; library failures (memory exhausted, above all) end this
+// language only.
+template <class Step>
+Error guarded(ProcessedFile& file, Step&& step) {
   try {
-    return processFileBody(settings, file, singleFile, ahead);
+    return step();
   } catch (const std::exception& e) {
     file.Flags |= Error_DuringProcessing;
     return std::string("Processing “") + file.InputFileName + "” failed: " + e.what();
   }
+}
+
+}  // namespace
+
+Error loadLanguageWith(const ProcessSettings& settings, ProcessedFile& file, TextReadAhead* ahead,
+                       bool& outputsPending) {
+  outputsPending = false;
+  return guarded(file, [&] { return loadBody(settings, file, false, ahead, outputsPending); });
+}
+
+Error writeLanguageOutputs(const ProcessSettings& settings, ProcessedFile& file) {
+  return guarded(file, [&] { return writeBody(settings, file); });
+}
+
+Error processFileWith(const ProcessSettings& settings, ProcessedFile& file, bool singleFile,
+                      TextReadAhead* ahead) {
+  bool outputsPending = false;
+  if (auto error = guarded(
+          file, [&] { return loadBody(settings, file, singleFile, ahead, outputsPending); })) {
+    return error;
+  }
+  return outputsPending ? writeLanguageOutputs(settings, file) : std::nullopt;
 }
 
 Error processFile(const ProcessSettings& settings, ProcessedFile& file, bool singleFile) {

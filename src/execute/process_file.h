@@ -55,6 +55,13 @@ struct TextReadAhead {
 // compiled file looks up to date. Needs no current dictionary.
 TextReadAhead readTextAhead(const ProcessSettings& settings, const ProcessedFile& file);
 
+// The two halves of processFileWith (which is the one followed by the other), for
+// directory mode: loading the language, which sets `outputsPending` when it came from its
+// text file and its outputs are still to be written, and writing those outputs.
+Error loadLanguageWith(const ProcessSettings& settings, ProcessedFile& file, TextReadAhead* ahead,
+                       bool& outputsPending);
+Error writeLanguageOutputs(const ProcessSettings& settings, ProcessedFile& file);
+
 // processFile, taking the text file's bytes from `ahead` when they were read already.
 Error processFileWith(const ProcessSettings& settings, ProcessedFile& file, bool singleFile,
                       TextReadAhead* ahead);

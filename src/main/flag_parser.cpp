@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "translate/utf8.h"
+
 namespace zavrin::cli {
 
 namespace {
@@ -30,24 +32,6 @@ bool isPrintable(uint32_t cp) {
   return true;
 }
 
-void appendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // Appends one code point as it appears inside quotes delimited by `quote`.
 void appendQuoted(std::string& out, uint32_t cp, char quote) {
   if (cp == static_cast<uint8_t>(quote) || cp == '\\') {
@@ -56,7 +40,7 @@ void appendQuoted(std::string& out, uint32_t cp, char quote) {
     return;
   }
   if (isPrintable(cp)) {
-    appendUtf8(out, cp);
+    translate::appendUtf8(out, cp);
     return;
   }
   switch (cp) {
@@ -92,33 +76,6 @@ void appendQuoted(std::string& out, uint32_t cp, char quote) {
 }
 
 // Decodes one UTF-8 sequence at text[i]; returns its length, 0 when invalid.
-size_t decodeUtf8(std::string_view text, size_t i, uint32_t& cp) {
-  auto b = [&](size_t k) { return static_cast<uint8_t>(text[i + k]); };
-  uint8_t c = b(0);
-  size_t n;
-  if (c < 0x80) {
-    cp = c;
-    return 1;
-  } else if (c >= 0xC2 && c <= 0xDF) {
-    n = 2, cp = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    n = 3, cp = c & 0x0F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 4, cp = c & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + n > text.size()) return 0;
-  for (size_t k = 1; k < n; ++k) {
-    if ((b(k) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b(k) & 0x3F);
-  }
-  if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-      (cp >= 0xD800 && cp <= 0xDFFF)) {
-    return 0;
-  }
-  return n;
-}
 
 // The values a boolean flag accepts.
 std::optional<bool> parseBool(std::string_view text) {
@@ -137,7 +94,7 @@ std::string quoteString(std::string_view text) {
   std::string out = "\"";
   for (size_t i = 0; i < text.size();) {
     uint32_t cp;
-    size_t n = decodeUtf8(text, i, cp);
+    size_t n = translate::utf8SequenceLength(text, i, &cp);
     if (n == 0) {
       out += hexEscape('x', static_cast<uint8_t>(text[i]), 2);
       ++i;

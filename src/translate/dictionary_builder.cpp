@@ -95,26 +95,25 @@ std::vector<std::string> languageDict::fromTextFile(const tpMap& top) {
 
     for (const tpItem& idEntry : ids->toOrdered()) {
       const std::string_view id = idEntry.getName();
-      const std::string prefix = nsKey + "." + std::string(id) + ": ";
+      const auto prefix = [&] { return nsKey + "." + std::string(id) + ": "; };
       if (id.size() > kMaxIdNameBytes) {
-        errors.push_back(prefix + "Must be smaller than 64KB");
+        errors.push_back(prefix() + "Must be smaller than 64KB");
         continue;
       }
       if (id.empty() || id[0] < 'A' || id[0] > 'Z') {
-        errors.push_back(prefix + "Must start with an upper case character (A-Z)");
+        errors.push_back(prefix() + "Must start with an upper case character (A-Z)");
         continue;
       }
       if (!isTranslationIdName(id)) {
-        errors.push_back(prefix +
+        errors.push_back(prefix() +
                          "Can only contain unicode letters, unicode numbers, and underscores");
         continue;
       }
       std::string idKey(id);
-      if (ns.ids.count(idKey) != 0) {
-        errors.push_back(prefix + "Used more than once");
+      if (!ns.ids.try_emplace(idKey, static_cast<TransIndex>(numIds)).second) {
+        errors.push_back(prefix() + "Used more than once");
         continue;
       }
-      ns.ids.emplace(idKey, static_cast<TransIndex>(numIds));
       ns.idsInOrder.push_back(translationIDNameAndVars{std::move(idKey), {}});
       ++numIds;
       idBytes += id.size();

@@ -7,6 +7,7 @@
 #include "translate/go_source.h"
 #include "translate/go_writer.h"
 #include "translate/translation_values.h"
+#include "translate/utf8.h"
 
 namespace zavrin::translate {
 namespace {
@@ -56,34 +57,6 @@ void appendControl(std::string& out, uint8_t b) {
     default:
       appendHexByte(out, b);
   }
-}
-
-// Length of the valid UTF-8 sequence starting at s[i] (at least 2 bytes, by the rules Go's
-// source reader applies: no overlong forms, no surrogates, nothing above U+10FFFF), or 0.
-size_t validMultiByteLength(std::string_view s, size_t i) {
-  auto at = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
-  uint8_t b0 = at(i);
-  size_t len;
-  uint8_t lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    len = 2;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    len = 3;
-    if (b0 == 0xE0) lo = 0xA0;
-    if (b0 == 0xED) hi = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    len = 4;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (s.size() - i < len) return 0;
-  if (at(i + 1) < lo || at(i + 1) > hi) return 0;
-  for (size_t k = 2; k < len; ++k) {
-    if (at(i + k) < 0x80 || at(i + k) > 0xBF) return 0;
-  }
-  return len;
 }
 
 bool isEscapedAfterBackslash(char c) {
@@ -263,7 +236,7 @@ void appendCommentSafe(std::string& out, std::string_view bytes, CommentKind kin
       }
       out += static_cast<char>(b);
       ++i;
-    } else if (size_t len = validMultiByteLength(bytes, i); len == 0) {
+    } else if (size_t len = utf8SequenceLength(bytes, i); len == 0) {
       appendHexByte(out, b);
       ++i;
     } else if (bytes.substr(i, len) == "\xEF\xBB\xBF") {

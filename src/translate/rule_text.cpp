@@ -37,15 +37,25 @@ std::string_view view(const StringPiece& piece) {
 }
 
 // The leftmost match of `re` in text[from, end) when every match starts with `marker`:
-// the occurrences of the marker are tried in order with the match anchored at each. That
-// finds what an unanchored search from `from` finds, without the reverse scan RE2 runs to
-// place the start of an unanchored match.
-bool matchAtMarker(const RE2& re, std::string_view text, size_t from, std::string_view marker,
-                   StringPiece& match) {
+// the occurrences of the marker are tried in order with the match anchored at each, each
+// decided by `quick` where it can and by RE2 otherwise. That finds what an unanchored
+// search from `from` finds, without the reverse scan RE2 runs to place the start of an
+// unanchored match.
+bool matchAtMarker(const RE2& (TextPatterns::*pattern)() const,
+                   QuickMatch (*quick)(std::string_view, size_t), std::string_view text,
+                   size_t from, std::string_view marker, StringPiece& match) {
   const StringPiece input(text.data(), text.size());
   for (size_t at = text.find(marker, from); at != std::string_view::npos;
        at = text.find(marker, at + 1)) {
-    if (re.Match(input, at, text.size(), RE2::ANCHOR_START, &match, 1)) return true;
+    const QuickMatch decided = quick(text, at);
+    if (decided.result == QuickResult::Match) {
+      match = StringPiece(text.data() + at, decided.end - at);
+      return true;
+    }
+    if (decided.result == QuickResult::Unsure &&
+        (textPatterns().*pattern)().Match(input, at, text.size(), RE2::ANCHOR_START, &match, 1)) {
+      return true;
+    }
   }
   return false;
 }
@@ -177,7 +187,8 @@ class RuleText {
     size_t pos = 0;
     int useCount = 0;
     while (pos < text_.size()) {
-      if (!matchAtMarker(patterns_.variableUse, text_, pos, "{{.", m[0])) break;
+      if (!matchAtMarker(&TextPatterns::variableUse, quickVariableUse, text_, pos, "{{.", m[0]))
+        break;
       size_t start = static_cast<size_t>(m[0].data() - text_.data());
       addLiteral(Source::input, pos, start);
       size_t recordBegin = s_.records.size();
@@ -214,8 +225,8 @@ class RuleText {
     int precision = -1;
     if (!flags.empty()) {
       StringPiece f[5];
-      if (!patterns_.flagText.Match(StringPiece(flags.data(), flags.size()), 0, flags.size(),
-                                    RE2::ANCHOR_BOTH, f, 5)) {
+      if (!patterns_.flagText().Match(StringPiece(flags.data(), flags.size()), 0, flags.size(),
+                                      RE2::ANCHOR_BOTH, f, 5)) {
         std::string e = "Flags \u201C";
         e.append(flags);
         e.append("\u201D are invalid");
@@ -277,7 +288,7 @@ class RuleText {
     StringPiece m[1];
     size_t pos = 0;
     while (pos < bytes.size()) {
-      if (!matchAtMarker(patterns_.escape, bytes, pos, "\\", m[0])) break;
+      if (!matchAtMarker(&TextPatterns::escape, quickEscape, bytes, pos, "\\", m[0])) break;
       size_t start = static_cast<size_t>(m[0].data() - bytes.data());
       copy(pos, start);
       escape(view(m[0]), out);
@@ -351,7 +362,7 @@ class RuleText {
     StringPiece m[1];
     size_t pos = 0;
     while (pos < bytes.size()) {
-      if (!matchAtMarker(patterns_.embedded, bytes, pos, "{{*", m[0])) break;
+      if (!matchAtMarker(&TextPatterns::embedded, quickEmbedded, bytes, pos, "{{*", m[0])) break;
       size_t start = static_cast<size_t>(m[0].data() - bytes.data());
       out.append(bytes.substr(pos, start - pos));
       EmbeddedGroups g = embeddedGroups(view(m[0]));

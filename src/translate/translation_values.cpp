@@ -105,7 +105,7 @@ class ValueReader {
       tooManyVariables_ = true;
       return;
     }
-    if (!RE2::FullMatch(re2::StringPiece(name.data(), name.size()), textPatterns().variableName)) {
+    if (!isVariableName(name)) {
       out_.errors.push_back(quoted(name) + " is not a valid variable name");
       return;
     }

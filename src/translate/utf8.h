@@ -4,12 +4,22 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace zavrin::translate {
 
 // True when `bytes` is well-formed UTF-8 in the strict sense above.
 bool isValidUtf8(std::string_view bytes);
+
+// Length of the well-formed UTF-8 sequence that starts at text[pos] (1 to 4), or 0 when the
+// bytes there are not one (in the strict sense above, or cut off by the end of the text).
+// Stores the code point in *codePoint when given.
+size_t utf8SequenceLength(std::string_view text, size_t pos, uint32_t* codePoint = nullptr);
+
+// Appends the UTF-8 encoding of `codePoint` (at most U+10FFFF; the caller checks).
+void appendUtf8(std::string& out, uint32_t codePoint);
 
 // Number of code points in a UTF-8 text (continuation bytes are not counted).
 size_t countCodePoints(std::string_view text);
