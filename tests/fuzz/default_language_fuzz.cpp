@@ -1,7 +1,8 @@
-// A whole default-language text file (first byte: bit 0 JSON instead of YAML, bit 1 big
-// strings allowed, bit 2 trailing commas): the dictionary, every value, the Go file of each
-// namespace, and the three compiled files, which must read back to the same language.
-// A compiled file that does not read back, or reads back different, aborts the run.
+// A whole language text file (first byte: bit 0 JSON instead of YAML, bit 1 big strings
+// allowed, bit 2 trailing commas, bit 3 another language against the fixed dictionary).
+// The default language goes through the dictionary, every value, the Go file of each
+// namespace and the three compiled files; another language through its values and its
+// compiled file. Compiled files must read back to the same language, else the run aborts.
 #include <cstdio>
 #include <cstdlib>
 
@@ -27,6 +28,18 @@ std::string saved(const Language& lang, Error (Language::*saver)(ByteSink&, bool
   return std::move(sink.bytes());
 }
 
+bool sameTexts(const Language& a, const Language& b) {
+  return a.stringsData == b.stringsData && a.rules == b.rules && a.translations == b.translations;
+}
+
+void otherLanguageRoundTrip(const Language& lang) {
+  const std::string langFile = saved(lang, &Language::SaveGTR);
+  MemorySource l(langFile);
+  Language back;
+  if (Error e = back.fromCompiledFile(l, lang.dict)) finding("the language does not read back", e);
+  if (!sameTexts(back, lang)) finding("the read-back language differs", std::nullopt);
+}
+
 void roundTrip(const Language& lang) {
   const std::string dictFile = saved(lang, &Language::SaveGTRDict);
   const std::string varFile = saved(lang, &Language::SaveGTRVarsDict);
@@ -37,8 +50,7 @@ void roundTrip(const Language& lang) {
   if (Error e = dict->fromCompiledVarFile(v)) finding("the variables do not read back", e);
   Language back;
   if (Error e = back.fromCompiledFile(l, dict)) finding("the language does not read back", e);
-  if (back.stringsData != lang.stringsData || back.rules != lang.rules ||
-      back.translations != lang.translations || dict->hash != lang.dict->hash ||
+  if (!sameTexts(back, lang) || dict->hash != lang.dict->hash ||
       dict->namespacesInOrder != lang.dict->namespacesInOrder) {
     finding("the read-back language differs", std::nullopt);
   }
@@ -61,9 +73,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto doc =
       data[0] & 1 ? fromJsonFile(std::move(text), data[0] & 4) : fromYamlFile(std::move(text));
   if (!doc.ok() || !doc.value) return 0;
+  static const auto fixed = zavrin::fuzz::smallDictionary();
+  const bool other = data[0] & 8;
   Language lang;
-  auto [errors, warnings] = lang.fromTextFile(doc.value->top(), nullptr, data[0] & 2);
+  auto [errors, warnings] =
+      lang.fromTextFile(doc.value->top(), other ? fixed : nullptr, data[0] & 2);
   if (!errors.empty()) return 0;
+  if (other) {
+    otherLanguageRoundTrip(lang);
+    return 0;
+  }
   lang.fallback = &lang;
   for (const auto& name : lang.dict->namespacesInOrder) {
     const namespace_& ns = lang.dict->namespaces.at(name);
