@@ -48,10 +48,15 @@ corpus() {
 # measure CASE DIR COMMAND...: one timed run, appended to the results.
 measure() {
   local name="$1" dir="$2"; shift 2
-  local out="$work/time.out"
-  (cd "$dir" && /usr/bin/time -f "%e %U %S %M" -o "$out" $pin "$@" >/dev/null 2>"$work/stderr.out") || {
+  local out="$work/time.out" start end wall user sys rss
+  start=$EPOCHREALTIME
+  (cd "$dir" && /usr/bin/time -f "%U %S %M" -o "$out" $pin "$@" >/dev/null 2>"$work/stderr.out") || {
     echo "case $name failed:" >&2; cat "$work/stderr.out" >&2; exit 1; }
-  echo "$name $(cat "$out")" >>"$results"
+  end=$EPOCHREALTIME
+  # Wall time from the shell's microsecond clock: /usr/bin/time rounds it to 10 ms.
+  wall=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }')
+  read -r user sys rss <"$out"
+  echo "$name $wall $user $sys $rss" >>"$results"
 }
 
 clear_outputs() { rm -rf "$1/compiled" "$1/const" "$1/mo" "$1/qm"; mkdir -p "$1/compiled" "$1/const" "$1/mo" "$1/qm"; }
@@ -92,6 +97,7 @@ else
     [ "$before" = "$after" ] || echo "uptodate_rewrote_files 1 0 0 0" >>"$results"
     printf '# edit %s\n' "$r" >>"$dir/translations/fr.yaml"
     measure changed_one_gzip "$dir" "$zavrin" -m=true
+    clear_outputs "$dir"
     measure file_fallbacks_gzip "$dir" "$zavrin" -m=true -f de-AT
     run_peers "$dir" ""
   done

@@ -26,7 +26,7 @@ for (const [name, list] of runs) {
 const ratio = (label, a, b, target) => {
   if (a === undefined || b === undefined || b === 0) return;
   const r = a / b;
-  console.log(`${label.padEnd(52)} ${r.toFixed(3).padStart(7)}  (target <= ${target}) ${r <= target ? "ok" : "MISSED"}`);
+  console.log(`${label.padEnd(52)} ${r.toFixed(3).padStart(7)}  (target <= ${+target.toFixed(3)}) ${r <= target ? "ok" : "MISSED"}`);
 };
 const g = (n, k) => med.get(n)?.[k];
 console.log("\n# ratios");

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -22,6 +23,12 @@
 namespace zavrin::execute {
 
 namespace {
+
+// A text file parsed before the dictionary is ready waits as a tree of about four times
+// its size. At most this many bytes of text are parsed ahead (or parsed and not yet
+// compiled) at once, so that a large project never holds all its trees together; a
+// larger file is still parsed, alone.
+constexpr uint64_t kParseAheadBytes = 48 * 1024 * 1024;
 
 // The names in `path`, sorted by byte order, or the system error text.
 translate::Result<std::vector<std::string>> listDirectory(const std::string& path) {
@@ -54,9 +61,11 @@ DriverResult Directory(ProcessSettings& settings) {
   ProcessedFileList records;
   std::shared_ptr<ProcessedFile> defaultRecord;
   std::vector<std::shared_ptr<ProcessedFile>> others;
+  std::vector<uint64_t> sizes;  // of the others' text files
   for (const auto& name : names.value) {
     if (!isLanguageFileName(name)) continue;
-    if (translate::statPath(settings.InputPath + name).isDirectory) continue;
+    const auto status = translate::statPath(settings.InputPath + name);
+    if (status.isDirectory) continue;
     std::string identifier = name.substr(0, name.rfind('.'));
     if (records.count(identifier)) {
       return {{}, "Language identity “" + identifier + "” found again in file: " + name};
@@ -70,31 +79,46 @@ DriverResult Directory(ProcessSettings& settings) {
       defaultRecord = record;
     } else {
       others.push_back(record);
+      sizes.push_back(status.size);
     }
     records.emplace(std::move(identifier), std::move(record));
   }
   if (!defaultRecord) return {{}, "Default language “" + settings.DefaultLanguage + "” not found"};
 
   // The default language makes the dictionary current; meanwhile the others' text files
-  // are read and parsed. No task changes anything but its own slot. A language parsed
-  // before the dictionary is ready waits in `parkedLoads`; one compiled before the default
-  // language's outputs are written waits in `parkedWrites`. When the default language
-  // fails no other language writes anything, and when it fails to load none compiles.
+  // are read and parsed, within kParseAheadBytes. No task changes anything but its own
+  // slot. A language parsed before the dictionary is ready waits in `parkedLoads`; one
+  // compiled before the default language's outputs are written waits in `parkedWrites`.
+  // When the default language fails no other language writes anything, and when it fails
+  // to load none compiles.
   std::vector<TextReadAhead> ahead(others.size());
-  std::vector<char> outputsPending(others.size(), 0);
   std::mutex gateMutex;
   bool dictionaryReady = false;
   bool outputsAllowed = false;
   std::vector<size_t> parkedLoads;
   std::vector<size_t> parkedWrites;
+  uint64_t bytesAhead = 0;  // of the files parsing, parsed or compiling
+  size_t nextToParse = 0;
   tbb::task_group group;
+  std::function<void(size_t)> parse;
+  // Starts the parses the budget allows; call with gateMutex held.
+  const auto startParses = [&] {
+    while (nextToParse < others.size() &&
+           (bytesAhead == 0 || bytesAhead + sizes[nextToParse] <= kParseAheadBytes)) {
+      bytesAhead += sizes[nextToParse];
+      group.run([&parse, k = nextToParse] { parse(k); });
+      ++nextToParse;
+    }
+  };
   const auto write = [&](size_t k) { others[k]->Err = writeLanguageOutputs(settings, *others[k]); };
   const auto load = [&](size_t k) {
     bool pending = false;
     others[k]->Err = loadLanguageWith(settings, *others[k], &ahead[k], pending);
-    if (others[k]->Err || !pending) return;
     {
       std::lock_guard lock(gateMutex);
+      bytesAhead -= sizes[k];
+      startParses();
+      if (others[k]->Err || !pending) return;
       if (!outputsAllowed) {
         parkedWrites.push_back(k);
         return;
@@ -102,22 +126,24 @@ DriverResult Directory(ProcessSettings& settings) {
     }
     write(k);
   };
-  for (size_t k = 0; k < others.size(); ++k) {
-    group.run([&, k] {
-      try {
-        ahead[k] = readTextAhead(settings, *others[k]);
-      } catch (const std::exception&) {
-        // Nothing read: the file is read again in its turn and any failure reported then.
+  parse = [&](size_t k) {
+    try {
+      ahead[k] = readTextAhead(settings, *others[k]);
+    } catch (const std::exception&) {
+      // Nothing read: the file is read again in its turn and any failure reported then.
+    }
+    {
+      std::lock_guard lock(gateMutex);
+      if (!dictionaryReady) {
+        parkedLoads.push_back(k);
+        return;
       }
-      {
-        std::lock_guard lock(gateMutex);
-        if (!dictionaryReady) {
-          parkedLoads.push_back(k);
-          return;
-        }
-      }
-      load(k);
-    });
+    }
+    load(k);
+  };
+  {
+    std::lock_guard lock(gateMutex);
+    startParses();
   }
   // Opens a gate and starts what waited at it.
   const auto release = [&](bool& gate, std::vector<size_t>& parked, const auto& step) {

@@ -134,6 +134,23 @@ TEST_F(DirectoryTest, DefaultLanguageErrorStopsBeforeTheOthers) {
   EXPECT_FALSE(exists("compiled/de.gtr.gz"));
 }
 
+// The others compile while the default language writes, but write nothing when it fails.
+TEST_F(DirectoryTest, DefaultLanguageWriteErrorKeepsTheOthersUnwritten) {
+  for (const char* name : {"de", "es", "nl", "pt", "sv"}) {
+    write(std::string("translations/") + name + ".yaml", yamlLanguage(name, "", {"Hello: x"}));
+  }
+  fs::create_directories(path("compiled/en-US.gtr.gz/blocked"));
+  auto result = run();
+  ASSERT_TRUE(result.error.has_value());
+  EXPECT_TRUE(result.error->starts_with("Default language error: ")) << *result.error;
+  EXPECT_EQ(identifiers(result.list), std::vector<std::string>{"en-US"});
+  EXPECT_TRUE(exists("compiled/dictionary.gtr.gz"));
+  for (const char* name : {"de", "es", "nl", "pt", "sv"}) {
+    EXPECT_FALSE(exists(std::string("compiled/") + name + ".gtr.gz")) << name;
+  }
+  EXPECT_TRUE(leftoverTempFiles().empty());
+}
+
 TEST_F(DirectoryTest, FailingLanguageDoesNotStopTheOthers) {
   write("translations/de.yaml", yamlLanguage("fr", "", {"Hello: Hallo"}));
   write("translations/it.yaml", "Settings: [unclosed\n");

@@ -145,14 +145,28 @@ void compileTranslation(const tpItem& entry, const languageDict& dict, namespace
 void compileNamespace(NamespaceWork& work, const languageDict& dict, bool allowBigStrings,
                       bool isDefaultLanguage) {
   namespace_& ns = *work.ns;
-  std::unordered_map<std::string_view, tpItem> unmatched = work.file->toMap();
   struct Task {
     size_t slot;
     tpItem entry;
   };
   std::vector<Task> tasks;
   tasks.reserve(ns.idsInOrder.size());
-  for (size_t j = 0; j < ns.idsInOrder.size(); ++j) {
+
+  // The usual file lists the namespace's IDs exactly as the dictionary does. Then entry j
+  // is ID j, nothing is missing and nothing extra (the dictionary's IDs are distinct), as
+  // the lookup by name below would find, and no name map is built.
+  const std::vector<tpItem> ordered = work.file->toOrdered();
+  bool sameOrder = ordered.size() == ns.idsInOrder.size();
+  for (size_t j = 0; sameOrder && j < ordered.size(); ++j) {
+    sameOrder = ordered[j].getName() == ns.idsInOrder[j].name;
+  }
+  if (sameOrder) {
+    for (size_t j = 0; j < ordered.size(); ++j) tasks.push_back({j, ordered[j]});
+  }
+
+  std::unordered_map<std::string_view, tpItem> unmatched;
+  if (!sameOrder) unmatched = work.file->toMap();
+  for (size_t j = 0; !sameOrder && j < ns.idsInOrder.size(); ++j) {
     auto it = unmatched.find(ns.idsInOrder[j].name);
     if (it != unmatched.end()) {
       tasks.push_back({j, it->second});
@@ -171,7 +185,7 @@ void compileNamespace(NamespaceWork& work, const languageDict& dict, bool allowB
   });
 
   if (unmatched.empty()) return;
-  for (const tpItem& entry : work.file->toOrdered()) {
+  for (const tpItem& entry : ordered) {
     auto it = unmatched.find(entry.getName());
     if (it == unmatched.end()) continue;
     work.extraWarnings.push_back(ns.name + "." + std::string(entry.getName()) +
