@@ -1,6 +1,7 @@
 // YAML translation files: libyaml's event stream is composed into the ordered tree in one
 // pass. Anchored subtrees are shared, not copied; merge keys ("<<") are spliced in place;
 // plain scalars are resolved by the YAML 1.1 rules of yaml_scalar.h.
+#include <tbb/parallel_for.h>
 #include <yaml.h>
 
 #include <cstring>
@@ -38,6 +39,7 @@ class YamlDocument final : public TextDocument {
   tpItem top() const override { return tpItem(&topEntry, TextFormat::YAML); }
 
   NodeArena arena;
+  std::vector<std::unique_ptr<NodeArena>> pieceArenas;  // of a file parsed in pieces
   tpEntry topEntry{"TOP", true, nullptr};
 };
 
@@ -101,6 +103,10 @@ class Composer {
 
   // The document's top-level mapping, or the error description.
   const tpNode* compose(std::string& error);
+  // After compose: the nodes aliases stood for, and whether the top-level mapping had a
+  // merge key.
+  uint64_t aliasExpansion() const { return aliasExpansion_; }
+  bool topHadMerge() const { return topHadMerge_; }
 
  private:
   bool handle(const yaml_event_t& event);
@@ -123,6 +129,7 @@ class Composer {
   std::vector<Frame> frames_;
   std::unordered_map<std::string, Composed> anchors_;
   uint64_t aliasExpansion_ = 0;
+  bool topHadMerge_ = false;
   int documents_ = 0;
   bool haveRoot_ = false;
   Composed root_;
@@ -322,6 +329,7 @@ bool Composer::close() {
   frames_.pop_back();
   size_t count = entries_.size() - frame.first;
   const tpEntry* entries = nullptr;
+  if (frames_.empty()) topHadMerge_ = frame.hasMerge;
   if (frame.hasMerge) {
     entries = spliceMerges(frame, count);
   } else if (count) {
@@ -424,11 +432,93 @@ bool Composer::add(const Composed& composed, const yaml_mark_t& mark) {
   return true;
 }
 
+// Large files are parsed in pieces at once, each piece a run of top-level keys of about
+// this many bytes (and at most kMaxPieces pieces).
+constexpr size_t kPieceBytes = 128 * 1024;
+constexpr size_t kMaxPieces = 64;
+
+bool startsWith(std::string_view data, size_t at, std::string_view text) {
+  return data.substr(at, text.size()) == text;
+}
+
+// Where a file may be cut into pieces: starts of lines that begin, at column 0, with a
+// letter, digit or underscore, as top-level keys are written. The first piece starts at 0.
+// No cut at all in a file with a directive or a document marker at the start of a line.
+std::vector<size_t> pieceStarts(std::string_view data) {
+  std::vector<size_t> starts{0};
+  const size_t target = std::max(kPieceBytes, data.size() / kMaxPieces + 1);
+  for (size_t at = 0; at < data.size();) {
+    if (data[at] == '%' || startsWith(data, at, "---") || startsWith(data, at, "...")) return {0};
+    const auto c = static_cast<unsigned char>(data[at]);
+    const bool keyLine =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    if (keyLine && at - starts.back() >= target) starts.push_back(at);
+    const size_t end = data.find('\n', at);
+    if (end == std::string_view::npos) break;
+    at = end + 1;
+  }
+  return starts;
+}
+
+// The top-level mapping composed piece by piece, or null when that cannot be trusted to
+// give what one pass gives: any piece that fails, is no mapping, has a top-level merge key,
+// or aliases that together exceed the bound. Each piece is a run of whole top-level
+// pairs, so in every other case the pieces' pairs in order are the document's pairs (a cut
+// inside a quoted or flow value leaves a piece that fails to parse); an alias to an anchor
+// of another piece fails too. One pass then decides, and reports errors as it always does.
+const tpNode* composeInPieces(std::string_view data, const std::vector<size_t>& starts,
+                              YamlDocument& document) {
+  struct Piece {
+    const tpNode* top = nullptr;
+    uint64_t aliasExpansion = 0;
+    bool trusted = false;
+  };
+  std::vector<Piece> pieces(starts.size());
+  document.pieceArenas.resize(starts.size());
+  for (auto& arena : document.pieceArenas) arena = std::make_unique<NodeArena>();
+  tbb::parallel_for(size_t{0}, starts.size(), [&](size_t i) {
+    const size_t end = i + 1 < starts.size() ? starts[i + 1] : data.size();
+    Composer composer(data.substr(starts[i], end - starts[i]), *document.pieceArenas[i]);
+    std::string error;
+    Piece& piece = pieces[i];
+    piece.top = composer.compose(error);
+    piece.aliasExpansion = composer.aliasExpansion();
+    piece.trusted = piece.top != nullptr && piece.top->kind == tpNode::Mapping &&
+                    piece.top->count > 0 && !composer.topHadMerge();
+  });
+  uint64_t aliases = 0;
+  uint64_t count = 0;
+  for (const Piece& piece : pieces) {
+    if (!piece.trusted) return nullptr;
+    aliases += piece.aliasExpansion;
+    count += piece.top->count;
+  }
+  if (aliases > kMaxAliasExpansion || count > std::numeric_limits<uint32_t>::max()) return nullptr;
+  tpEntry* entries = document.arena.allocateArray<tpEntry>(count);
+  size_t next = 0;
+  for (const Piece& piece : pieces) {
+    std::copy(piece.top->entries, piece.top->entries + piece.top->count, entries + next);
+    next += piece.top->count;
+  }
+  tpNode* top = document.arena.make<tpNode>();
+  top->kind = tpNode::Mapping;
+  top->entries = entries;
+  top->count = static_cast<uint32_t>(count);
+  return top;
+}
+
 }  // namespace
 
 Result<std::unique_ptr<TextDocument>> fromYamlFile(std::string data) {
   using R = Result<std::unique_ptr<TextDocument>>;
   if (!isValidUtf8(data)) return R::failure("File is not utf8 valid");
+  if (const auto starts = pieceStarts(data); starts.size() > 1) {
+    auto document = std::make_unique<YamlDocument>();
+    if (const tpNode* top = composeInPieces(data, starts, *document)) {
+      document->topEntry.value = top;
+      return R::success(std::move(document));
+    }
+  }
   auto document = std::make_unique<YamlDocument>();
   Composer composer(data, document->arena);
   std::string error;

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "translate/text_file.h"
@@ -10,6 +11,7 @@ namespace zavrin::translate {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 // The tree of a YAML text, or "ERROR: " and the message.
@@ -196,6 +198,41 @@ TEST(YamlReader, StopsDeepNesting) {
               StartsWith("Error parsing YAML File: mappings and sequences nested deeper than 1000 "
                          "levels at line 1, column 1003"));
   EXPECT_THAT(errorOf(std::string(200000, '{')), HasSubstr("nested deeper than 1000 levels"));
+}
+
+// Large files are parsed in pieces cut at top-level keys; a directive forbids the cuts, so
+// the same body behind one must give the same tree, and errors must name the same place.
+TEST(YamlReader, LargeFilesParsedInPiecesGiveWhatOnePassGives) {
+  // Top-level pairs enough for several pieces, then `tail`.
+  const auto big = [](const std::string& tail) {
+    std::string yaml = "Settings:\n  LanguageIdentifier: fr\n";
+    for (int n = 0; n < 40; ++n) {
+      yaml += "Namespace" + std::to_string(n) + ":\n";
+      for (int i = 0; i < 250; ++i) {
+        yaml += "  Id" + std::to_string(i) + ": \"texte numéro " + std::to_string(i) + "\"\n";
+      }
+      if (n == 7) yaml += "# a comment at column 0\nAnchored: &shared {a: 1}\nUses: *shared\n";
+    }
+    return yaml + tail;
+  };
+  const std::string tails[] = {
+      "",
+      "Namespace3:\n  Again: duplicate top-level key\n",
+      "Quoted: \"a value that runs on\nZafter: to a line that looks like a key\"\n",
+      "Flow: [one,\nZtwo]\n",
+      "Later: *shared\n",
+      "<<: {Settings: merged, Extra: 1}\n",
+  };
+  for (const std::string& tail : tails) {
+    const std::string yaml = big(tail);
+    ASSERT_GT(yaml.size(), 256u * 1024);
+    const std::string whole = tree("%YAML 1.1\n---\n" + yaml);
+    ASSERT_THAT(whole, Not(StartsWith("ERROR"))) << tail;
+    EXPECT_TRUE(tree(yaml) == whole) << tail;  // trees too long to print
+  }
+  std::string broken = big("Bad: [unclosed\n");
+  const size_t lines = static_cast<size_t>(std::count(broken.begin(), broken.end(), '\n'));
+  EXPECT_THAT(errorOf(broken), HasSubstr("at line " + std::to_string(lines + 1) + ", column 1"));
 }
 
 }  // namespace
