@@ -92,7 +92,8 @@ struct CompiledFixture {
 
 CompiledFixture compiledFixture(bool compressed) {
   LanguageFile::ClearCurrentDictionary();
-  MemorySource source(syntheticTranslationFile(Format::YAML, 10, 1000));
+  const std::string text = syntheticTranslationFile(Format::YAML, 10, 1000);
+  MemorySource source(text);  // a view: the text must outlive it
   auto loaded = LanguageTextFileYAML.LoadDefault(source, false);
   CompiledFixture fixture{loaded.lang, {}};
   if (loaded.lang) {

@@ -112,14 +112,16 @@ void compileTranslation(const tpItem& entry, const languageDict& dict, namespace
   translationIDNameAndVars& id = ns.idsInOrder[j];
   const auto prefix = [&] { return ns.name + "." + id.name; };
   Messages memberErrors;
-  std::vector<ValueMember> members;
-  std::optional<tpMap> object;
+  // Reused by every value compiled on this thread; the compiler copies what it keeps.
+  thread_local std::vector<ValueMember> members;
+  members.clear();
   if (auto text = entry.getString()) {
     members.emplace_back("^", nonNull(*text));
-  } else if ((object = entry.getObject())) {
-    const std::vector<tpItem> ordered = object->toOrdered();
-    members.reserve(ordered.size());
-    for (const tpItem& member : ordered) {
+  } else if (entry.getObject()) {
+    // The members in document order, as tpMap::toOrdered gives them.
+    const tpNode& node = *entry.entry().value;
+    for (uint32_t i = 0; i < node.count; ++i) {
+      const tpItem member(node.entries + i, entry.format());
       if (auto text = member.getString())
         members.emplace_back(nonNull(member.getName()), nonNull(*text));
       else

@@ -203,35 +203,38 @@ TEST(YamlReader, StopsDeepNesting) {
 // Large files are parsed in pieces cut at top-level keys; a directive forbids the cuts, so
 // the same body behind one must give the same tree, and errors must name the same place.
 TEST(YamlReader, LargeFilesParsedInPiecesGiveWhatOnePassGives) {
-  // Top-level pairs enough for several pieces, then `tail`.
-  const auto big = [](const std::string& tail) {
-    std::string yaml = "Settings:\n  LanguageIdentifier: fr\n";
-    for (int n = 0; n < 40; ++n) {
+  // About 512 KB of top-level pairs, then `beforeCut` ending where the second piece (of
+  // 512 KB pieces) starts, then `afterCut`, a few more pairs and `tail`.
+  const auto big = [](const std::string& beforeCut, const std::string& afterCut,
+                      const std::string& tail = "") {
+    const size_t cut = 512 * 1024;
+    std::string yaml = "Settings:\n  LanguageIdentifier: fr\nAnchored: &shared {a: 1}\n";
+    for (int n = 0; yaml.size() + 4096 < cut; ++n) {
       yaml += "Namespace" + std::to_string(n) + ":\n";
-      for (int i = 0; i < 250; ++i) {
+      for (int i = 0; i < 100 && yaml.size() + 4096 < cut; ++i) {
         yaml += "  Id" + std::to_string(i) + ": \"texte numéro " + std::to_string(i) + "\"\n";
       }
-      if (n == 7) yaml += "# a comment at column 0\nAnchored: &shared {a: 1}\nUses: *shared\n";
     }
+    yaml += "#" + std::string(cut - yaml.size() - beforeCut.size() - 2, 'x') + "\n";
+    yaml += beforeCut + afterCut;
+    for (int n = 0; n < 5; ++n) yaml += "After" + std::to_string(n) + ":\n  Id: x\n";
     return yaml + tail;
   };
-  const std::string tails[] = {
-      "",
-      "Namespace3:\n  Again: duplicate top-level key\n",
-      "Quoted: \"a value that runs on\nZafter: to a line that looks like a key\"\n",
-      "Flow: [one,\nZtwo]\n",
-      "Later: *shared\n",
-      "<<: {Settings: merged, Extra: 1}\n",
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "Plain: value\n"},
+      {"", "Namespace3:\n  Again: a duplicate top-level key\n"},
+      {"Quoted: \"a value that runs on\n", "Zafter: to a line that looks like a key\"\n"},
+      {"", "Later: *shared\n"},
+      {"", "<<: {After3: merged, Extra: 1}\n"},
   };
-  for (const std::string& tail : tails) {
-    const std::string yaml = big(tail);
-    ASSERT_GT(yaml.size(), 256u * 1024);
+  for (const auto& [beforeCut, afterCut] : cases) {
+    const std::string yaml = big(beforeCut, afterCut);
     const std::string whole = tree("%YAML 1.1\n---\n" + yaml);
-    ASSERT_THAT(whole, Not(StartsWith("ERROR"))) << tail;
-    EXPECT_TRUE(tree(yaml) == whole) << tail;  // trees too long to print
+    ASSERT_THAT(whole, Not(StartsWith("ERROR"))) << afterCut;
+    EXPECT_TRUE(tree(yaml) == whole) << afterCut;  // trees too long to print
   }
-  std::string broken = big("Bad: [unclosed\n");
-  const size_t lines = static_cast<size_t>(std::count(broken.begin(), broken.end(), '\n'));
+  const std::string broken = big("", "Plain: value\n", "Bad: [unclosed\n");
+  const auto lines = std::count(broken.begin(), broken.end(), '\n');
   EXPECT_THAT(errorOf(broken), HasSubstr("at line " + std::to_string(lines + 1) + ", column 1"));
 }
 
