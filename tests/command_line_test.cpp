@@ -21,22 +21,14 @@ using zavrin::testing::readFile;
 
 class BinaryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("zavrin_e2e_cli_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   Outcome run(const std::vector<std::string>& args) {
     zavrin::testing::RunOptions options;
     options.cwd = dir_;
     return zavrin::testing::runZavrin(args, options);
   }
 
-  fs::path dir_;
+  zavrin::testing::TempDir temp_;
+  fs::path dir_ = temp_.path();
 };
 
 TEST_F(BinaryTest, HelpGoesToStandardErrorWithTheBareProgramName) {
