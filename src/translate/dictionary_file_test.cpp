@@ -8,10 +8,10 @@ namespace zavrin::translate {
 namespace {
 
 // Builds a dictionary from namespaces given in order, numbering IDs densely.
-languageDict makeDict(const std::vector<std::pair<std::string, std::vector<std::string>>>& spec) {
+languageDict makeDict(const std::vector<std::pair<std::string, std::vector<std::string>>>& layout) {
   languageDict d;
   TransIndex next = 0;
-  for (const auto& [name, ids] : spec) {
+  for (const auto& [name, ids] : layout) {
     namespace_ ns;
     ns.name = name;
     ns.index = d.namespacesInOrder.size();
