@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "translate/hex_digit.h"
 #include "translate/utf8.h"
 
 namespace zavrin::execute {
@@ -123,17 +124,11 @@ class Parser {
     for (int k = 0; k < 4; ++k) {
       if (pos_ >= doc_.size()) return failEnd();
       char c = doc_[pos_];
-      uint32_t d;
-      if (c >= '0' && c <= '9') {
-        d = c - '0';
-      } else if (c >= 'a' && c <= 'f') {
-        d = c - 'a' + 10;
-      } else if (c >= 'A' && c <= 'F') {
-        d = c - 'A' + 10;
-      } else {
+      const int d = translate::hexDigitValue(c);
+      if (d < 0) {
         return fail("invalid character " + describe(c) + " in \\u hexadecimal character escape");
       }
-      v = v * 16 + d;
+      v = v * 16 + static_cast<uint32_t>(d);
       ++pos_;
     }
     return true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "translate/hex_digit.h"
 #include "translate/text_patterns.h"
 #include "translate/translation_values.h"
 #include "translate/utf8.h"
@@ -100,12 +101,7 @@ uint32_t decimal(std::string_view digits) {
 
 uint32_t hexValue(std::string_view digits) {
   uint32_t n = 0;
-  for (char c : digits) {
-    uint32_t d = (c >= '0' && c <= '9')   ? static_cast<uint32_t>(c - '0')
-                 : (c >= 'a' && c <= 'f') ? static_cast<uint32_t>(c - 'a' + 10)
-                                          : static_cast<uint32_t>(c - 'A' + 10);
-    n = n * 16 + d;
-  }
+  for (char c : digits) n = n * 16 + static_cast<uint32_t>(hexDigitValue(c));
   return n;
 }
 

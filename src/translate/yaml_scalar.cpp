@@ -5,6 +5,8 @@
 #include <limits>
 #include <system_error>
 
+#include "translate/hex_digit.h"
+
 namespace zavrin::translate {
 
 namespace {
@@ -28,16 +30,7 @@ int boolValue(std::string_view s) {
 }
 
 int digitValue(char c, int base) {
-  int d;
-  if (c >= '0' && c <= '9') {
-    d = c - '0';
-  } else if (c >= 'a' && c <= 'f') {
-    d = c - 'a' + 10;
-  } else if (c >= 'A' && c <= 'F') {
-    d = c - 'A' + 10;
-  } else {
-    return -1;
-  }
+  const int d = hexDigitValue(c);
   return d < base ? d : -1;
 }
 
