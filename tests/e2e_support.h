@@ -56,11 +56,8 @@ class Project : public ::testing::Test {
   // Every regular file below `relative` with its bytes, keyed by its relative path.
   std::map<std::string, std::string> snapshot(const std::string& relative) const {
     std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(dir_ / relative)) {
-      if (entry.is_regular_file()) {
-        files[fs::relative(entry.path(), dir_).string()] = readFile(entry.path());
-      }
-    }
+    for (auto& [name, bytes] : testing::snapshot(dir_ / relative))
+      files[(fs::path(relative) / name).string()] = std::move(bytes);
     return files;
   }
 
