@@ -10,6 +10,7 @@
 #include "translate/byte_stream.h"
 #include "translate/compiled_headers.h"
 #include "translate/language.h"
+#include "translate/quoted_text.h"
 #include "translate/text_file.h"
 
 namespace zavrin::translate {
@@ -45,10 +46,6 @@ bool isTranslationIdName(std::string_view name) {
   if (ascii) return !name.empty() && name[0] >= 'A' && name[0] <= 'Z';
   static const RE2 pattern("[A-Z][\\pL\\pN_]*");
   return RE2::FullMatch(re2::StringPiece(name.data(), name.size()), pattern);
-}
-
-std::string quoted(std::string_view name) {
-  return "“" + std::string(name) + "”";
 }
 
 }  // namespace
@@ -95,7 +92,7 @@ std::vector<std::string> languageDict::fromTextFile(const tpMap& top) {
 
     for (const tpItem& idEntry : ids->toOrdered()) {
       const std::string_view id = idEntry.getName();
-      const auto prefix = [&] { return nsKey + "." + std::string(id) + ": "; };
+      const auto prefix = [&] { return nsKey + "." + escapeControls(id) + ": "; };
       if (id.size() > kMaxIdNameBytes) {
         errors.push_back(prefix() + "Must be smaller than 64KB");
         continue;

@@ -5,6 +5,7 @@
 #include "translate/compiled_headers.h"
 #include "translate/compiled_io.h"
 #include "translate/language.h"
+#include "translate/quoted_text.h"
 
 namespace zavrin::translate {
 
@@ -15,10 +16,6 @@ constexpr size_t kDictHeaderSize = 20;
 constexpr uint64_t kMaxIdNameBytes = 65535;
 constexpr uint64_t kMaxNamespaceNameBytes = 255;
 constexpr uint64_t kMaxIdsPerNamespace = 16777215;
-
-std::string quoted(const std::string& name) {
-  return "\u201c" + name + "\u201d";
-}
 
 }  // namespace
 

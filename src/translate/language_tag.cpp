@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "translate/language_subtags.h"
+#include "translate/quoted_text.h"
 
 namespace zavrin::translate {
 namespace {
@@ -57,10 +58,6 @@ std::vector<std::string_view> splitSubtags(std::string_view text) {
     parts.push_back(text.substr(start, dash - start));
     start = dash + 1;
   }
-}
-
-std::string quoted(std::string_view s) {
-  return "“" + std::string(s) + "”";
 }
 
 // One extension: its singleton and the text of its subtags ("ca-gregory").

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "translate/plural_rule.h"
+#include "translate/quoted_text.h"
 #include "translate/rule_text.h"
 #include "translate/text_patterns.h"
 
@@ -40,13 +41,6 @@ bool isRuleKey(std::string_view key) {
     default:
       return false;
   }
-}
-
-std::string quoted(std::string_view s) {
-  std::string q("\u201C");
-  q.append(s);
-  q.append("\u201D");
-  return q;
 }
 
 // Per-thread tables reused by every value compiled on that thread.

@@ -4,6 +4,7 @@
 
 #include "translate/compiled_io.h"
 #include "translate/language.h"
+#include "translate/quoted_text.h"
 
 namespace zavrin::translate {
 
@@ -14,10 +15,6 @@ constexpr size_t kMaxVarsPerId = 255;
 constexpr size_t kMaxVarNameBytes = 255;
 // Bytes fetched from the source at a time.
 constexpr size_t kChunk = 64 * 1024;
-
-std::string quoted(const std::string& name) {
-  return "\u201c" + name + "\u201d";
-}
 
 // Serves small reads from larger reads of the source.
 class ChunkReader {

@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "translate/node_arena.h"
+#include "translate/quoted_text.h"
 #include "translate/text_file.h"
 #include "translate/text_position.h"
 #include "translate/utf8.h"
@@ -91,10 +92,6 @@ bool isScalarKey(const tpEntry& e) {
 
 std::string at(const yaml_mark_t& mark) {
   return atLineColumn(mark.line + 1, mark.column + 1);
-}
-
-std::string quoted(std::string_view text) {
-  return "“" + std::string(text) + "”";
 }
 
 class Composer {
