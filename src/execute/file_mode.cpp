@@ -48,8 +48,8 @@ ChainResult processLangAndDefault(ProcessSettings& settings, const std::string& 
     record->InputFileName = findTextFile(settings, current);
     if (record->InputFileName.empty()) {
       record->Flags = (record->Flags & ~Load_NotAttempted) | Load_NotFound;
-      result.error = "File for " + translate::quoted(current) + " was not found starting from " +
-                     translate::quoted(identifier);
+      result.error = "File for " + translate::quotedName(current) +
+                     " was not found starting from " + translate::quotedName(identifier);
       return result;
     }
 
@@ -65,7 +65,8 @@ ChainResult processLangAndDefault(ProcessSettings& settings, const std::string& 
     if (fallback.empty() || fallback == settings.DefaultLanguage) continue;
     if (result.list.count(fallback)) {
       result.error = "File “" + record->InputFileName + "” has a fallback loop on " +
-                     translate::quoted(fallback) + " starting from " + translate::quoted(identifier);
+                     translate::quotedName(fallback) + " starting from " +
+                     translate::quotedName(identifier);
       return result;
     }
     result.chain.push_back(fallback);
@@ -89,10 +90,9 @@ DriverResult File(ProcessSettings& settings, const std::string& identifier) {
     const translate::Language* targetLang =
         target == list.end() ? nullptr : target->second->Lang.get();
     if (file.Lang->SetFallback(targetLang)) {
-      file.Err = "Error setting fallback to " + translate::quoted(targetIdentifier);
-      return {std::move(list),
-              "Error setting “" + file.LangIdentifier + "” fallback to " +
-                  translate::quoted(targetIdentifier)};
+      file.Err = "Error setting fallback to " + translate::quotedName(targetIdentifier);
+      return {std::move(list), "Error setting “" + file.LangIdentifier + "” fallback to " +
+                                   translate::quotedName(targetIdentifier)};
     }
     markLinked(file);
   }

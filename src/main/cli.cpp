@@ -146,6 +146,7 @@ int run(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   DescriptorBuf outBuffer(STDOUT_FILENO);
   std::ostream out(&outBuffer);
+  holdStandardDescriptors();
   int status = kExitFailure;
   try {
     status = runWith(invokedName, args, out, std::cerr);

@@ -1,6 +1,7 @@
 #include "main/output_stream.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -11,6 +12,7 @@ namespace zavrin::cli {
 
 DescriptorBuf::DescriptorBuf(int fd) : fd_(fd) {
   setp(buffer_, buffer_ + kBufferBytes);
+  if (::fcntl(fd_, F_GETFD) < 0) failure_ = translate::systemErrorText(errno);
 }
 
 DescriptorBuf::~DescriptorBuf() {
@@ -60,6 +62,19 @@ std::streamsize DescriptorBuf::xsputn(const char* s, std::streamsize n) {
 
 int DescriptorBuf::sync() {
   return drain() ? 0 : -1;
+}
+
+void holdStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // open() takes the lowest free number, which is `fd` or a lower one still closed.
+    int held = ::open("/dev/null", O_RDWR);
+    if (held < 0) return;
+    if (held != fd) {
+      ::dup2(held, fd);
+      ::close(held);
+    }
+  }
 }
 
 }  // namespace zavrin::cli

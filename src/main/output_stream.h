@@ -14,7 +14,8 @@ namespace zavrin::cli {
 inline constexpr const char* kStdoutFailedPrefix = "Could not write to standard output: ";
 
 // A buffered stream buffer over a file descriptor it does not own. After the first failed
-// write it drops everything (the stream goes bad) and keeps the system's message.
+// write it drops everything (the stream goes bad) and keeps the system's message. A
+// descriptor that is not open counts as failed from the start.
 class DescriptorBuf final : public std::streambuf {
  public:
   explicit DescriptorBuf(int fd);
@@ -40,5 +41,11 @@ class DescriptorBuf final : public std::streambuf {
   char buffer_[kBufferBytes];
   translate::Error failure_;
 };
+
+// Opens /dev/null on whichever of the descriptors 0, 1 and 2 is closed. Otherwise the
+// first file a run opens would get that number, and the report or the messages meant for
+// a closed standard output or error would be written into it. Call it after the stream
+// buffers of those descriptors were made, so that they still see them closed.
+void holdStandardDescriptors();
 
 }  // namespace zavrin::cli

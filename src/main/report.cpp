@@ -22,7 +22,7 @@ void outputDirData(std::ostream& out, const execute::ProcessedFileList& list,
     out << "Errors: " << escapeControlsKeepingLines(*error) << "\n";
     for (const auto& [id, file] : list) {
       if (file->Err) {
-        out << "Lang " << translate::quoted(file->LangIdentifier) << ": "
+        out << "Lang " << translate::quotedName(file->LangIdentifier) << ": "
             << escapeControlsKeepingLines(*file->Err) << "\n";
       }
     }
@@ -63,7 +63,7 @@ void outputDirData(std::ostream& out, const execute::ProcessedFileList& list,
         if (!joined.empty()) joined += '\n';
         joined += warning;
       }
-      out << "Lang " << translate::quoted(file->LangIdentifier) << ": "
+      out << "Lang " << translate::quotedName(file->LangIdentifier) << ": "
           << escapeControlsKeepingLines(joined) << "\n";
     }
   }

@@ -60,26 +60,26 @@ std::vector<std::string> languageDict::fromTextFile(const tpMap& top) {
     const std::string_view nsName = entry.getName();
     if (nsName == "Settings") continue;
     if (nsName.size() > kMaxNamespaceNameBytes) {
-      errors.push_back("Namespace " + quoted(nsName) + " cannot be longer than 255 bytes");
+      errors.push_back("Namespace " + quotedName(nsName) + " cannot be longer than 255 bytes");
       continue;
     }
     if (!isNamespaceName(nsName)) {
-      errors.push_back("Namespace " + quoted(nsName) +
+      errors.push_back("Namespace " + quotedName(nsName) +
                        " can only contain alphanumeric and underscore characters");
       continue;
     }
     if (nsName[0] >= '0' && nsName[0] <= '9') {
-      errors.push_back("Namespace " + quoted(nsName) + " cannot start with a digit");
+      errors.push_back("Namespace " + quotedName(nsName) + " cannot start with a digit");
       continue;
     }
     std::string nsKey(nsName);
     if (namespaces.count(nsKey) != 0) {
-      errors.push_back("Namespace " + quoted(nsName) + " used more than once");
+      errors.push_back("Namespace " + quotedName(nsName) + " used more than once");
       continue;
     }
     const std::optional<tpMap> ids = entry.getObject();
     if (!ids) {
-      errors.push_back("Namespace " + quoted(nsName) + " is not a dictionary");
+      errors.push_back("Namespace " + quotedName(nsName) + " is not a dictionary");
       continue;
     }
 

@@ -20,15 +20,15 @@ Error Language::SetFallback(const Language* fallbackLanguage) {
   if (fallbackLanguage == this)
     return std::string("Fallback language and parent language cannot be the same");
   if (fallbackLanguage->fallback == nullptr)
-    return "Fallback language " + quoted(fallbackLanguage->languageIdentifier) +
+    return "Fallback language " + quotedName(fallbackLanguage->languageIdentifier) +
            " must already have its fallback language set";
   if (dict.get() != fallbackLanguage->dict.get() && hashOf(*this) != hashOf(*fallbackLanguage))
     return std::string("Dictionaries of the two languages do not match");
   if (fallbackName != fallbackLanguage->languageIdentifier) {
     if (!fallbackName.empty())
-      return "Fallback language identifier " + quoted(fallbackLanguage->languageIdentifier) +
-             " and parent language " + quoted(languageIdentifier) + " fallback language " +
-             quoted(fallbackName) + " must match";
+      return "Fallback language identifier " + quotedName(fallbackLanguage->languageIdentifier) +
+             " and parent language " + quotedName(languageIdentifier) + " fallback language " +
+             quotedName(fallbackName) + " must match";
     if (fallbackLanguage->fallback != fallbackLanguage)
       return std::string("Fallback language is not the default language");
   }

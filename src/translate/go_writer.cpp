@@ -7,9 +7,9 @@
 
 #include <errno.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_group.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -134,7 +134,7 @@ void removeGoneNamespaces(const languageDict& dict, const std::string& outputDir
     const std::string relative = name + "/" + std::string(kGoFileName);
     const std::string file = outputDirectory + relative;
     auto kept = [&](const std::string& reason) {
-      warnings.push_back("Namespace " + quoted(name) + " is no longer in the dictionary, but " +
+      warnings.push_back("Namespace " + quotedName(name) + " is no longer in the dictionary, but " +
                          relative + " was kept: " + reason);
     };
     const FileStatus status = statPath(file);

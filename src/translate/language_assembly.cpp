@@ -198,7 +198,7 @@ Error checkDictionaryShape(const languageDict& dict) {
   for (const std::string& name : dict.namespacesInOrder) {
     auto it = dict.namespaces.find(name);
     if (it == dict.namespaces.end() || it->second.idsInOrder.size() != it->second.ids.size())
-      return "Given dictionary is inconsistent in namespace " + quoted(name);
+      return "Given dictionary is inconsistent in namespace " + quotedName(name);
   }
   return std::nullopt;
 }
@@ -261,12 +261,13 @@ std::pair<std::vector<std::string>, std::vector<std::string>> Language::fromText
     total += ns.idsInOrder.size();
     auto it = unmatched.find(ns.name);
     if (it == unmatched.end()) {
-      warnings.push_back("Namespace " + quoted(ns.name) + " not found in language file");
+      warnings.push_back("Namespace " + quotedName(ns.name) + " not found in language file");
       continue;
     }
     work[k].file = it->second.getObject();
     unmatched.erase(it);
-    if (!work[k].file) warnings.push_back("Namespace " + quoted(ns.name) + " could not be read");
+    if (!work[k].file)
+      warnings.push_back("Namespace " + quotedName(ns.name) + " could not be read");
   }
   if (!unmatched.empty()) {
     for (const tpItem& entry : topMap->toOrdered()) {

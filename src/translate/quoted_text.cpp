@@ -60,7 +60,7 @@ std::string escapeControlsKeepingLines(std::string_view text) {
   return escape(text, true);
 }
 
-std::string quoted(std::string_view name) {
+std::string quotedName(std::string_view name) {
   return "“" + escapeControls(name) + "”";
 }
 

@@ -1,7 +1,7 @@
 // Names and texts from files as they appear in messages. Control characters (C0, DEL and
 // C1, U+0080..U+009F) become escapes such as "\x1b" or "\u009b", so that a name holding
 // "ESC ] 0 ; ... BEL" cannot retitle, clear or rewrite the terminal of whoever reads the
-// message; text without them comes back unchanged. quoted() puts a name between “ and ”.
+// message; text without them comes back unchanged. quotedName() puts a name between “ and ”.
 #pragma once
 
 #include <string>
@@ -16,6 +16,6 @@ std::string escapeControls(std::string_view text);
 std::string escapeControlsKeepingLines(std::string_view text);
 
 // “name” with its control characters escaped.
-std::string quoted(std::string_view name);
+std::string quotedName(std::string_view name);
 
 }  // namespace zavrin::translate

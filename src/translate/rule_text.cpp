@@ -183,7 +183,7 @@ class RuleText {
   void variableRecord(int useNumber, std::string_view name, std::string_view flags,
                       std::string_view specifier) {
     auto useError = [&](std::string_view message) {
-      std::string e = "Var #" + std::to_string(useNumber) + " " + quoted(name) + ": ";
+      std::string e = "Var #" + std::to_string(useNumber) + " " + quotedName(name) + ": ";
       e.append(message);
       error(e);
     };
@@ -205,7 +205,7 @@ class RuleText {
       StringPiece f[5];
       if (!patterns_.flagText().Match(StringPiece(flags.data(), flags.size()), 0, flags.size(),
                                       RE2::ANCHOR_BOTH, f, 5)) {
-        std::string e = "Flags " + quoted(flags) + " are invalid";
+        std::string e = "Flags " + quotedName(flags) + " are invalid";
         useError(e);
       } else {
         if (!f[1].empty()) flagByte |= kFlagMinus;

@@ -80,7 +80,7 @@ class ValueReader {
   void ruleKey(std::string_view key, std::string_view text) {
     auto parsed = createPluralRule(key);
     if (!parsed.ok()) {
-      out_.errors.push_back(quoted(key) + ": " + *parsed.error);
+      out_.errors.push_back(quotedName(key) + ": " + *parsed.error);
       return;
     }
     if (s_.rules.size() >= kMaxRules) {
@@ -100,22 +100,23 @@ class ValueReader {
       return;
     }
     if (!isVariableName(name)) {
-      out_.errors.push_back(quoted(name) + " is not a valid variable name");
+      out_.errors.push_back(quotedName(name) + " is not a valid variable name");
       return;
     }
     if (name.size() > kMaxVariableNameBytes) {
-      out_.errors.push_back(quoted(name) + " variable name cannot be longer than 255 bytes");
+      out_.errors.push_back(quotedName(name) + " variable name cannot be longer than 255 bytes");
       return;
     }
     const auto& decls = s_.declarations;
     if (std::any_of(decls.begin(), decls.end(),
                     [&](const DeclaredVariable& d) { return d.name == name; })) {
-      out_.errors.push_back(quoted(name) + " was declared more than once");
+      out_.errors.push_back(quotedName(name) + " was declared more than once");
       return;
     }
     auto type = variableTypeFromName(typeName);
     if (!type || *type == kTypeStaticTranslation) {
-      out_.errors.push_back(quoted(name) + " has an invalid variable type " + quoted(typeName));
+      out_.errors.push_back(quotedName(name) + " has an invalid variable type " +
+                            quotedName(typeName));
       return;
     }
     auto index = static_cast<uint8_t>(decls.size());  // PluralCount holds slot 0

@@ -255,7 +255,7 @@ bool Composer::scalar(const yaml_event_t& event) {
     }
     if (wanted != ScalarKind::String) {
       if (!resolveAs(wanted, text, converted_))
-        return fail(quoted(text) + " is not a valid !!" + std::string(name) + " value" +
+        return fail(quotedName(text) + " is not a valid !!" + std::string(name) + " value" +
                     at(event.start_mark));
       kind = wanted;
     }
@@ -298,9 +298,9 @@ bool Composer::alias(const yaml_event_t& event) {
   if (found == anchors_.end()) {
     for (const Frame& f : frames_)
       if (f.anchor == name)
-        return fail("the alias " + quoted(name) + " refers to a node that contains it" +
+        return fail("the alias " + quotedName(name) + " refers to a node that contains it" +
                     at(event.start_mark));
-    return fail("the alias " + quoted(name) + " names no anchor" + at(event.start_mark));
+    return fail("the alias " + quotedName(name) + " names no anchor" + at(event.start_mark));
   }
   aliasExpansion_ += found->second.weight;
   if (aliasExpansion_ > kMaxAliasExpansion)
