@@ -126,10 +126,7 @@ void removeGoneNamespaces(const languageDict& dict, const std::string& outputDir
   std::unordered_set<std::string> currentLower;
   for (const std::string& name : dict.namespacesInOrder) currentLower.insert(lowerAscii(name));
   for (const auto& [name, savedHash] : savedHashes) {
-    if (dict.namespaces.count(name) != 0 || !isPlainNamespaceName(name) ||
-        currentLower.count(lowerAscii(name)) != 0) {
-      continue;
-    }
+    if (!isPlainNamespaceName(name) || currentLower.count(lowerAscii(name)) != 0) continue;
     const std::string dir = outputDirectory + name;
     const std::string relative = name + "/" + std::string(kGoFileName);
     const std::string file = outputDirectory + relative;
