@@ -70,8 +70,13 @@ inline void restore(const fs::path& root, const std::map<std::string, std::strin
   for (const auto& [name, bytes] : files) writeFile(root / name, bytes);
 }
 
+// Where the child's standard output goes: collected, a device that is always full, a
+// closed descriptor, or a pipe whose reader has gone away.
+enum class StdoutTo { Captured, DevFull, Closed, BrokenPipe };
+
 struct RunOptions {
   fs::path cwd;
+  StdoutTo stdoutTo = StdoutTo::Captured;
   std::vector<std::string> env;  // extra NAME=VALUE entries
   rlim_t fileSizeLimit = RLIM_INFINITY;
   int timeoutSeconds = 60;
@@ -87,15 +92,39 @@ struct RunResult {
 // Runs `binary` with `args`; stdout and stderr are collected separately.
 inline RunResult runBinary(const std::string& binary, const std::vector<std::string>& args,
                            const RunOptions& options) {
-  int outPipe[2], errPipe[2];
-  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return {};
+  int outPipe[2], errPipe[2], brokenPipe[2];
+  if (pipe(outPipe) != 0 || pipe(errPipe) != 0 || pipe(brokenPipe) != 0) return {};
   pid_t pid = fork();
   if (pid == 0) {
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(127);
-    dup2(outPipe[1], 1);
+    switch (options.stdoutTo) {
+      case StdoutTo::Captured:
+        dup2(outPipe[1], 1);
+        break;
+      case StdoutTo::DevFull: {
+        int full = open("/dev/full", O_WRONLY);
+        if (full < 0) _exit(127);
+        dup2(full, 1);
+        close(full);
+        break;
+      }
+      case StdoutTo::Closed:
+        close(1);
+        break;
+      case StdoutTo::BrokenPipe:
+        dup2(brokenPipe[1], 1);
+        break;
+    }
+    // A SIGPIPE ignored by the test runner would be inherited; the child starts as a shell
+    // would start it.
+    signal(SIGPIPE, SIG_DFL);
     dup2(errPipe[1], 2);
     close(outPipe[0]);
+    close(outPipe[1]);
     close(errPipe[0]);
+    close(errPipe[1]);
+    close(brokenPipe[0]);
+    close(brokenPipe[1]);
     if (options.fileSizeLimit != RLIM_INFINITY) {
       rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
       setrlimit(RLIMIT_FSIZE, &limit);
@@ -109,6 +138,8 @@ inline RunResult runBinary(const std::string& binary, const std::vector<std::str
   }
   close(outPipe[1]);
   close(errPipe[1]);
+  close(brokenPipe[0]);
+  close(brokenPipe[1]);
   RunResult result;
   pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};

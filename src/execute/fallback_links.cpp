@@ -2,6 +2,7 @@
 #include "execute/fallback_links.h"
 
 #include "execute/util.h"
+#include "translate/quoted_text.h"
 
 namespace zavrin::execute {
 
@@ -15,7 +16,8 @@ void markLinked(ProcessedFile& file) {
 // Links `file` to `target`; on failure stores the error naming `targetName`.
 bool link(ProcessedFile& file, const ProcessedFile& target, const std::string& targetName) {
   if (auto error = file.Lang->SetFallback(target.Lang.get())) {
-    file.Err = "Fallback “" + targetName + "” had error while setting: " + *error;
+    file.Err =
+        "Fallback " + translate::quotedName(targetName) + " had error while setting: " + *error;
     return false;
   }
   markLinked(file);
@@ -49,7 +51,7 @@ bool linkDirectoryFallbacks(ProcessedFileList& list, const std::string& defaultI
       anyError |= !link(file, *defaultRecord, defaultIdentifier);
       move(identifier);
     } else if (!pending.count(fallback) && !done.count(fallback)) {
-      file.Err = "Fallback “" + fallback + "” does not exist";
+      file.Err = "Fallback " + translate::quotedName(fallback) + " does not exist";
       anyError = true;
       move(identifier);
     }
@@ -70,8 +72,8 @@ bool linkDirectoryFallbacks(ProcessedFileList& list, const std::string& defaultI
       // What is left waits on itself or on another language left: a loop.
       for (const auto& identifier : getMapKeys(pending)) {
         ProcessedFile& file = *pending.at(identifier);
-        file.Err = "Language “" + identifier + "” fallback “" + file.Lang->FallbackName() +
-                   "” could not be set";
+        file.Err = "Language " + translate::quotedName(identifier) + " fallback " +
+                   translate::quotedName(file.Lang->FallbackName()) + " could not be set";
         anyError = true;
         move(identifier);
       }

@@ -4,6 +4,7 @@
 #include "execute/driver.h"
 #include "execute/util.h"
 #include "translate/file_stream.h"
+#include "translate/quoted_text.h"
 
 namespace zavrin::execute {
 
@@ -47,7 +48,8 @@ ChainResult processLangAndDefault(ProcessSettings& settings, const std::string& 
     record->InputFileName = findTextFile(settings, current);
     if (record->InputFileName.empty()) {
       record->Flags = (record->Flags & ~Load_NotAttempted) | Load_NotFound;
-      result.error = "File for “" + current + "” was not found starting from “" + identifier + "”";
+      result.error = "File for " + translate::quotedName(current) +
+                     " was not found starting from " + translate::quotedName(identifier);
       return result;
     }
 
@@ -62,8 +64,9 @@ ChainResult processLangAndDefault(ProcessSettings& settings, const std::string& 
     const std::string& fallback = record->Lang->FallbackName();
     if (fallback.empty() || fallback == settings.DefaultLanguage) continue;
     if (result.list.count(fallback)) {
-      result.error = "File “" + record->InputFileName + "” has a fallback loop on “" + fallback +
-                     "” starting from “" + identifier + "”";
+      result.error = "File “" + record->InputFileName + "” has a fallback loop on " +
+                     translate::quotedName(fallback) + " starting from " +
+                     translate::quotedName(identifier);
       return result;
     }
     result.chain.push_back(fallback);
@@ -87,9 +90,9 @@ DriverResult File(ProcessSettings& settings, const std::string& identifier) {
     const translate::Language* targetLang =
         target == list.end() ? nullptr : target->second->Lang.get();
     if (file.Lang->SetFallback(targetLang)) {
-      file.Err = "Error setting fallback to “" + targetIdentifier + "”";
-      return {std::move(list),
-              "Error setting “" + file.LangIdentifier + "” fallback to “" + targetIdentifier + "”"};
+      file.Err = "Error setting fallback to " + translate::quotedName(targetIdentifier);
+      return {std::move(list), "Error setting “" + file.LangIdentifier + "” fallback to " +
+                                   translate::quotedName(targetIdentifier)};
     }
     markLinked(file);
   }

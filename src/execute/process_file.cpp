@@ -49,7 +49,8 @@ std::string textExtensionOf(const ProcessedFile& file) {
 Error writeDefaultOutputs(const ProcessSettings& settings, ProcessedFile& file) {
   const translate::Language& lang = *file.Lang;
   if (settings.OutputGoDictionary) {
-    auto [error, written] = lang.SaveGoDictionaries(settings.GoOutputPath, settings.GoDictHeader);
+    auto [error, written] =
+        lang.SaveGoDictionaries(settings.GoOutputPath, settings.GoDictHeader, &file.Warnings);
     if (error) return "Could not save go dictionaries: " + *error;
     if (written > 0) file.Flags |= OutputSuccess_GoDictionaries;
   }

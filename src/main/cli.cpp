@@ -1,5 +1,7 @@
 #include "main/cli.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <iostream>
 
@@ -7,9 +9,12 @@
 #include "execute/settings.h"
 #include "main/command_line.h"
 #include "main/help_text.h"
+#include "main/output_stream.h"
 #include "main/report.h"
 #include "main/watch_events.h"
 #include "translate/file_stream.h"
+#include "translate/quoted_text.h"
+#include "watch/notifier.h"
 #include "watch/watch.h"
 
 namespace zavrin::cli {
@@ -36,7 +41,7 @@ translate::Error readSettingsFile(execute::ProcessSettings& settings) {
 
 // The one status line of the modes that print no report.
 bool printStatus(std::ostream& out, const translate::Error& error) {
-  out << (error ? *error : std::string("Success")) << "\n";
+  out << (error ? translate::escapeControlsKeepingLines(*error) : std::string("Success")) << "\n";
   out.flush();
   return !error;
 }
@@ -54,10 +59,18 @@ int dispatch(Mode mode, const CommandLine& commandLine, execute::ProcessSettings
       outputDirData(out, result.list, result.error, display);
       return result.error ? kExitFailure : kExitSuccess;
     }
-    case Mode::Watch:
-      return watch::Execute(settings, [&out, display](const watch::ReturnData& event) {
+    case Mode::Watch: {
+      // Once the events can no longer be printed the watch ends as after an interrupt;
+      // the caller reports the failed output and the exit status.
+      bool interrupted = false;
+      return watch::Execute(settings, [&](const watch::ReturnData& event) {
         printWatchEvent(out, event, display);
+        if (!out && !interrupted) {
+          interrupted = true;
+          watch::interruptInotifyNotifier();
+        }
       });
+    }
     case Mode::File:
       return printStatus(out, execute::FileNoReturn(settings, identifier)) ? kExitSuccess
                                                                            : kExitFailure;
@@ -108,7 +121,7 @@ int runWith(std::string_view invokedName, const std::vector<std::string>& args, 
   if (commandLine.createSettings()) return createSettingsFile(err);
 
   if (auto error = readSettingsFile(settings)) {
-    err << *error << "\n";
+    err << translate::escapeControlsKeepingLines(*error) << "\n";
     return kExitFailure;
   }
   commandLine.applyTo(settings);
@@ -124,17 +137,31 @@ int run(int argc, char** argv) {
   // A file-size limit ends a write with an error the writers report (naming the file),
   // instead of killing the process with SIGXFSZ halfway through a run.
   std::signal(SIGXFSZ, SIG_IGN);
+  // A reader that went away (`zavrin | head -1`) is a failed write like a full disk: it is
+  // reported and ends the program, or the watch, at a point of our choosing instead of
+  // killing it in the middle of writing its outputs.
+  std::signal(SIGPIPE, SIG_IGN);
   std::string invokedName = argc > 0 && argv[0] != nullptr ? argv[0] : "";
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  DescriptorBuf outBuffer(STDOUT_FILENO);
+  std::ostream out(&outBuffer);
+  holdStandardDescriptors();
+  int status = kExitFailure;
   try {
-    return runWith(invokedName, args, std::cout, std::cerr);
+    status = runWith(invokedName, args, out, std::cerr);
   } catch (const std::exception& e) {
     // Nothing is meant to throw; a library failure (out of memory) still ends cleanly.
-    std::cout.flush();
+    out.flush();
     std::cerr << "Fatal error: " << e.what() << "\n";
-    return kExitFailure;
+    status = kExitFailure;
   }
+  out.flush();
+  if (outBuffer.failure()) {
+    std::cerr << kStdoutFailedPrefix << *outBuffer.failure() << "\n";
+    if (status == kExitSuccess) status = kExitFailure;
+  }
+  return status;
 }
 
 }  // namespace zavrin::cli

@@ -2,9 +2,14 @@
 
 #include <string>
 
+#include "translate/quoted_text.h"
+
 namespace zavrin::cli {
 
 namespace {
+
+using translate::escapeControls;
+using translate::escapeControlsKeepingLines;
 
 // Separates the errors, and the warnings, from what comes before them.
 const std::string kRule(80, '-');
@@ -14,9 +19,12 @@ const std::string kRule(80, '-');
 void outputDirData(std::ostream& out, const execute::ProcessedFileList& list,
                    const translate::Error& error, const DisplaySwitches& display) {
   if (error) {
-    out << "Errors: " << *error << "\n";
+    out << "Errors: " << escapeControlsKeepingLines(*error) << "\n";
     for (const auto& [id, file] : list) {
-      if (file->Err) out << "Lang “" << file->LangIdentifier << "”: " << *file->Err << "\n";
+      if (file->Err) {
+        out << "Lang " << translate::quotedName(file->LangIdentifier) << ": "
+            << escapeControlsKeepingLines(*file->Err) << "\n";
+      }
     }
     out << kRule << "\n";
   } else {
@@ -40,7 +48,7 @@ void outputDirData(std::ostream& out, const execute::ProcessedFileList& list,
         if (!names.empty()) names += ", ";
         names += entry.Name;
       }
-      out << file->LangIdentifier << ": " << names << "\n";
+      out << escapeControls(file->LangIdentifier) << ": " << names << "\n";
     }
   }
 
@@ -55,7 +63,8 @@ void outputDirData(std::ostream& out, const execute::ProcessedFileList& list,
         if (!joined.empty()) joined += '\n';
         joined += warning;
       }
-      out << "Lang “" << file->LangIdentifier << "”: " << joined << "\n";
+      out << "Lang " << translate::quotedName(file->LangIdentifier) << ": "
+          << escapeControlsKeepingLines(joined) << "\n";
     }
   }
   out.flush();

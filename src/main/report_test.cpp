@@ -78,5 +78,19 @@ TEST(ReportTest, NoWarningsNoBlockAndEmptyListNoTable) {
   EXPECT_EQ(report({}, std::nullopt, {true, true, true}), "Success\n");
 }
 
+TEST(ReportTest, ControlCharactersAreEscapedAndLineFeedsStay) {
+  ProcessedFileList list{
+      {"en", record("en", Language_IsDefault)},
+      {"fr", record("fr", Load_JSON, {"Main.\x1b[2J: Extra translation", "Main.A\xC2\x9B\x07: x"},
+                    "Could not load “fr.json”: Main.\x1b]0;t\x07: bad\nMain.Del\x7f: bad")},
+  };
+  EXPECT_EQ(report(list, "There were errors\x1b[H", {false, false, true}),
+            "Errors: There were errors\\x1b[H\n"
+            "Lang “fr”: Could not load “fr.json”: Main.\\x1b]0;t\\x07: bad\nMain.Del\\x7f: bad\n" +
+                kRule + "\n" + kRule +
+                "\nWarnings:\n"
+                "Lang “fr”: Main.\\x1b[2J: Extra translation\nMain.A\\u009b\\x07: x\n");
+}
+
 }  // namespace
 }  // namespace zavrin::cli

@@ -1,10 +1,18 @@
 #include "main/watch_events.h"
 
+#include "translate/quoted_text.h"
+
 namespace zavrin::cli {
 
 void printWatchEvent(std::ostream& out, const watch::ReturnData& event,
                      const DisplaySwitches& display) {
-  out << watch::FormatEvent(event);
+  // A message or a file name is one line: nothing in it may break that line or reach the
+  // terminal as a control character. Errors keep the line feeds that join their messages.
+  watch::ReturnData shown;
+  shown.Type = event.Type;
+  shown.Message = translate::escapeControls(event.Message);
+  if (event.Err) shown.Err = translate::escapeControlsKeepingLines(*event.Err);
+  out << watch::FormatEvent(shown);
   if (event.Type == watch::ReturnTypeDirectory) {
     outputDirData(out, event.Files, event.Err, display);
   }

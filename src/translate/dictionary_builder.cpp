@@ -10,6 +10,7 @@
 #include "translate/byte_stream.h"
 #include "translate/compiled_headers.h"
 #include "translate/language.h"
+#include "translate/quoted_text.h"
 #include "translate/text_file.h"
 
 namespace zavrin::translate {
@@ -47,10 +48,6 @@ bool isTranslationIdName(std::string_view name) {
   return RE2::FullMatch(re2::StringPiece(name.data(), name.size()), pattern);
 }
 
-std::string quoted(std::string_view name) {
-  return "“" + std::string(name) + "”";
-}
-
 }  // namespace
 
 std::vector<std::string> languageDict::fromTextFile(const tpMap& top) {
@@ -63,26 +60,26 @@ std::vector<std::string> languageDict::fromTextFile(const tpMap& top) {
     const std::string_view nsName = entry.getName();
     if (nsName == "Settings") continue;
     if (nsName.size() > kMaxNamespaceNameBytes) {
-      errors.push_back("Namespace " + quoted(nsName) + " cannot be longer than 255 bytes");
+      errors.push_back("Namespace " + quotedName(nsName) + " cannot be longer than 255 bytes");
       continue;
     }
     if (!isNamespaceName(nsName)) {
-      errors.push_back("Namespace " + quoted(nsName) +
+      errors.push_back("Namespace " + quotedName(nsName) +
                        " can only contain alphanumeric and underscore characters");
       continue;
     }
     if (nsName[0] >= '0' && nsName[0] <= '9') {
-      errors.push_back("Namespace " + quoted(nsName) + " cannot start with a digit");
+      errors.push_back("Namespace " + quotedName(nsName) + " cannot start with a digit");
       continue;
     }
     std::string nsKey(nsName);
     if (namespaces.count(nsKey) != 0) {
-      errors.push_back("Namespace " + quoted(nsName) + " used more than once");
+      errors.push_back("Namespace " + quotedName(nsName) + " used more than once");
       continue;
     }
     const std::optional<tpMap> ids = entry.getObject();
     if (!ids) {
-      errors.push_back("Namespace " + quoted(nsName) + " is not a dictionary");
+      errors.push_back("Namespace " + quotedName(nsName) + " is not a dictionary");
       continue;
     }
 
@@ -95,7 +92,7 @@ std::vector<std::string> languageDict::fromTextFile(const tpMap& top) {
 
     for (const tpItem& idEntry : ids->toOrdered()) {
       const std::string_view id = idEntry.getName();
-      const auto prefix = [&] { return nsKey + "." + std::string(id) + ": "; };
+      const auto prefix = [&] { return nsKey + "." + escapeControls(id) + ": "; };
       if (id.size() > kMaxIdNameBytes) {
         errors.push_back(prefix() + "Must be smaller than 64KB");
         continue;

@@ -109,8 +109,10 @@ TEST(DictionaryBuilder, TranslationIdNameChecks) {
       {"A: {Aöß_9٣: x}\n", {}},
       {"A: {A-B: x}\n",
        {"A.A-B: Can only contain unicode letters, unicode numbers, and underscores"}},
+      // A line feed in a name would break the message's line: it is escaped like any
+      // other control character.
       {"A: {\"A\\n\": x}\n",
-       {"A.A\n: Can only contain unicode letters, unicode numbers, and underscores"}},
+       {"A.A\\x0a: Can only contain unicode letters, unicode numbers, and underscores"}},
       {"A: {A€: x}\n",
        {"A.A€: Can only contain unicode letters, unicode numbers, and underscores"}},
       // Keys this long need the explicit key form.

@@ -5,6 +5,7 @@
 #include "translate/compiled_headers.h"
 #include "translate/compiled_io.h"
 #include "translate/language.h"
+#include "translate/quoted_text.h"
 
 namespace zavrin::translate {
 
@@ -15,10 +16,6 @@ constexpr size_t kDictHeaderSize = 20;
 constexpr uint64_t kMaxIdNameBytes = 65535;
 constexpr uint64_t kMaxNamespaceNameBytes = 255;
 constexpr uint64_t kMaxIdsPerNamespace = 16777215;
-
-std::string quoted(const std::string& name) {
-  return "\u201c" + name + "\u201d";
-}
 
 }  // namespace
 
@@ -35,21 +32,23 @@ Error languageDict::toCompiledFile(ByteSink& sink) {
   uint64_t base = 0;
   for (const std::string& nsName : namespacesInOrder) {
     auto it = namespaces.find(nsName);
-    if (it == namespaces.end()) return "Namespace " + quoted(nsName) + " is not in the dictionary";
+    if (it == namespaces.end())
+      return "Namespace " + quotedName(nsName) + " is not in the dictionary";
     const namespace_& ns = it->second;
     if (nsName.size() > kMaxNamespaceNameBytes) {
-      return "Namespace name " + quoted(nsName) + " is longer than 255 bytes";
+      return "Namespace name " + quotedName(nsName) + " is longer than 255 bytes";
     }
     if (ns.ids.size() > kMaxIdsPerNamespace) {
-      return "Namespace " + quoted(nsName) + " holds more than 16777215 translation IDs";
+      return "Namespace " + quotedName(nsName) + " holds more than 16777215 translation IDs";
     }
     for (const auto& [idName, index] : ns.ids) {
       if (index < base || index >= base + ns.ids.size() || idNames[index] != nullptr) {
-        return "Translation ID " + quoted(nsName + "." + idName) + " has an invalid index (" +
+        return "Translation ID " + quotedName(nsName + "." + idName) + " has an invalid index (" +
                std::to_string(index) + ")";
       }
       if (idName.size() > kMaxIdNameBytes) {
-        return "Translation ID " + quoted(nsName + "." + idName) + " is longer than 65535 bytes";
+        return "Translation ID " + quotedName(nsName + "." + idName) +
+               " is longer than 65535 bytes";
       }
       idNames[index] = &idName;
     }
@@ -152,7 +151,7 @@ Error languageDict::fromCompiledFile(ByteSource& source) {
         // The writer never repeats a name; a file that does would make the variable
         // dictionary index outside the namespace's IDs, so it is refused.
         if (namespaces.count(name) != 0) {
-          nameError = atPosition(recordPos, "Duplicate namespace name " + quoted(name));
+          nameError = atPosition(recordPos, "Duplicate namespace name " + quotedName(name));
           return;
         }
         namespace_ ns;
@@ -162,9 +161,9 @@ Error languageDict::fromCompiledFile(ByteSource& source) {
         for (uint32_t k = 0; k < rec->length; ++k) {
           uint32_t index = start + k;
           if (!ns.ids.emplace(ids[index], index).second) {
-            nameError = atPosition(
-                idsStart + 2 * uint64_t(index),
-                "Duplicate translation ID " + quoted(ids[index]) + " in namespace " + quoted(name));
+            nameError = atPosition(idsStart + 2 * uint64_t(index),
+                                   "Duplicate translation ID " + quotedName(ids[index]) +
+                                       " in namespace " + quotedName(name));
             return;
           }
         }

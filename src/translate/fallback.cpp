@@ -2,6 +2,7 @@
 // language is linked once, only to an already linked language of the same dictionary and
 // only to the one its FallbackLanguage setting names (the default language without it).
 #include "translate/language.h"
+#include "translate/quoted_text.h"
 
 namespace zavrin::translate {
 namespace {
@@ -19,15 +20,15 @@ Error Language::SetFallback(const Language* fallbackLanguage) {
   if (fallbackLanguage == this)
     return std::string("Fallback language and parent language cannot be the same");
   if (fallbackLanguage->fallback == nullptr)
-    return "Fallback language “" + fallbackLanguage->languageIdentifier +
-           "” must already have its fallback language set";
+    return "Fallback language " + quotedName(fallbackLanguage->languageIdentifier) +
+           " must already have its fallback language set";
   if (dict.get() != fallbackLanguage->dict.get() && hashOf(*this) != hashOf(*fallbackLanguage))
     return std::string("Dictionaries of the two languages do not match");
   if (fallbackName != fallbackLanguage->languageIdentifier) {
     if (!fallbackName.empty())
-      return "Fallback language identifier “" + fallbackLanguage->languageIdentifier +
-             "” and parent language “" + languageIdentifier + "” fallback language “" +
-             fallbackName + "” must match";
+      return "Fallback language identifier " + quotedName(fallbackLanguage->languageIdentifier) +
+             " and parent language " + quotedName(languageIdentifier) + " fallback language " +
+             quotedName(fallbackName) + " must match";
     if (fallbackLanguage->fallback != fallbackLanguage)
       return std::string("Fallback language is not the default language");
   }

@@ -1,24 +1,28 @@
 // The Go dictionary generator: one task per namespace builds and hashes its file while the
 // hash file is read, then one task per namespace writes the files whose hash changed (or
 // that are missing), and the hash file is written once at the end. Messages come out in
-// namespace order whatever the timing of the tasks.
+// namespace order whatever the timing of the tasks. The file of a namespace that has left
+// the dictionary is removed when it is still the one written for it.
 #include "translate/go_writer.h"
 
 #include <errno.h>
 #include <sys/stat.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_group.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <exception>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "translate/file_stream.h"
 #include "translate/go_source.h"
 #include "translate/namespace_hashes.h"
+#include "translate/quoted_text.h"
 
 namespace zavrin::translate {
 namespace {
@@ -98,6 +102,61 @@ void writeNamespace(NamespaceJob& job, const std::string& outputDirectory,
   job.written = true;
 }
 
+// Longest namespace name a dictionary accepts, so the longest the hash file has a use for.
+constexpr size_t kMaxNamespaceNameBytes = 255;
+
+// A name of the hash file that can be one of our namespace directories: ASCII letters,
+// digits and underscores only, so that a hash file holding "../x" cannot lead a removal
+// outside the output directory.
+bool isPlainNamespaceName(std::string_view name) {
+  if (name.empty() || name.size() > kMaxNamespaceNameBytes) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+  });
+}
+
+// A namespace of the hash file that has left the dictionary keeps its entry, but its
+// TranslationIDs.go would go on declaring constants that now name other translations.
+// The file goes when it is still the one written for it (its hash is the saved one),
+// and its directory too when nothing else is in it; a changed, foreign or unreadable file
+// stays, with a warning. Names that differ from a namespace of the dictionary only in
+// letter case are left alone: on some file systems theirs is that namespace's directory.
+void removeGoneNamespaces(const languageDict& dict, const std::string& outputDirectory,
+                          const NamespaceHashes& savedHashes, std::vector<std::string>& warnings) {
+  std::unordered_set<std::string> currentLower;
+  for (const std::string& name : dict.namespacesInOrder) currentLower.insert(lowerAscii(name));
+  for (const auto& [name, savedHash] : savedHashes) {
+    if (!isPlainNamespaceName(name) || currentLower.count(lowerAscii(name)) != 0) continue;
+    const std::string dir = outputDirectory + name;
+    const std::string relative = name + "/" + std::string(kGoFileName);
+    const std::string file = outputDirectory + relative;
+    auto kept = [&](const std::string& reason) {
+      warnings.push_back("Namespace " + quotedName(name) + " is no longer in the dictionary, but " +
+                         relative + " was kept: " + reason);
+    };
+    const FileStatus status = statPath(file);
+    if (status.error) {
+      kept(*status.error);
+      continue;
+    }
+    if (!status.exists) continue;  // removed before, by a run or by hand
+    Result<std::string> hash = sha1HexOfFile(file);
+    if (!hash.ok()) {
+      kept(*hash.error);
+      continue;
+    }
+    if (hash.value != savedHash) {
+      kept("it differs from the file generated for it");
+      continue;
+    }
+    if (::unlink(file.c_str()) != 0) {
+      kept(systemErrorText(errno));
+      continue;
+    }
+    ::rmdir(dir.c_str());  // fails, harmlessly, when anything else is in it
+  }
+}
+
 Error writeHashFile(const std::string& path, const NamespaceHashes& hashes) {
   Result<std::unique_ptr<AtomicFileWriter>> writer = AtomicFileWriter::create(path, kGoFileMode);
   if (!writer.ok()) return "Error opening hash file for writing: " + *writer.error;
@@ -109,7 +168,7 @@ Error writeHashFile(const std::string& path, const NamespaceHashes& hashes) {
 }
 
 std::pair<Error, size_t> generate(const Language& lang, std::string outputDirectory,
-                                  std::string header) {
+                                  std::string header, std::vector<std::string>& warnings) {
   if (lang.fallback == nullptr) {
     return {std::string("Language.SetFallback() was not called on this language"), 0};
   }
@@ -154,6 +213,7 @@ std::pair<Error, size_t> generate(const Language& lang, std::string outputDirect
   tbb::parallel_for(size_t{0}, jobs.size(), [&](size_t k) {
     if (jobs[k].ns) writeNamespace(jobs[k], outputDirectory, savedHashes);
   });
+  removeGoneNamespaces(dict, outputDirectory, savedHashes, warnings);
 
   std::vector<std::string> messages;
   size_t written = 0;
@@ -181,17 +241,20 @@ std::pair<Error, size_t> generate(const Language& lang, std::string outputDirect
 }  // namespace
 
 std::pair<Error, size_t> toGoDictionaries(const Language& lang, const std::string& outputDirectory,
-                                          const std::string& header) {
+                                          const std::string& header,
+                                          std::vector<std::string>* warnings) {
+  std::vector<std::string> dropped;
   try {
-    return generate(lang, outputDirectory, header);
+    return generate(lang, outputDirectory, header, warnings ? *warnings : dropped);
   } catch (const std::exception& e) {
     return {std::string("Could not write the go dictionaries: ") + e.what(), 0};
   }
 }
 
 std::pair<Error, size_t> Language::SaveGoDictionaries(const std::string& outputDirectory,
-                                                      const std::string& header) const {
-  return toGoDictionaries(*this, outputDirectory, header);
+                                                      const std::string& header,
+                                                      std::vector<std::string>* warnings) const {
+  return toGoDictionaries(*this, outputDirectory, header, warnings);
 }
 
 }  // namespace zavrin::translate

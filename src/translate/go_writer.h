@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "translate/error.h"
 #include "translate/language.h"
@@ -34,8 +35,11 @@ std::string getTranslationWithVarsAsString(const translationIDNameAndVars& entry
 
 // Writes the Go files of `lang` (which must be the default language) under
 // `outputDirectory`; returns the error (all messages joined by newlines) and the number of
-// namespace files written. Language::SaveGoDictionaries returns exactly this.
+// namespace files written. Language::SaveGoDictionaries returns exactly this. Files of
+// namespaces that left the dictionary are removed when unchanged; a changed one that is
+// kept is reported in `warnings` (when given).
 std::pair<Error, size_t> toGoDictionaries(const Language& lang, const std::string& outputDirectory,
-                                          const std::string& header);
+                                          const std::string& header,
+                                          std::vector<std::string>* warnings = nullptr);
 
 }  // namespace zavrin::translate

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -173,6 +174,75 @@ TEST_F(GoWriterTest, NamesGoRefusesFailOnlyTheirNamespace) {
   EXPECT_TRUE(std::filesystem::exists(dir + "Fine/TranslationIDs.go"));
   EXPECT_FALSE(std::filesystem::exists(dir + "func"));
   EXPECT_FALSE(std::filesystem::exists(dir + "Sup"));
+}
+
+TEST_F(GoWriterTest, FileOfANamespaceThatLeftGoesOnlyWhenUnchanged) {
+  const std::string kept =
+      " is no longer in the dictionary, but Other/TranslationIDs.go was kept: ";
+  struct Case {
+    const char* label;
+    std::function<void()> change;  // what happens to Other's directory before the run
+    bool fileStays, dirStays;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"unchanged", [] {}, false, false, {}},
+      {"another file beside it",
+       [&] { writeFile(dir + "Other/notes.txt", "mine"); },
+       false,
+       true,
+       {}},
+      {"edited by hand",
+       [&] {
+         writeFile(dir + "Other/TranslationIDs.go",
+                   readFile(dir + "Other/TranslationIDs.go") + "//");
+       },
+       true,
+       true,
+       {"Namespace “Other”" + kept + "it differs from the file generated for it"}},
+      {"replaced by a directory",
+       [&] {
+         std::filesystem::remove(dir + "Other/TranslationIDs.go");
+         std::filesystem::create_directory(dir + "Other/TranslationIDs.go");
+       },
+       true,
+       true,
+       {"Namespace “Other”" + kept + "Is a directory"}},
+      {"already removed", [&] { std::filesystem::remove_all(dir + "Other"); }, false, false, {}},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    lang = buildDefaultLanguage(
+        {{"Main", {{"Hello", "Hello"}, {"Bye", "Bye"}}}, {"Other", {{"Thing", "thing"}}}});
+    ASSERT_EQ(save().second, 2u);
+    const std::string hashes = readFile(hashFile);
+    c.change();
+    lang = buildDefaultLanguage({{"Main", {{"Hello", "Hello"}, {"Bye", "Bye"}}}});
+    std::vector<std::string> warnings;
+    auto [error, written] = lang->SaveGoDictionaries(dir, "", &warnings);
+    EXPECT_FALSE(error) << c.label;
+    EXPECT_EQ(written, 0u) << c.label;
+    EXPECT_EQ(warnings, c.warnings) << c.label;
+    EXPECT_EQ(std::filesystem::exists(dir + "Other/TranslationIDs.go"), c.fileStays) << c.label;
+    EXPECT_EQ(std::filesystem::exists(dir + "Other"), c.dirStays) << c.label;
+    EXPECT_TRUE(std::filesystem::exists(dir + "Main/TranslationIDs.go")) << c.label;
+    // The entry stays, so a namespace that comes back with the same file is not rewritten
+    // needlessly once its file is there.
+    EXPECT_EQ(readFile(hashFile), hashes) << c.label;
+  }
+}
+
+TEST_F(GoWriterTest, HashFileNamesOutsideTheOutputDirectoryAreNeverRemoved) {
+  TempDir outside;
+  const std::string victim = outside.path() + "TranslationIDs.go";
+  writeFile(victim, "package victim\n");
+  const std::string relative =
+      "../" + std::filesystem::path(outside.path()).parent_path().filename().string();
+  writeFile(hashFile, "{\"" + relative + "\": \"" + sha1Hex("package victim\n") + "\"}");
+  std::vector<std::string> warnings;
+  lang->SaveGoDictionaries(dir, "", &warnings);
+  EXPECT_TRUE(std::filesystem::exists(victim));
+  EXPECT_TRUE(warnings.empty());
 }
 
 }  // namespace

@@ -143,9 +143,11 @@ class Language {
   Error SaveGTRVarsDict(ByteSink& sink, bool compressed) const;
 
   // Go dictionary files of the default language; returns an error and the number of
-  // namespace files written.
+  // namespace files written. Warnings (a kept file of a removed namespace) go to
+  // `warnings` when given.
   std::pair<Error, size_t> SaveGoDictionaries(const std::string& outputDirectory,
-                                              const std::string& header) const;
+                                              const std::string& header,
+                                              std::vector<std::string>* warnings = nullptr) const;
 };
 
 }  // namespace zavrin::translate

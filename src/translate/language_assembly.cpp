@@ -21,6 +21,7 @@
 #include "translate/embedded_chains.h"
 #include "translate/language.h"
 #include "translate/language_tag.h"
+#include "translate/quoted_text.h"
 #include "translate/text_file.h"
 #include "translate/translation_values.h"
 
@@ -33,10 +34,6 @@ constexpr size_t kMaxSettingBytes = 65535;
 constexpr uint64_t kMaxNarrowRuleText = 65535;
 
 using Messages = std::vector<std::string>;
-
-std::string quoted(std::string_view name) {
-  return "“" + std::string(name) + "”";
-}
 
 struct Settings {
   std::string identifier;
@@ -110,7 +107,7 @@ std::string_view nonNull(std::string_view text) {
 void compileTranslation(const tpItem& entry, const languageDict& dict, namespace_& ns, size_t j,
                         bool allowBigStrings, bool isDefaultLanguage, CompiledValue& slot) {
   translationIDNameAndVars& id = ns.idsInOrder[j];
-  const auto prefix = [&] { return ns.name + "." + id.name; };
+  const auto prefix = [&] { return escapeControls(ns.name) + "." + escapeControls(id.name); };
   Messages memberErrors;
   // Reused by every value compiled on this thread; the compiler copies what it keeps.
   thread_local std::vector<ValueMember> members;
@@ -125,7 +122,7 @@ void compileTranslation(const tpItem& entry, const languageDict& dict, namespace
       if (auto text = member.getString())
         members.emplace_back(nonNull(member.getName()), nonNull(*text));
       else
-        memberErrors.push_back(prefix() + "." + std::string(member.getName()) +
+        memberErrors.push_back(prefix() + "." + escapeControls(member.getName()) +
                                ": Must be a string");
     }
   } else {
@@ -175,7 +172,7 @@ void compileNamespace(NamespaceWork& work, const languageDict& dict, bool allowB
       unmatched.erase(it);
     } else {
       work.slots[j].warnings.push_back(
-          ns.name + "." + ns.idsInOrder[j].name +
+          escapeControls(ns.name) + "." + escapeControls(ns.idsInOrder[j].name) +
           (isDefaultLanguage ? ": Default language is somehow missing namespace translation"
                              : ": Translation is missing from namespace"));
     }
@@ -190,7 +187,7 @@ void compileNamespace(NamespaceWork& work, const languageDict& dict, bool allowB
   for (const tpItem& entry : ordered) {
     auto it = unmatched.find(entry.getName());
     if (it == unmatched.end()) continue;
-    work.extraWarnings.push_back(ns.name + "." + std::string(entry.getName()) +
+    work.extraWarnings.push_back(escapeControls(ns.name) + "." + escapeControls(entry.getName()) +
                                  ": Extra translation in namespace");
     unmatched.erase(it);
   }
@@ -201,7 +198,7 @@ Error checkDictionaryShape(const languageDict& dict) {
   for (const std::string& name : dict.namespacesInOrder) {
     auto it = dict.namespaces.find(name);
     if (it == dict.namespaces.end() || it->second.idsInOrder.size() != it->second.ids.size())
-      return "Given dictionary is inconsistent in namespace " + quoted(name);
+      return "Given dictionary is inconsistent in namespace " + quotedName(name);
   }
   return std::nullopt;
 }
@@ -264,18 +261,19 @@ std::pair<std::vector<std::string>, std::vector<std::string>> Language::fromText
     total += ns.idsInOrder.size();
     auto it = unmatched.find(ns.name);
     if (it == unmatched.end()) {
-      warnings.push_back("Namespace " + quoted(ns.name) + " not found in language file");
+      warnings.push_back("Namespace " + quotedName(ns.name) + " not found in language file");
       continue;
     }
     work[k].file = it->second.getObject();
     unmatched.erase(it);
-    if (!work[k].file) warnings.push_back("Namespace " + quoted(ns.name) + " could not be read");
+    if (!work[k].file)
+      warnings.push_back("Namespace " + quotedName(ns.name) + " could not be read");
   }
   if (!unmatched.empty()) {
     for (const tpItem& entry : topMap->toOrdered()) {
       auto it = unmatched.find(entry.getName());
       if (it == unmatched.end()) continue;
-      warnings.push_back(std::string(entry.getName()) + ": Extra namespace");
+      warnings.push_back(escapeControls(entry.getName()) + ": Extra namespace");
       unmatched.erase(it);
     }
   }
@@ -312,7 +310,7 @@ std::pair<std::vector<std::string>, std::vector<std::string>> Language::fromText
     auto it = std::upper_bound(work.begin(), work.end(), t,
                                [](TransIndex x, const NamespaceWork& w) { return x < w.first; });
     const NamespaceWork& w = *(it - 1);
-    return w.ns->name + "." + w.ns->idsInOrder[t - w.first].name;
+    return escapeControls(w.ns->name) + "." + escapeControls(w.ns->idsInOrder[t - w.first].name);
   });
   if (chain) {
     errors.push_back(*chain);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "translate/language_subtags.h"
+#include "translate/quoted_text.h"
 
 namespace zavrin::translate {
 namespace {
@@ -59,10 +60,6 @@ std::vector<std::string_view> splitSubtags(std::string_view text) {
   }
 }
 
-std::string quoted(std::string_view s) {
-  return "“" + std::string(s) + "”";
-}
-
 // One extension: its singleton and the text of its subtags ("ca-gregory").
 struct Extension {
   char singleton;
@@ -72,12 +69,12 @@ struct Extension {
 // Parses a tag that is not grandfathered. `lowerText` is the whole tag in lower case.
 Result<BCP47Tag> parseRegular(std::string_view original, const std::string& lowerText) {
   auto illFormed = [&](std::string_view why) {
-    return Result<BCP47Tag>::failure("Language tag " + quoted(original) +
+    return Result<BCP47Tag>::failure("Language tag " + quotedName(original) +
                                      " is ill-formed: " + std::string(why));
   };
   auto unknown = [&](std::string_view kind, std::string_view subtag) {
-    return Result<BCP47Tag>::failure("Language tag " + quoted(original) + " has an unknown " +
-                                     std::string(kind) + " subtag " + quoted(subtag));
+    return Result<BCP47Tag>::failure("Language tag " + quotedName(original) + " has an unknown " +
+                                     std::string(kind) + " subtag " + quotedName(subtag));
   };
 
   std::vector<std::string_view> parts = splitSubtags(lowerText);
@@ -120,9 +117,9 @@ Result<BCP47Tag> parseRegular(std::string_view original, const std::string& lowe
     auto prefix = subtags::extlangPrefix(parts[i]);
     if (!prefix) return unknown("extended language", parts[i]);
     if (*prefix != language) {
-      return Result<BCP47Tag>::failure("Language tag " + quoted(original) + ": extended language " +
-                                       quoted(parts[i]) + " does not belong to " +
-                                       quoted(language));
+      return Result<BCP47Tag>::failure("Language tag " + quotedName(original) +
+                                       ": extended language " + quotedName(parts[i]) +
+                                       " does not belong to " + quotedName(language));
     }
     language = std::string(parts[i]);
     if (auto to = subtags::languageReplacement(language)) language = *to;
@@ -159,8 +156,8 @@ Result<BCP47Tag> parseRegular(std::string_view original, const std::string& lowe
     std::string variant(parts[i]);
     if (!subtags::isVariant(variant)) return unknown("variant", variant);
     if (std::find(variants.begin(), variants.end(), variant) != variants.end()) {
-      return Result<BCP47Tag>::failure("Language tag " + quoted(original) + " repeats variant " +
-                                       quoted(variant));
+      return Result<BCP47Tag>::failure("Language tag " + quotedName(original) +
+                                       " repeats variant " + quotedName(variant));
     }
     variants.push_back(variant);
     ++i;
@@ -182,8 +179,8 @@ Result<BCP47Tag> parseRegular(std::string_view original, const std::string& lowe
     char singleton = parts[i][0];
     for (const Extension& e : extensions) {
       if (e.singleton == singleton) {
-        return Result<BCP47Tag>::failure("Language tag " + quoted(original) +
-                                         " repeats extension " + quoted(parts[i]));
+        return Result<BCP47Tag>::failure("Language tag " + quotedName(original) +
+                                         " repeats extension " + quotedName(parts[i]));
       }
     }
     Extension ext{singleton, {}};
@@ -202,7 +199,7 @@ Result<BCP47Tag> parseRegular(std::string_view original, const std::string& lowe
     out += "-";
     if (Error e = privateUse()) return illFormed(*e);
   }
-  if (i < parts.size()) return illFormed("misplaced subtag " + quoted(parts[i]));
+  if (i < parts.size()) return illFormed("misplaced subtag " + quotedName(parts[i]));
   return Result<BCP47Tag>::success(BCP47Tag(out));
 }
 

@@ -6,13 +6,29 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "translate/file_stream.h"
 
 namespace zavrin::translate {
 namespace {
+
+// Bytes of a file read at a time while it is hashed.
+constexpr size_t kHashReadBytes = 64 * 1024;
+
+std::string hexDigest(const unsigned char* digest, unsigned int length) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(2 * length);
+  for (unsigned int i = 0; i < length; ++i) {
+    out += kHex[digest[i] >> 4];
+    out += kHex[digest[i] & 0x0F];
+  }
+  return out;
+}
 
 void appendQuoted(std::string& out, std::string_view text) {
   rapidjson::StringBuffer buffer;
@@ -64,14 +80,28 @@ std::string sha1Hex(std::string_view bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha1(), nullptr);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(2 * length);
-  for (unsigned int i = 0; i < length; ++i) {
-    out += kHex[digest[i] >> 4];
-    out += kHex[digest[i] & 0x0F];
+  return hexDigest(digest, length);
+}
+
+Result<std::string> sha1HexOfFile(const std::string& path) {
+  auto opened = FileSource::open(path);
+  if (!opened.ok()) return Result<std::string>::failure(*opened.error);
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
+                                                                  EVP_MD_CTX_free);
+  if (!context || EVP_DigestInit_ex(context.get(), EVP_sha1(), nullptr) != 1) {
+    return Result<std::string>::failure("Could not start a SHA-1 digest");
   }
-  return out;
+  std::vector<uint8_t> buffer(kHashReadBytes);
+  for (;;) {
+    ReadResult piece = opened.value->read(buffer.data(), buffer.size());
+    if (piece.error) return Result<std::string>::failure(*piece.error);
+    EVP_DigestUpdate(context.get(), buffer.data(), piece.count);
+    if (piece.end || piece.count == 0) break;
+  }
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_DigestFinal_ex(context.get(), digest, &length);
+  return Result<std::string>::success(hexDigest(digest, length));
 }
 
 }  // namespace zavrin::translate

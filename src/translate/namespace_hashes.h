@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "translate/error.h"
+
 namespace zavrin::translate {
 
 // Namespace name to hash; std::map keeps the names in byte order, the order of the file.
@@ -28,5 +30,9 @@ std::string encodeNamespaceHashes(const NamespaceHashes& hashes);
 
 // The SHA-1 of `bytes` as 40 lower-case hexadecimal digits.
 std::string sha1Hex(std::string_view bytes);
+
+// The same for the regular file at `path`, read piece by piece (a file of any size costs
+// one buffer); fails with the reader's message.
+Result<std::string> sha1HexOfFile(const std::string& path);
 
 }  // namespace zavrin::translate

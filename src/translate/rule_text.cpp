@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "translate/hex_digit.h"
+#include "translate/quoted_text.h"
 #include "translate/text_patterns.h"
 #include "translate/translation_values.h"
 #include "translate/utf8.h"
@@ -182,9 +183,7 @@ class RuleText {
   void variableRecord(int useNumber, std::string_view name, std::string_view flags,
                       std::string_view specifier) {
     auto useError = [&](std::string_view message) {
-      std::string e = "Var #" + std::to_string(useNumber) + " \u201C";
-      e.append(name);
-      e.append("\u201D: ");
+      std::string e = "Var #" + std::to_string(useNumber) + " " + quotedName(name) + ": ";
       e.append(message);
       error(e);
     };
@@ -206,9 +205,7 @@ class RuleText {
       StringPiece f[5];
       if (!patterns_.flagText().Match(StringPiece(flags.data(), flags.size()), 0, flags.size(),
                                       RE2::ANCHOR_BOTH, f, 5)) {
-        std::string e = "Flags \u201C";
-        e.append(flags);
-        e.append("\u201D are invalid");
+        std::string e = "Flags " + quotedName(flags) + " are invalid";
         useError(e);
       } else {
         if (!f[1].empty()) flagByte |= kFlagMinus;

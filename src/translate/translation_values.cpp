@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "translate/plural_rule.h"
+#include "translate/quoted_text.h"
 #include "translate/rule_text.h"
 #include "translate/text_patterns.h"
 
@@ -40,13 +41,6 @@ bool isRuleKey(std::string_view key) {
     default:
       return false;
   }
-}
-
-std::string quoted(std::string_view s) {
-  std::string q("\u201C");
-  q.append(s);
-  q.append("\u201D");
-  return q;
 }
 
 // Per-thread tables reused by every value compiled on that thread.
@@ -86,7 +80,7 @@ class ValueReader {
   void ruleKey(std::string_view key, std::string_view text) {
     auto parsed = createPluralRule(key);
     if (!parsed.ok()) {
-      out_.errors.push_back(quoted(key) + ": " + *parsed.error);
+      out_.errors.push_back(quotedName(key) + ": " + *parsed.error);
       return;
     }
     if (s_.rules.size() >= kMaxRules) {
@@ -106,22 +100,23 @@ class ValueReader {
       return;
     }
     if (!isVariableName(name)) {
-      out_.errors.push_back(quoted(name) + " is not a valid variable name");
+      out_.errors.push_back(quotedName(name) + " is not a valid variable name");
       return;
     }
     if (name.size() > kMaxVariableNameBytes) {
-      out_.errors.push_back(quoted(name) + " variable name cannot be longer than 255 bytes");
+      out_.errors.push_back(quotedName(name) + " variable name cannot be longer than 255 bytes");
       return;
     }
     const auto& decls = s_.declarations;
     if (std::any_of(decls.begin(), decls.end(),
                     [&](const DeclaredVariable& d) { return d.name == name; })) {
-      out_.errors.push_back(quoted(name) + " was declared more than once");
+      out_.errors.push_back(quotedName(name) + " was declared more than once");
       return;
     }
     auto type = variableTypeFromName(typeName);
     if (!type || *type == kTypeStaticTranslation) {
-      out_.errors.push_back(quoted(name) + " has an invalid variable type " + quoted(typeName));
+      out_.errors.push_back(quotedName(name) + " has an invalid variable type " +
+                            quotedName(typeName));
       return;
     }
     auto index = static_cast<uint8_t>(decls.size());  // PluralCount holds slot 0

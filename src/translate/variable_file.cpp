@@ -4,6 +4,7 @@
 
 #include "translate/compiled_io.h"
 #include "translate/language.h"
+#include "translate/quoted_text.h"
 
 namespace zavrin::translate {
 
@@ -14,10 +15,6 @@ constexpr size_t kMaxVarsPerId = 255;
 constexpr size_t kMaxVarNameBytes = 255;
 // Bytes fetched from the source at a time.
 constexpr size_t kChunk = 64 * 1024;
-
-std::string quoted(const std::string& name) {
-  return "\u201c" + name + "\u201d";
-}
 
 // Serves small reads from larger reads of the source.
 class ChunkReader {
@@ -66,19 +63,21 @@ Error languageDict::toCompiledVarFile(ByteSink& sink) const {
   std::string block = "VTR";
   for (const std::string& nsName : namespacesInOrder) {
     auto it = namespaces.find(nsName);
-    if (it == namespaces.end()) return "Namespace " + quoted(nsName) + " is not in the dictionary";
+    if (it == namespaces.end())
+      return "Namespace " + quotedName(nsName) + " is not in the dictionary";
     const namespace_& ns = it->second;
     if (ns.idsInOrder.size() != ns.ids.size()) {
-      return "The variables of namespace " + quoted(nsName) + " do not match its IDs";
+      return "The variables of namespace " + quotedName(nsName) + " do not match its IDs";
     }
     for (const translationIDNameAndVars& id : ns.idsInOrder) {
       if (id.vars.size() > kMaxVarsPerId) {
-        return "Translation ID " + quoted(nsName + "." + id.name) + " has more than 255 variables";
+        return "Translation ID " + quotedName(nsName + "." + id.name) +
+               " has more than 255 variables";
       }
       putU8(block, static_cast<uint8_t>(id.vars.size()));
       for (const translationIDVar& var : id.vars) {
         if (var.name.empty() || var.name.size() > kMaxVarNameBytes) {
-          return "Variable " + quoted(var.name) + " of " + quoted(nsName + "." + id.name) +
+          return "Variable " + quotedName(var.name) + " of " + quotedName(nsName + "." + id.name) +
                  " must have 1 to 255 bytes";
         }
         putU8(block, static_cast<uint8_t>(var.name.size()));
@@ -104,14 +103,15 @@ Error languageDict::fromCompiledVarFile(ByteSource& source) {
   uint64_t base = 0;
   for (const std::string& nsName : namespacesInOrder) {
     auto it = namespaces.find(nsName);
-    if (it == namespaces.end()) return "Namespace " + quoted(nsName) + " is not in the dictionary";
+    if (it == namespaces.end())
+      return "Namespace " + quotedName(nsName) + " is not in the dictionary";
     namespace_& ns = it->second;
     const uint64_t count = ns.ids.size();
     ns.idsInOrder.assign(count, translationIDNameAndVars{});
     for (const auto& [idName, index] : ns.ids) {
       // Only a dictionary whose namespaces hold consecutive indexes can take the file.
       if (index < base || index - base >= count) {
-        return "Translation ID " + quoted(nsName + "." + idName) + " is out of its namespace";
+        return "Translation ID " + quotedName(nsName + "." + idName) + " is out of its namespace";
       }
       ns.idsInOrder[index - base].name = idName;
     }

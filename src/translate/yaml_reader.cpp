@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "translate/node_arena.h"
+#include "translate/quoted_text.h"
 #include "translate/text_file.h"
 #include "translate/text_position.h"
 #include "translate/utf8.h"
@@ -91,10 +92,6 @@ bool isScalarKey(const tpEntry& e) {
 
 std::string at(const yaml_mark_t& mark) {
   return atLineColumn(mark.line + 1, mark.column + 1);
-}
-
-std::string quoted(std::string_view text) {
-  return "“" + std::string(text) + "”";
 }
 
 class Composer {
@@ -258,7 +255,7 @@ bool Composer::scalar(const yaml_event_t& event) {
     }
     if (wanted != ScalarKind::String) {
       if (!resolveAs(wanted, text, converted_))
-        return fail(quoted(text) + " is not a valid !!" + std::string(name) + " value" +
+        return fail(quotedName(text) + " is not a valid !!" + std::string(name) + " value" +
                     at(event.start_mark));
       kind = wanted;
     }
@@ -301,9 +298,9 @@ bool Composer::alias(const yaml_event_t& event) {
   if (found == anchors_.end()) {
     for (const Frame& f : frames_)
       if (f.anchor == name)
-        return fail("the alias " + quoted(name) + " refers to a node that contains it" +
+        return fail("the alias " + quotedName(name) + " refers to a node that contains it" +
                     at(event.start_mark));
-    return fail("the alias " + quoted(name) + " names no anchor" + at(event.start_mark));
+    return fail("the alias " + quotedName(name) + " names no anchor" + at(event.start_mark));
   }
   aliasExpansion_ += found->second.weight;
   if (aliasExpansion_ > kMaxAliasExpansion)

@@ -27,6 +27,14 @@ void onSignal(int) {
   errno = saved;
 }
 
+}  // namespace
+
+void interruptInotifyNotifier() {
+  onSignal(SIGINT);
+}
+
+namespace {
+
 std::string systemError(int err) {
   return std::strerror(err);
 }

@@ -45,6 +45,10 @@ class Notifier {
 // open (one such notifier at a time in a process). Fails with the system's error.
 Result<std::unique_ptr<Notifier>> newInotifyNotifier();
 
+// Makes the open inotify notifier report a Signal notice, as SIGINT does, so that its watch
+// ends as after an interrupt. Callable from any thread; does nothing when none is open.
+void interruptInotifyNotifier();
+
 // The change kinds of one inotify event mask: a file moved into the directory counts as
 // created, one moved out as renamed.
 ChangeKinds kindsFromInotifyMask(uint32_t mask);
