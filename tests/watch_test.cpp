@@ -40,12 +40,20 @@ class WatchBinaryTest : public ::testing::Test {
     std::ofstream(dir_ / "settings-zavrin.json") << "{}";
   }
   void TearDown() override {
+    stop();
+    fs::remove_all(dir_);
+  }
+
+  // Kills the watch if it still runs and forgets its output.
+  void stop() {
     if (pid_ > 0) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
+      pid_ = -1;
     }
     if (out_ >= 0) close(out_);
-    fs::remove_all(dir_);
+    out_ = -1;
+    pending_.clear();
   }
 
   void save(const std::string& name, const std::string& text) {
@@ -220,9 +228,7 @@ TEST_F(WatchBinaryTest, MovedOrRepointedInputDirectoryEndsTheWatch) {
               "replaced");
     EXPECT_EQ(count(lines, "Processing file"), 0);
     EXPECT_EQ(waitExit(), 1);
-    close(out_);
-    out_ = -1;
-    pending_.clear();
+    stop();
   }
 }
 

@@ -158,7 +158,7 @@ TEST_F(InotifyFixture, DirectoryMovedRemovedOrReplacedIsGone) {
     if (c.oldDir) std::ofstream(dir / c.oldDir / "fr.yaml") << "a: 1\n";
     // Nothing seen in the old directory is passed on, and nothing comes after the notice.
     Notice n = notifier->Next();
-    EXPECT_EQ(n.kind, Notice::DirectoryGone) << n.change.Name << n.failure;
+    ASSERT_EQ(n.kind, Notice::DirectoryGone) << n.change.Name << n.failure;
     EXPECT_EQ(n.failure, "Watched directory “" + watched + "/” was moved, removed or replaced");
     EXPECT_EQ(notifier->Next().kind, Notice::ChangesClosed);
   }
