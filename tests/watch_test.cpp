@@ -40,12 +40,20 @@ class WatchBinaryTest : public ::testing::Test {
     std::ofstream(dir_ / "settings-zavrin.json") << "{}";
   }
   void TearDown() override {
+    stop();
+    fs::remove_all(dir_);
+  }
+
+  // Kills the watch if it still runs and forgets its output.
+  void stop() {
     if (pid_ > 0) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
+      pid_ = -1;
     }
     if (out_ >= 0) close(out_);
-    fs::remove_all(dir_);
+    out_ = -1;
+    pending_.clear();
   }
 
   void save(const std::string& name, const std::string& text) {
@@ -181,6 +189,47 @@ TEST_F(WatchBinaryTest, EditorSavesAreProcessedOnceAndInterruptEndsTheWatch) {
   lines = linesUntil("Exiting watch");
   EXPECT_EQ(lines.back(), "Exiting watch");
   EXPECT_EQ(waitExit(), 0);
+}
+
+// Moving the input directory away or re-pointing the symlink it is reached through ends
+// the watch; a save in the old directory afterwards is not processed.
+TEST_F(WatchBinaryTest, MovedOrRepointedInputDirectoryEndsTheWatch) {
+  struct Case {
+    const char* name;
+    bool throughSymlink;  // translations -> v1
+    const char* oldDir;   // where the watched files are afterwards
+  };
+  for (const Case& c : {Case{"moved away", false, "old"}, Case{"symlink re-pointed", true, "v1"}}) {
+    SCOPED_TRACE(c.name);
+    for (const char* d : {"translations", "old", "v1", "v2"}) fs::remove_all(dir_ / d);
+    fs::path files = dir_ / (c.throughSymlink ? "v1" : "translations");
+    fs::create_directories(files);
+    if (c.throughSymlink) fs::create_directory_symlink("v1", dir_ / "translations");
+    save("en-US.yaml", language("en-US", "Hello"));
+    save("fr.yaml", language("fr", "Bonjour"));
+    start();
+    linesUntil("Initiating watch");
+
+    if (c.throughSymlink) {
+      fs::create_directories(dir_ / "v2");
+      fs::copy(dir_ / "v1", dir_ / "v2");
+      fs::create_directory_symlink("v2", dir_ / "next");
+      fs::rename(dir_ / "next", dir_ / "translations");
+    } else {
+      fs::rename(dir_ / "translations", dir_ / "old");
+      fs::create_directories(dir_ / "translations");
+      fs::copy(dir_ / "old", dir_ / "translations");
+    }
+    std::ofstream(dir_ / c.oldDir / "fr.yaml", std::ios::trunc) << language("fr", "Salut");
+    std::vector<std::string> lines = linesUntil("Fatal error, exiting: ");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(),
+              "Fatal error, exiting: Watched directory “translations/” was moved, removed or "
+              "replaced");
+    EXPECT_EQ(count(lines, "Processing file"), 0);
+    EXPECT_EQ(waitExit(), 1);
+    stop();
+  }
 }
 
 TEST_F(WatchBinaryTest, MissingInputDirectoryIsFatalAtOnce) {

@@ -2,6 +2,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -45,6 +46,13 @@ constexpr uint32_t kWatchMask = IN_CREATE | IN_MODIFY | IN_DELETE | IN_MOVED_FRO
 // Room for at least one event with the longest file name.
 constexpr size_t kReadBufferBytes = 64 * 1024;
 
+// How often, while no event arrives, the watched path is checked to still lead to the
+// watched directory: a symlink on the path re-pointed elsewhere gives no event at all. One
+// stat() per interval (and one per batch of events read).
+constexpr int kPathCheckIntervalMs = 1000;
+
+constexpr const char* kOverflowText = "Too many changes at once; some were lost";
+
 class InotifyNotifier final : public Notifier {
  public:
   InotifyNotifier(int inotifyFd, int pipeRead, int pipeWrite)
@@ -63,7 +71,18 @@ class InotifyNotifier final : public Notifier {
     if (fd_ < 0) return std::string("Notifier is closed");
     int wd = inotify_add_watch(fd_, directory.c_str(), kWatchMask);
     if (wd < 0) return "Could not watch “" + directory + "”: " + systemError(errno);
+    // The directory watched is the one the path leads to now; remember which it is.
+    struct stat st {};
+    if (stat(directory.c_str(), &st) != 0) {
+      int err = errno;
+      inotify_rm_watch(fd_, wd);
+      return "Could not watch “" + directory + "”: " + systemError(err);
+    }
     wd_ = wd;
+    path_ = directory;
+    device_ = st.st_dev;
+    inode_ = st.st_ino;
+    gone_ = false;
     prefix_ = directory;
     if (prefix_.empty() || prefix_.back() != '/') prefix_ += "/";
     return std::nullopt;
@@ -76,12 +95,16 @@ class InotifyNotifier final : public Notifier {
         pending_.pop_front();
         return n;
       }
-      if (fd_ < 0) return Notice{Notice::ChangesClosed, {}, {}};
+      if (fd_ < 0 || gone_) return Notice{Notice::ChangesClosed, {}, {}};
       pollfd fds[2] = {{pipeRead_, POLLIN, 0}, {fd_, POLLIN, 0}};
-      int r = poll(fds, 2, -1);
+      int r = poll(fds, 2, wd_ >= 0 ? kPathCheckIntervalMs : -1);
       if (r < 0) {
         if (errno == EINTR) continue;
         return Notice{Notice::Failure, {}, systemError(errno)};
+      }
+      if (r == 0) {
+        checkPath();
+        continue;
       }
       if (fds[0].revents & POLLIN) {
         char drain[16];
@@ -91,7 +114,12 @@ class InotifyNotifier final : public Notifier {
       if (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) {
         return Notice{Notice::ChangesClosed, {}, {}};
       }
-      if (fds[1].revents & POLLIN) readEvents();
+      if (fds[1].revents & POLLIN) {
+        readEvents();
+        // Changes seen in a directory the path no longer leads to must not be processed
+        // against the files the path leads to now.
+        checkPath();
+      }
     }
   }
 
@@ -120,28 +148,58 @@ class InotifyNotifier final : public Notifier {
       const auto* ev = reinterpret_cast<const inotify_event*>(buf + off);
       off += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
       if (ev->mask & IN_Q_OVERFLOW) {
-        pending_.push_back(Notice{Notice::Failure, {}, "Too many changes at once; some were lost"});
+        pending_.push_back(Notice{Notice::Overflow, {}, kOverflowText});
         continue;
       }
-      if (ev->wd != wd_) continue;
-      if (ev->mask & IN_IGNORED) {
-        // The watch is gone (the directory was removed or moved away).
-        pending_.push_back(Notice{Notice::ChangesClosed, {}, {}});
-        continue;
+      if (wd_ < 0 || ev->wd != wd_) continue;
+      // The directory itself was removed or moved away, or its watch ended (removal,
+      // unmount).
+      if (ev->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) {
+        markGone();
+        return;
       }
-      // Subdirectories and the directory's own removal are not files to process; the
-      // removal is followed by IN_IGNORED.
-      if (ev->mask & (IN_ISDIR | IN_DELETE_SELF | IN_MOVE_SELF)) continue;
+      // Subdirectories are not files to process.
+      if (ev->mask & IN_ISDIR) continue;
       ChangeKinds kinds = kindsFromInotifyMask(ev->mask);
       if (kinds == 0 || ev->len == 0) continue;
       pending_.push_back(Notice{Notice::Change, {prefix_ + ev->name, kinds}, {}});
     }
   }
 
+  // Ends the watch of a directory that was moved, removed or replaced: what is pending is
+  // dropped (it concerns the old directory) and only the DirectoryGone notice is left.
+  void markGone() {
+    if (gone_) return;
+    gone_ = true;
+    pending_.clear();
+    pending_.push_back(
+        Notice{Notice::DirectoryGone,
+               {},
+               "Watched directory “" + prefix_ + "” was moved, removed or replaced"});
+    inotify_rm_watch(fd_, wd_);
+    wd_ = -1;
+  }
+
+  // The path must still lead to the directory watched. Errors other than a missing path
+  // (a denied search, say) tell nothing about that; the next check looks again.
+  void checkPath() {
+    if (wd_ < 0 || gone_) return;
+    struct stat st {};
+    if (stat(path_.c_str(), &st) != 0) {
+      if (errno == ENOENT || errno == ENOTDIR) markGone();
+      return;
+    }
+    if (st.st_dev != device_ || st.st_ino != inode_) markGone();
+  }
+
   int fd_;
   int pipeRead_;
   int pipeWrite_;
   int wd_ = -1;
+  bool gone_ = false;
+  std::string path_;  // as given to Add()
+  dev_t device_ = 0;  // identity of the directory watched
+  ino_t inode_ = 0;
   std::string prefix_;
   std::deque<Notice> pending_;
   struct sigaction oldInt_ {};

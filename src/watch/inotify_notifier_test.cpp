@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "watch/notifier.h"
 
@@ -103,13 +104,92 @@ TEST_F(InotifyFixture, EditorSavesAndRemovalsArriveAsTheirKinds) {
   EXPECT_TRUE(nextMatching([](const Notice& n) { return n.kind == Notice::Signal; }));
 }
 
-TEST_F(InotifyFixture, RemovingTheWatchedDirectoryClosesTheChanges) {
-  ASSERT_FALSE(notifier->Add(dir.string() + "/"));
+// Each way the watched path stops leading to the watched directory ends the changes with a
+// notice naming the directory: removal, a move (of it or of a directory above it), a new
+// directory put in its place, a symlink on the path re-pointed or removed.
+TEST_F(InotifyFixture, DirectoryMovedRemovedOrReplacedIsGone) {
+  struct Case {
+    const char* name;
+    bool throughSymlink;  // "in" is a symlink to "v1" instead of the directory itself
+    std::function<void(const fs::path&)> act;
+    const char* oldDir;  // where the watched directory is afterwards, to save a file in
+  };
+  auto repoint = [](const fs::path& d) {
+    fs::create_directory(d / "top/v2");
+    fs::create_directory_symlink("v2", d / "top/next");
+    fs::rename(d / "top/next", d / "top/in");
+  };
+  const std::vector<Case> cases = {
+      {"removed", false, [](const fs::path& d) { fs::remove_all(d / "top"); }, nullptr},
+      {"moved away", false, [](const fs::path& d) { fs::rename(d / "top/in", d / "top/old"); },
+       "top/old"},
+      {"parent moved", false, [](const fs::path& d) { fs::rename(d / "top", d / "elsewhere"); },
+       nullptr},
+      {"replaced", false,
+       [](const fs::path& d) {
+         fs::create_directory(d / "top/new");
+         fs::rename(d / "top/in", d / "top/old");
+         fs::rename(d / "top/new", d / "top/in");
+       },
+       "top/old"},
+      {"symlink re-pointed", true, repoint, nullptr},
+      {"symlink re-pointed, then a save in the old directory", true, repoint, "top/v1"},
+      {"symlink removed", true, [](const fs::path& d) { fs::remove(d / "top/in"); }, nullptr},
+  };
   Watchdog watchdog;
-  write("de.json", "{}");
-  EXPECT_TRUE(nextMatching(change("de.json", ChangeCreate)));  // one "/" between the parts
-  fs::remove_all(dir);
-  EXPECT_TRUE(nextMatching([](const Notice& n) { return n.kind == Notice::ChangesClosed; }));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir / "top");
+    fs::remove_all(dir / "elsewhere");
+    if (c.throughSymlink) {
+      fs::create_directories(dir / "top/v1");
+      fs::create_directory_symlink("v1", dir / "top/in");
+    } else {
+      fs::create_directories(dir / "top/in");
+    }
+    notifier->Close();
+    auto r = newInotifyNotifier();
+    ASSERT_TRUE(r.ok()) << *r.error;
+    notifier = std::move(r.value);
+    const std::string watched = (dir / "top/in").string();
+    ASSERT_FALSE(notifier->Add(watched));
+
+    c.act(dir);
+    if (c.oldDir) std::ofstream(dir / c.oldDir / "fr.yaml") << "a: 1\n";
+    // Nothing seen in the old directory is passed on, and nothing comes after the notice.
+    Notice n = notifier->Next();
+    ASSERT_EQ(n.kind, Notice::DirectoryGone) << n.change.Name << n.failure;
+    EXPECT_EQ(n.failure, "Watched directory “" + watched + "/” was moved, removed or replaced");
+    EXPECT_EQ(notifier->Next().kind, Notice::ChangesClosed);
+  }
+}
+
+TEST_F(InotifyFixture, QueueOverflowIsReportedAsLostChanges) {
+  // More changes than the kernel queues for one reader; alternating between two files
+  // keeps them from being merged.
+  std::ifstream limitFile("/proc/sys/fs/inotify/max_queued_events");
+  long limit = 0;
+  if (!(limitFile >> limit) || limit <= 0 || limit > (1L << 22)) {
+    GTEST_SKIP() << "inotify queue limit unknown or too large to fill";
+  }
+  ASSERT_FALSE(notifier->Add(dir.string()));
+  Watchdog watchdog;
+  {
+    std::ofstream a(dir / "a.yaml"), b(dir / "b.yaml");
+    for (long k = 0; k <= limit; ++k) {
+      a << 'x' << std::flush;
+      b << 'x' << std::flush;
+    }
+  }
+  Notice n;
+  do {
+    n = notifier->Next();
+  } while (n.kind == Notice::Change);
+  EXPECT_EQ(n.kind, Notice::Overflow);
+  EXPECT_EQ(n.failure, "Too many changes at once; some were lost");
+  // Watching goes on after it.
+  write("fr.yaml", "a: 1\n");
+  EXPECT_TRUE(nextMatching(change("fr.yaml", ChangeCreate)));
 }
 
 TEST_F(InotifyFixture, WatchingAMissingDirectoryOrAFileFails) {

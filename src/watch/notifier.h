@@ -20,6 +20,9 @@ struct Notice {
   enum Kind {
     Change,          // `change` holds the event
     Failure,         // `failure` holds the notifier's error text; watching goes on
+    Overflow,        // changes were lost (`failure` says so); the whole directory is stale
+    DirectoryGone,   // the watched directory was moved, removed or replaced (`failure`
+                     // names it); no more change events will come
     Signal,          // an interrupt or termination signal arrived
     ChangesClosed,   // no more change events will come
     FailuresClosed,  // no more error reports will come
@@ -33,7 +36,8 @@ class Notifier {
  public:
   virtual ~Notifier() = default;
   // Watches `directory` (not recursively). Event names are `directory` joined with the
-  // file name by one "/".
+  // file name by one "/". The directory is the one the path leads to when it is added; once
+  // the path leads elsewhere or nowhere, Next() reports DirectoryGone.
   virtual Error Add(const std::string& directory) = 0;
   // Blocks until the next notice.
   virtual Notice Next() = 0;

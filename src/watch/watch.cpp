@@ -10,6 +10,9 @@ namespace zavrin::watch {
 namespace {
 
 constexpr const char* kClosedOut = "Watcher was closed out";
+// Debouncing key of the whole-directory run after lost changes; no change key looks like
+// it (those begin with a quoted name).
+constexpr const char* kLostChangesKey = "lost changes";
 
 ReturnData fatal(std::string message) {
   ReturnData d;
@@ -32,6 +35,16 @@ ReturnData directoryRun(execute::ProcessSettings& settings, const WatchDeps& dep
   d.Files = std::move(r.list);
   d.Err = std::move(r.error);
   return d;
+}
+
+// A directory run that reads the default language afresh.
+void freshDirectoryRun(execute::ProcessSettings& settings, const WatchDeps& deps, EventQueue& ret) {
+  if (deps.clearCurrentDictionary) {
+    deps.clearCurrentDictionary();
+  } else {
+    translate::LanguageFile::ClearCurrentDictionary();
+  }
+  ret.push(directoryRun(settings, deps));
 }
 
 void watchLoop(execute::ProcessSettings& settings, const WatchDeps& deps, EventQueue& ret,
@@ -57,8 +70,29 @@ void watchLoop(execute::ProcessSettings& settings, const WatchDeps& deps, EventQ
         timers.stop();
         ret.push(fatal(kClosedOut));
         return;
+      case Notice::DirectoryGone:
+        timers.stop();
+        ret.push(fatal(std::move(n.failure)));
+        return;
       case Notice::Failure:
         ret.push(message("Watcher sent an error: " + n.failure));
+        break;
+      case Notice::Overflow:
+        // Which files changed is unknown: everything is processed again, once for a burst
+        // of overflows, on the same queue as the change runs so that no two runs overlap.
+        ret.push(message("Watcher sent an error: " + n.failure));
+        timers.schedule(kLostChangesKey, [&settings, &deps, &ret] {
+          ret.push(message(localTimeText() +
+                           ": Some changes were lost; processing the whole input directory"));
+          try {
+            freshDirectoryRun(settings, deps, ret);
+          } catch (const std::exception& e) {
+            ReturnData d;
+            d.Type = ReturnTypeDirectory;
+            d.Err = std::string(e.what());
+            ret.push(std::move(d));
+          }
+        });
         break;
       case Notice::Change: {
         ChangeTarget target = classifyChange(n.change, inputPath);
@@ -93,12 +127,7 @@ void processFile(const std::string& langIdent, const std::string& fName,
                  execute::ProcessSettings& settings, const WatchDeps& deps, EventQueue& ret) {
   try {
     if (langIdent == settings.DefaultLanguage) {
-      if (deps.clearCurrentDictionary) {
-        deps.clearCurrentDictionary();
-      } else {
-        translate::LanguageFile::ClearCurrentDictionary();
-      }
-      ret.push(directoryRun(settings, deps));
+      freshDirectoryRun(settings, deps, ret);
       return;
     }
     ReturnData d;

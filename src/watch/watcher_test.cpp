@@ -268,6 +268,67 @@ TEST_F(WatchFixture, ClosedNotifierQueuesAreFatal) {
   }
 }
 
+TEST_F(WatchFixture, LostChangesAreFollowedByOneFreshDirectoryRun) {
+  start();
+  waitEvents(2);
+  const std::string lost = "Too many changes at once; some were lost";
+  // A burst of overflows with a save in between: each overflow is reported, and one run
+  // of the whole directory follows the last of them.
+  notifier.push(Notice{Notice::Overflow, {}, lost});
+  ASSERT_TRUE(notifier.waitDrained());
+  clock.advance(60);
+  notifier.change("in/fr.yaml", ChangeWrite);
+  notifier.push(Notice{Notice::Overflow, {}, lost});
+  ASSERT_TRUE(notifier.waitDrained());
+  clock.advance(60);  // 120 ms after the first overflow, 60 ms after the second
+  notifier.push(Notice{Notice::Overflow, {}, lost});
+  ASSERT_TRUE(notifier.waitDrained());
+  auto ev = waitEvents(5);
+  ASSERT_EQ(ev.size(), 5u);
+  for (size_t k = 2; k < 5; ++k) {
+    EXPECT_EQ(FormatEvent(ev[k]), "Watcher sent an error: " + lost + "\n");
+  }
+
+  clock.advance(100);
+  ev = waitEvents(9);
+  ASSERT_EQ(ev.size(), 9u);
+  expectChangeMessage(ev[5], "WRITE", "fr.yaml");
+  EXPECT_EQ(ev[6].Type, ReturnTypeFile);
+  EXPECT_EQ(ev[7].Type, ReturnTypeMessage);
+  static const std::regex announce(
+      R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}: Some changes were lost; processing the whole )"
+      R"(input directory$)");
+  EXPECT_TRUE(std::regex_match(ev[7].Message, announce)) << ev[7].Message;
+  EXPECT_EQ(ev[8].Type, ReturnTypeDirectory);
+  EXPECT_THAT(callsSoFar(), ElementsAre("dir", "file:fr", "clear", "dir"));
+
+  // A later overflow is another run.
+  notifier.push(Notice{Notice::Overflow, {}, lost});
+  ASSERT_TRUE(notifier.waitDrained());
+  clock.advance(100);
+  ev = waitEvents(12);
+  ASSERT_EQ(ev.size(), 12u);
+  EXPECT_EQ(ev[11].Type, ReturnTypeDirectory);
+  EXPECT_THAT(callsSoFar(), ElementsAre("dir", "file:fr", "clear", "dir", "clear", "dir"));
+}
+
+TEST_F(WatchFixture, GoneDirectoryIsFatalAndDropsPendingChanges) {
+  start();
+  waitEvents(2);
+  notifier.change("in/fr.yaml", ChangeWrite);
+  notifier.push(Notice{Notice::Overflow, {}, "lost"});
+  notifier.push(
+      Notice{Notice::DirectoryGone, {}, "Watched directory “in/” was moved, removed or replaced"});
+  runner.join();
+  clock.advance(1000);
+  EXPECT_EQ(status, 1);
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(FormatEvent(events[3]),
+            "Fatal error, exiting: Watched directory “in/” was moved, removed or replaced\n");
+  EXPECT_THAT(calls, ElementsAre("dir"));
+  EXPECT_TRUE(notifier.closed);
+}
+
 TEST_F(WatchFixture, SetupFailureIsFatalBeforeAnyRun) {
   notifier.addError = "Could not watch “in”: No such file or directory";
   start();
