@@ -26,9 +26,9 @@ fi
 )
 
 if [ -f examples/go/go.mod ]; then
-  # Go needs a cache and a module directory; without HOME it has no default for them.
+  # Go needs a build cache and a GOPATH; without HOME it has no default for them.
   if [ -z "${HOME:-}" ]; then
-    export GOCACHE="${GOCACHE:-$PWD/$build/go/cache}"
+    [ -n "${XDG_CACHE_HOME:-}" ] || export GOCACHE="${GOCACHE:-$PWD/$build/go/cache}"
     export GOPATH="${GOPATH:-$PWD/$build/go/path}"
   fi
   (cd examples/go && GOFLAGS=-mod=mod GOPROXY=off go run .)
