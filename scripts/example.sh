@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh example
 
-build=build-release
+build="build-release"
 log="$build/build.log"
 mkdir -p "$build"
 if ! { cmake -S . -B "$build" -DZAVRIN_BUILD_TESTS=OFF &&

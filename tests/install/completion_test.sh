@@ -59,6 +59,7 @@ bare="$work/bare"
 mkdir -p "$bare/translations"
 touch "$bare/translations/"{en.yaml,fr.yaml}
 
+# shellcheck disable=SC1090
 registered="$(source "$completion" && complete -p zavrin)"
 if [ "$registered" != "complete -F _zavrin zavrin" ]; then
   echo "FAIL: sourcing $completion registers: $registered"
