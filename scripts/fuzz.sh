@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
-./scripts/install-deps.sh
+./scripts/install-deps.sh test
 CXX=clang++ cmake -S . -B build-fuzz -DZAVRIN_FUZZ=ON -DZAVRIN_BUILD_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j "$(nproc)"
