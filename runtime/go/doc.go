@@ -42,9 +42,11 @@
 //
 // A translation that the language lacks is taken from its fallback, and so on down the
 // chain. When the language has the translation but no rule holds for count, its
-// MissingPluralRule setting is rendered (as written, literally) if it is not empty;
-// otherwise the fallback is asked the same way. When the default language has no rule
-// holding and no MissingPluralRule either, the result is the marker
+// MissingPluralRule setting decides: when it is a plural-rule key (such as "^" or "=1")
+// the translation's first rule written with that key is rendered; when it is any other
+// non-empty text, that text is rendered literally. When that gives nothing (an empty
+// setting, or no rule with that key), the fallback is asked the same way. When the
+// default language gives nothing either, the result is the marker
 // %!(NOPLURALRULE count=<count>).
 //
 // vars[i] is the translation's declared variable i+1, in declaration order (the order the

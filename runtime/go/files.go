@@ -327,6 +327,9 @@ type translationFile struct {
 	data                                              []byte
 	rules                                             []rule   // plus the end marker
 	translations                                      []uint32 // first rule of each translation, plus the end marker
+	// missingIsRule: missingPluralRule is a plural-rule key, stored as missingOp, missingI0.
+	missingIsRule        bool
+	missingOp, missingI0 byte
 }
 
 // errDictionaryMismatch marks a translation file compiled against another dictionary.
@@ -397,6 +400,7 @@ func parseTranslation(data []byte, d *dictionary) (*translationFile, error) {
 		return nil, at(base+off, "Settings length not completely consumed ("+u32s(off)+"!="+u32s(uint64(len(settings)))+")")
 	}
 	f := &translationFile{name: fields[0], identifier: fields[1], fallbackName: fields[2], missingPluralRule: fields[3], tag: tag}
+	f.missingOp, f.missingI0, f.missingIsRule = parsePluralKey(f.missingPluralRule)
 
 	size := uint64(width)
 	var rules []rule
@@ -543,4 +547,70 @@ func gzipError(err error) error {
 		return errGzipCorrupt
 	}
 	return errors.New("gzip: " + err.Error())
+}
+
+// parsePluralKey reads a plural-rule key as the compiler does ("^", "=n", "<n", "<=n",
+// ">n", ">=n", "~a-b"; only spaces may separate the parts) and returns its stored form.
+func parsePluralKey(key string) (op, i0 byte, ok bool) {
+	i := 0
+	skip := func() {
+		for i < len(key) && key[i] == ' ' {
+			i++
+		}
+	}
+	number := func() (int, bool) {
+		start, n := i, 0
+		for i < len(key) && i-start < 3 && key[i] >= '0' && key[i] <= '9' {
+			n = n*10 + int(key[i]-'0')
+			i++
+		}
+		return n, i > start
+	}
+	if key == "" {
+		return 0, 0, false
+	}
+	switch key[0] {
+	case '^':
+		i = 1
+		skip()
+		return opAlways, 0, i == len(key)
+	case '=':
+		op = opEqual
+	case '<':
+		op = opLess
+	case '>':
+		op = opGreater
+	case '~':
+		op = 6
+	default:
+		return 0, 0, false
+	}
+	i = 1
+	skip()
+	if (op == opLess || op == opGreater) && i < len(key) && key[i] == '=' {
+		op++
+		i++
+		skip()
+	}
+	a, found := number()
+	if !found || a > 255 {
+		return 0, 0, false
+	}
+	skip()
+	if op != 6 {
+		return op, byte(a), i == len(key)
+	}
+	if i == len(key) || key[i] != '-' {
+		return 0, 0, false
+	}
+	i++
+	skip()
+	b, found := number()
+	if !found || b < a || b-a > 63 {
+		return 0, 0, false
+	}
+	skip()
+	d := b - a
+	op = byte(6 + d/32 + 8*(d%32))
+	return op, byte(a), i == len(key)
 }

@@ -154,7 +154,13 @@ func (c *call) lookup(id TransIndex) (text []byte, literal string, ok bool) {
 			if chosen >= 0 {
 				return f.data[f.rules[chosen].start:f.rules[chosen+1].start], "", true
 			}
-			if f.missingPluralRule != "" {
+			if f.missingIsRule {
+				for r := first; r < end; r++ {
+					if rl := f.rules[r]; rl.op == f.missingOp && rl.i0 == f.missingI0 {
+						return f.data[rl.start:f.rules[r+1].start], "", true
+					}
+				}
+			} else if f.missingPluralRule != "" {
 				return nil, f.missingPluralRule, true
 			}
 			if l.fallback == l {
@@ -276,7 +282,7 @@ func (c *call) appendVariable(buf []byte, typ, fb byte, width, prec int, spec []
 	switch typ {
 	case typeIntegerWithSymbols, typeFloatWithSymbols:
 		verb := verbs[typ]
-		if typ == typeFloatWithSymbols && prec < 0 {
+		if typ == typeFloatWithSymbols && prec < 0 && isNumber(arg) {
 			verb = 'v' // the shortest form that reads back as the same number
 		}
 		var f formatBytes
@@ -384,3 +390,12 @@ func (w *appendWriter) Write(p []byte) (int, error) {
 	return len(p), nil
 }
 
+
+// isNumber reports whether arg is of a basic integer or floating-point type.
+func isNumber(arg any) bool {
+	switch arg.(type) {
+	case int, int8, int16, int32, int64, uint, uint8, uint16, uint32, uint64, uintptr, float32, float64:
+		return true
+	}
+	return false
+}
