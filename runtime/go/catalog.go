@@ -238,7 +238,11 @@ func loadLanguage(fsys fs.FS, dir string, f compiledFile, identifier string, c *
 		return nil, &LoadError{Kind: CorruptFile, File: f.shown, Message: "Compiled translation file " + quote(f.shown) +
 			" language identifier " + quote(tf.identifier) + " does not match"}
 	}
-	return &Language{catalog: c, file: tf, printer: message.NewPrinter(tf.tag, message.Catalog(emptyCatalog))}, nil
+	return newLanguage(c, tf), nil
+}
+
+func newLanguage(c *Catalog, tf *translationFile) *Language {
+	return &Language{catalog: c, file: tf, printer: message.NewPrinter(tf.tag, message.Catalog(emptyCatalog))}
 }
 
 // linkFallbacks links every language to the one its FallbackLanguage names (the default

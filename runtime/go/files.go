@@ -485,7 +485,13 @@ var (
 // gunzip decompresses one gzip member of at most limit bytes. Memory grows with the data
 // that really arrives, never with what the stream's trailer claims.
 func gunzip(compressed []byte, limit uint64) ([]byte, error) {
-	if len(compressed) >= 18 {
+	if len(compressed) < 10 || compressed[0] != 0x1f || compressed[1] != 0x8b {
+		return nil, errGzipHeader
+	}
+	if len(compressed) < 18 {
+		return nil, errGzipEnd
+	}
+	{
 		claimed := uint64(binary.LittleEndian.Uint32(compressed[len(compressed)-4:]))
 		if claimed > limit {
 			return nil, errGzipTooLarge
@@ -505,7 +511,7 @@ func gunzip(compressed []byte, limit uint64) ([]byte, error) {
 		bound = ratio
 	}
 	presize := uint64(len(compressed))*gzipPresizeRatio + 512
-	if len(compressed) >= 18 {
+	{
 		if claimed := uint64(binary.LittleEndian.Uint32(compressed[len(compressed)-4:])); claimed < presize {
 			presize = claimed + 1
 		}

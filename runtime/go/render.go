@@ -390,7 +390,6 @@ func (w *appendWriter) Write(p []byte) (int, error) {
 	return len(p), nil
 }
 
-
 // isNumber reports whether arg is of a basic integer or floating-point type.
 func isNumber(arg any) bool {
 	switch arg.(type) {

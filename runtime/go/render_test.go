@@ -56,13 +56,13 @@ func TestVariantChoice(t *testing.T) {
 		// en: "=0", "=1", "<5", "<=5", ">=100", ">50", "~10-20" in this order, no "^".
 		{"en", idCount, 0, "none"},
 		{"en", idCount, 1, "one"},
-		{"en", idCount, 4, "few 4"},        // "<5"
-		{"en", idCount, 5, "five"},         // "<=5"
-		{"en", idCount, -3, "few -3"},      // "<5" holds for negative counts
-		{"en", idCount, 100, "many 100"},   // ">=100" before ">50"
-		{"en", idCount, 99, "over fifty"},  // ">50"
-		{"en", idCount, 10, "teens  10"},   // range start, width 3
-		{"en", idCount, 20, "teens  20"},   // range end inclusive
+		{"en", idCount, 4, "few 4"},                      // "<5"
+		{"en", idCount, 5, "five"},                       // "<=5"
+		{"en", idCount, -3, "few -3"},                    // "<5" holds for negative counts
+		{"en", idCount, 100, "many 100"},                 // ">=100" before ">50"
+		{"en", idCount, 99, "over fifty"},                // ">50"
+		{"en", idCount, 10, "teens  10"},                 // range start, width 3
+		{"en", idCount, 20, "teens  20"},                 // range end inclusive
 		{"en", idCount, 21, "%!(NOPLURALRULE count=21)"}, // no rule holds, no "^" rule for the key "^"
 		{"en", idCount, 7, "%!(NOPLURALRULE count=7)"},
 		{"en", idNoCaret, 2, "more than one"},
@@ -198,7 +198,7 @@ func handBuilt(texts ...string) *Language {
 	f.translations = append(f.translations, uint32(len(texts)))
 	f.rules = append(f.rules, rule{start: uint32(len(f.data))})
 	c := &Catalog{dict: d}
-	l := &Language{catalog: c, file: f}
+	l := newLanguage(c, f)
 	l.fallback = l
 	c.def = l
 	return l
