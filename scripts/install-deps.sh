@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential g++ cmake pkg-config git
   libyaml-dev rapidjson-dev libre2-dev libdeflate-dev libssl-dev libtbb-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  golang-go
+  golang-go golang-golang-x-text-dev
   clang libclang-rt-14-dev
   time gettext qttools5-dev-tools nodejs
 )

@@ -1,3 +1,0 @@
-module zavrin.dev/translate
-
-go 1.19
