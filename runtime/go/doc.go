@@ -66,9 +66,10 @@
 // separator; FloatWithSymbols uses %.<precision>f when the record has a precision and the
 // shortest exact form (%v) otherwise. Currency takes a golang.org/x/text/currency Amount,
 // rendered with the currency's symbol in the language's number format. DateTime takes a
-// time.Time (or *time.Time) formatted by the record's strftime specifier (English month
-// and day names; the conversions are listed at appendStrftime: %Y %m %d %H %M %S %y %b %B
-// %a %A %p %I %j %e %Z %z %% and more; an unknown conversion stays as written). For
+// time.Time (or *time.Time) formatted by the record's strftime specifier, with English
+// month and day names and the conversions %a %A %b %B %h %c %C %d %D %e %F %H %I %j %k %l
+// %m %M %n %p %P %R %s %S %t %T %u %w %y %Y %z %Z and %%; any other conversion, and a
+// lone % at the end, stays as written. For
 // Currency, DateTime and VariableTranslation the flags pad or cut the rendered text as %s
 // does.
 //
