@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds zavrin (Release, without the tests, in build-release/) and compiles the example
 # translation directory in examples/: examples/translations/*.yaml|json -> examples/compiled/
-# and examples/const/, then runs the Go example on the compiled files when it is present.
+# and examples/go/const/, then runs the Go example (examples/go/) on the compiled files.
 #   ./scripts/example.sh [zavrin flags]
 # The build is quiet: its output goes to build-release/build.log and is shown only when it
 # fails.
@@ -21,15 +21,13 @@ fi
 
 (
   cd examples
-  mkdir -p compiled const
+  mkdir -p compiled go/const
   "../$build/zavrin" "$@"
 )
 
-if [ -f examples/go/go.mod ]; then
-  # Go needs a build cache and a GOPATH; without HOME it has no default for them.
-  if [ -z "${HOME:-}" ]; then
-    [ -n "${XDG_CACHE_HOME:-}" ] || export GOCACHE="${GOCACHE:-$PWD/$build/go/cache}"
-    export GOPATH="${GOPATH:-$PWD/$build/go/path}"
-  fi
-  (cd examples/go && GOFLAGS=-mod=mod GOPROXY=off go run .)
+# Go needs a build cache and a GOPATH; without HOME it has no default for them.
+if [ -z "${HOME:-}" ]; then
+  [ -n "${XDG_CACHE_HOME:-}" ] || export GOCACHE="${GOCACHE:-$PWD/$build/go/cache}"
+  export GOPATH="${GOPATH:-$PWD/$build/go/path}"
 fi
+(cd examples/go && GOFLAGS=-mod=mod GOPROXY=off go run .)

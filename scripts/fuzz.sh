@@ -31,5 +31,19 @@ for seeds in tests/fuzz/corpus/*/; do
   stats="$(grep -E '^#[0-9]+' "$log" | tail -1 | grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [0-9/]+[a-zA-Z]*' || true)"
   summary+=("$(printf '%-28s %4ss  %-40s %s' "$target" "$seconds" "$stats" "$result")")
 done
+# The Go runtime's fuzz targets, offline, for the same time each.
+go_env=(GOFLAGS=-mod=mod GOPROXY=off GOTOOLCHAIN=local GOWORK=off)
+for target in $(grep -ho '^func Fuzz[A-Za-z0-9_]*' runtime/go/*_test.go | cut -c6-); do
+  log="build-fuzz/go-$target.log"
+  if (cd runtime/go && env "${go_env[@]}" go test -modfile=testdata/offline.mod -run='^$' \
+      -fuzz="^$target\$" -fuzztime="${seconds}s" .) >"$log" 2>&1; then
+    result="ok"
+  else
+    result="FINDING (see $log and runtime/go/testdata/fuzz/$target/)"
+    status=1
+  fi
+  stats="$(grep -oE 'execs: [0-9]+' "$log" | tail -1 || true)"
+  summary+=("$(printf '%-28s %4ss  %-40s %s' "go/$target" "$seconds" "$stats" "$result")")
+done
 printf '%s\n' "${summary[@]}"
 exit $status

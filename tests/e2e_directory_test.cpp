@@ -172,15 +172,15 @@ TEST_F(ExampleRun, ExampleProjectCompilesAndRerunsIdentically) {
   fs::copy(example / "settings-zavrin.json", path("settings-zavrin.json"));
   fs::copy(example / "translations", path("translations"), fs::copy_options::recursive);
   fs::create_directories(path("compiled"));
-  fs::create_directories(path("const"));
+  fs::create_directories(path("go/const"));  // the constants go into the example's Go module
   auto first = run({"-x"});
   EXPECT_EQ(first.status, 0) << first.out << first.err;
   EXPECT_TRUE(first.out.starts_with("Success\n")) << first.out;
   const auto outputs = snapshot(".");
   EXPECT_EQ(run({}).status, 0);
   EXPECT_EQ(snapshot("."), outputs);
-  fs::remove_all(path("const"));
-  fs::create_directories(path("const"));
+  fs::remove_all(path("go/const"));
+  fs::create_directories(path("go/const"));
   EXPECT_EQ(run({"-i"}).status, 0);
   EXPECT_EQ(snapshot("."), outputs);
   EXPECT_TRUE(leftoverTempFiles().empty());

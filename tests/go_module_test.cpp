@@ -1,9 +1,10 @@
-// The Go files generated for the example project compile with the Go toolchain, offline,
-// and their constants carry the numbers of the compiled dictionary.
+// The Go files generated for the example project compile with the Go toolchain against the
+// runtime package, offline, and their constants carry the numbers of the compiled dictionary.
 #include <gtest/gtest.h>
 
 #include <sstream>
 
+#include "go_support.h"
 #include "run_binary.h"
 #include "translate/file_stream.h"
 #include "translate/language_files.h"
@@ -12,14 +13,14 @@ namespace zavrin::testing {
 namespace {
 
 TEST(GeneratedGoModule, BuildsAndItsConstantsMatchTheDictionary) {
-  if (std::system("command -v go >/dev/null 2>&1") != 0) GTEST_SKIP() << "no Go toolchain";
+  if (!haveGo()) GTEST_SKIP() << "no Go toolchain";
   TempDir dir;
   const fs::path project = dir / "project";
   const fs::path module = dir / "module";
   fs::copy(fs::path(ZAVRIN_SOURCE_DIR) / "examples", project, fs::copy_options::recursive);
   fs::copy(fs::path(ZAVRIN_SOURCE_DIR) / "tests/go_module", module, fs::copy_options::recursive);
   fs::remove_all(project / "compiled");  // outputs of an earlier example run, if any
-  fs::remove_all(project / "const");
+  fs::remove_all(project / "go/const");
   fs::create_directories(project / "compiled");
   fs::create_directories(module / "const");
   RunOptions inProject;
@@ -27,18 +28,8 @@ TEST(GeneratedGoModule, BuildsAndItsConstantsMatchTheDictionary) {
   RunResult run = runZavrin({"-g", (module / "const").string(), "-o", "compiled"}, inProject);
   ASSERT_EQ(run.status, 0) << run.out << run.err;
 
-  RunOptions inModule;
-  inModule.cwd = module;
-  inModule.env = {"GOPROXY=off",
-                  "GOFLAGS=-mod=mod",
-                  "GOTOOLCHAIN=local",
-                  "GOENV=off",
-                  "GOWORK=off",
-                  "GOCACHE=" + (dir / "gocache").string(),
-                  "GOPATH=" + (dir / "gopath").string(),
-                  "HOME=" + dir.path().string()};
-  inModule.timeoutSeconds = 240;
-  RunResult go = runBinary("/bin/sh", {"-c", "exec go run ."}, inModule);
+  ASSERT_NO_FATAL_FAILURE(useRuntime(module, runtimeSourceDir(), dir.path()));
+  RunResult go = runGo({"run", "."}, module, dir.path());
   ASSERT_EQ(go.status, 0) << go.out << go.err;
 
   translate::LanguageFile::ClearCurrentDictionary();

@@ -1,3 +1,5 @@
 module zavrin.dev/translate
 
 go 1.19
+
+require golang.org/x/text v0.7.0

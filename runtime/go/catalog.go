@@ -1,0 +1,413 @@
+package translate
+
+import (
+	"errors"
+	"io"
+	"io/fs"
+	"os"
+	"path"
+	"path/filepath"
+	"runtime"
+	"sort"
+	"strings"
+	"sync"
+
+	"golang.org/x/text/language"
+	"golang.org/x/text/message"
+	"golang.org/x/text/message/catalog"
+)
+
+// TransIndex is the number of one translation ID, the same in every language of a
+// catalog. The generated TranslationIDs.go files declare one constant of this type per ID.
+type TransIndex uint32
+
+// Catalog holds every language of one compiled directory, each linked to its fallback.
+// It is immutable once loaded and safe for concurrent use by any number of goroutines.
+type Catalog struct {
+	dict        *dictionary
+	languages   map[string]*Language
+	identifiers []string // in byte order
+	def         *Language
+	matcher     language.Matcher
+	matched     []*Language // the languages of the matcher's tags, in its order
+}
+
+// Language is one loaded language of a Catalog. It is immutable and safe for concurrent
+// use.
+type Language struct {
+	catalog *Catalog
+	file    *translationFile
+	// fallback is the language asked for a translation that this one lacks; the default
+	// language is its own fallback.
+	fallback *Language
+	printer  *message.Printer
+}
+
+// ErrorKind tells what went wrong in Load or LoadFS.
+type ErrorKind int
+
+const (
+	// MissingFile: the dictionary, the variable dictionary or the default language's
+	// translation file is not in the directory, or both a plain and a gzip dictionary are.
+	MissingFile ErrorKind = iota + 1
+	// ReadFailed: a file could not be opened or read.
+	ReadFailed
+	// CorruptFile: a file is truncated, malformed or breaks a size limit.
+	CorruptFile
+	// DictionaryMismatch: a translation file was compiled against another dictionary.
+	DictionaryMismatch
+	// FallbackFailed: a language's FallbackLanguage names no loaded language, or the
+	// fallbacks form a loop.
+	FallbackFailed
+)
+
+// LoadError is the error of Load and LoadFS. Message names the file and the problem in
+// the same words (and "@position" prefixes) as the compiler's own readers, for example
+// “Could not load compiled translation file “fr.gtr”: @20 Dictionary does not match”.
+type LoadError struct {
+	Kind    ErrorKind
+	File    string // the file's path as Load or LoadFS was given it; empty when none applies
+	Message string
+	Err     error // the underlying error of a ReadFailed, if any
+}
+
+func (e *LoadError) Error() string { return e.Message }
+
+// Unwrap gives the underlying error (of the file system, for ReadFailed).
+func (e *LoadError) Unwrap() error { return e.Err }
+
+// Compiled file names.
+const (
+	plainExtension = ".gtr"
+	gzipExtension  = ".gtr.gz"
+	dictionaryBase = "dictionary"
+	variablesBase  = "variables"
+)
+
+// Load reads the compiled files in dir: the dictionary, the variable dictionary and every
+// translation file, plain (.gtr) or gzip (.gtr.gz) as the compiler wrote them. See the
+// package documentation for the rules.
+func Load(dir, defaultLanguage string) (*Catalog, error) {
+	return load(os.DirFS(dir), ".", defaultLanguage, func(name string) string { return filepath.Join(dir, name) })
+}
+
+// LoadFS is Load on a file system, for example an embed.FS holding the compiled files:
+//
+//	//go:embed compiled
+//	var compiled embed.FS
+//	catalog, err := translate.LoadFS(compiled, "compiled", "en")
+func LoadFS(fsys fs.FS, dir, defaultLanguage string) (*Catalog, error) {
+	return load(fsys, dir, defaultLanguage, func(name string) string { return path.Join(dir, name) })
+}
+
+// compiledFile is one file to read: its name in the directory and the path shown in errors.
+type compiledFile struct {
+	name, shown string
+	gzip        bool
+}
+
+func load(fsys fs.FS, dir, defaultLanguage string, show func(string) string) (*Catalog, error) {
+	entries, err := fs.ReadDir(fsys, dir)
+	if err != nil {
+		return nil, &LoadError{Kind: ReadFailed, File: show(""), Message: "Could not read the directory " + quote(show("")) + ": " + err.Error(), Err: err}
+	}
+	present := map[string]bool{}
+	for _, e := range entries {
+		if e.Type().IsRegular() {
+			present[e.Name()] = true
+		}
+	}
+	plain, gz := present[dictionaryBase+plainExtension], present[dictionaryBase+gzipExtension]
+	if plain && gz {
+		return nil, &LoadError{Kind: MissingFile, File: show(""), Message: "Both " + quote(dictionaryBase+plainExtension) +
+			" and " + quote(dictionaryBase+gzipExtension) + " are in " + quote(show("")) + ": remove the stale one"}
+	}
+	if !plain && !gz {
+		return nil, &LoadError{Kind: MissingFile, File: show(""), Message: "No compiled dictionary file " +
+			quote(dictionaryBase+plainExtension) + " or " + quote(dictionaryBase+gzipExtension) + " in " + quote(show(""))}
+	}
+	ext := plainExtension
+	if gz {
+		ext = gzipExtension
+	}
+	file := func(base string) compiledFile { return compiledFile{base + ext, show(base + ext), gz} }
+
+	dictFile := file(dictionaryBase)
+	data, lerr := readCompiled(fsys, dir, dictFile, "compiled dictionary file", maxDictionaryFileBytes)
+	if lerr != nil {
+		return nil, lerr
+	}
+	dict, err := parseDictionary(data)
+	if err != nil {
+		return nil, loadError(CorruptFile, dictFile, "compiled dictionary file", err)
+	}
+	varFile := file(variablesBase)
+	if !present[varFile.name] {
+		return nil, &LoadError{Kind: MissingFile, File: varFile.shown, Message: "No compiled variable dictionary file " + quote(varFile.name) + " in " + quote(show(""))}
+	}
+	if data, lerr = readCompiled(fsys, dir, varFile, "compiled variable dictionary file", maxVariableFileBytes); lerr != nil {
+		return nil, lerr
+	}
+	if err := parseVariables(data, dict); err != nil {
+		return nil, loadError(CorruptFile, varFile, "compiled variable dictionary file", err)
+	}
+
+	var identifiers []string
+	for name := range present {
+		if !strings.HasSuffix(name, ext) || (!gz && strings.HasSuffix(name, gzipExtension)) {
+			continue
+		}
+		id := strings.TrimSuffix(name, ext)
+		if id == dictionaryBase || id == variablesBase || !isLanguageIdentifier(id) {
+			continue
+		}
+		identifiers = append(identifiers, id)
+	}
+	sort.Strings(identifiers)
+	if !present[defaultLanguage+ext] || !isLanguageIdentifier(defaultLanguage) {
+		return nil, &LoadError{Kind: MissingFile, File: show(defaultLanguage + ext), Message: "No compiled translation file " +
+			quote(defaultLanguage+ext) + " of the default language " + quote(defaultLanguage) + " in " + quote(show(""))}
+	}
+
+	// The languages are read in parallel; the first error in identifier order is reported.
+	c := &Catalog{dict: dict, languages: make(map[string]*Language, len(identifiers)), identifiers: identifiers}
+	langs := make([]*Language, len(identifiers))
+	errs := make([]error, len(identifiers))
+	var wg sync.WaitGroup
+	work := make(chan int)
+	workers := runtime.GOMAXPROCS(0)
+	if workers > len(identifiers) {
+		workers = len(identifiers)
+	}
+	for w := 0; w < workers; w++ {
+		wg.Add(1)
+		go func() {
+			defer wg.Done()
+			for i := range work {
+				langs[i], errs[i] = loadLanguage(fsys, dir, file(identifiers[i]), identifiers[i], c)
+			}
+		}()
+	}
+	for i := range identifiers {
+		work <- i
+	}
+	close(work)
+	wg.Wait()
+	for i, err := range errs {
+		if err != nil {
+			return nil, err
+		}
+		c.languages[identifiers[i]] = langs[i]
+	}
+	c.def = c.languages[defaultLanguage]
+	if err := c.linkFallbacks(func(id string) compiledFile { return file(id) }); err != nil {
+		return nil, err
+	}
+
+	tags := []language.Tag{c.def.file.tag}
+	c.matched = []*Language{c.def}
+	for _, id := range identifiers {
+		if l := c.languages[id]; l != c.def {
+			tags = append(tags, l.file.tag)
+			c.matched = append(c.matched, l)
+		}
+	}
+	c.matcher = language.NewMatcher(tags)
+	return c, nil
+}
+
+// emptyCatalog keeps the printers' format strings from being looked up as messages.
+var emptyCatalog = catalog.NewBuilder()
+
+func loadLanguage(fsys fs.FS, dir string, f compiledFile, identifier string, c *Catalog) (*Language, error) {
+	const kind = "compiled translation file"
+	data, lerr := readCompiled(fsys, dir, f, kind, maxTranslationFileBytes)
+	if lerr != nil {
+		return nil, lerr
+	}
+	tf, err := parseTranslation(data, c.dict)
+	if err != nil {
+		k := CorruptFile
+		var p *positioned
+		if errors.As(err, &p) && p.text == errDictionaryMismatch.Error() {
+			k = DictionaryMismatch
+		}
+		return nil, loadError(k, f, kind, err)
+	}
+	if tf.identifier != identifier {
+		return nil, &LoadError{Kind: CorruptFile, File: f.shown, Message: "Compiled translation file " + quote(f.shown) +
+			" language identifier " + quote(tf.identifier) + " does not match"}
+	}
+	return newLanguage(c, tf), nil
+}
+
+func newLanguage(c *Catalog, tf *translationFile) *Language {
+	return &Language{catalog: c, file: tf, printer: message.NewPrinter(tf.tag, message.Catalog(emptyCatalog))}
+}
+
+// linkFallbacks links every language to the one its FallbackLanguage names (the default
+// language when it names none), refusing names of no loaded language and loops.
+func (c *Catalog) linkFallbacks(file func(string) compiledFile) error {
+	c.def.fallback = c.def
+	for _, id := range c.identifiers {
+		l := c.languages[id]
+		if l == c.def {
+			continue
+		}
+		name := l.file.fallbackName
+		if name == "" {
+			l.fallback = c.def
+			continue
+		}
+		target, ok := c.languages[name]
+		if !ok {
+			f := file(id)
+			return &LoadError{Kind: FallbackFailed, File: f.shown, Message: "Compiled translation file " + quote(f.shown) +
+				": Fallback " + quote(name) + " does not exist"}
+		}
+		l.fallback = target
+	}
+	// Every chain must reach the default language.
+	for _, id := range c.identifiers {
+		l := c.languages[id]
+		for steps := 0; l != c.def; steps++ {
+			if steps > len(c.identifiers) {
+				start := c.languages[id]
+				f := file(id)
+				return &LoadError{Kind: FallbackFailed, File: f.shown, Message: "Compiled translation file " + quote(f.shown) +
+					": Language " + quote(id) + " fallback " + quote(start.file.fallbackName) + " could not be set"}
+			}
+			l = l.fallback
+		}
+	}
+	return nil
+}
+
+func loadError(kind ErrorKind, f compiledFile, what string, err error) *LoadError {
+	return &LoadError{Kind: kind, File: f.shown, Message: "Could not load " + what + " " + quote(f.shown) + ": " + err.Error()}
+}
+
+// readCompiled reads a whole file, decompressing a gzip one, never beyond limit bytes.
+func readCompiled(fsys fs.FS, dir string, f compiledFile, what string, limit uint64) ([]byte, *LoadError) {
+	fail := func(err error) *LoadError {
+		return &LoadError{Kind: ReadFailed, File: f.shown, Message: "Could not open " + what + " " + quote(f.shown) + ": " + err.Error(), Err: err}
+	}
+	h, err := fsys.Open(path.Join(dir, f.name))
+	if err != nil {
+		return nil, fail(err)
+	}
+	defer h.Close()
+	readLimit := limit
+	if f.gzip {
+		// A member that decompresses to at most limit bytes is at most this large.
+		readLimit = limit + limit/8 + 1<<20
+	}
+	size := int64(-1)
+	if info, err := h.Stat(); err == nil && info.Mode().IsRegular() {
+		size = info.Size()
+	}
+	var data []byte
+	if size >= 0 && uint64(size) <= readLimit {
+		data = make([]byte, 0, size+1)
+	}
+	buf := &limitedBuffer{data: data, limit: readLimit}
+	if _, err := io.Copy(buf, h); err != nil {
+		if errors.Is(err, errTooLarge) {
+			return nil, loadError(CorruptFile, f, what, errors.New("File is larger than "+u32s(readLimit)+" bytes"))
+		}
+		return nil, fail(err)
+	}
+	if !f.gzip {
+		return buf.data, nil
+	}
+	out, err := gunzip(buf.data, limit)
+	if err != nil {
+		return nil, loadError(CorruptFile, f, what, err)
+	}
+	return out, nil
+}
+
+var errTooLarge = errors.New("too large")
+
+// limitedBuffer collects at most limit bytes.
+type limitedBuffer struct {
+	data  []byte
+	limit uint64
+}
+
+func (b *limitedBuffer) Write(p []byte) (int, error) {
+	if uint64(len(b.data))+uint64(len(p)) > b.limit {
+		return 0, errTooLarge
+	}
+	b.data = append(b.data, p...)
+	return len(p), nil
+}
+
+// isLanguageIdentifier: two or three ASCII letters, optionally "-" and two or three
+// letters or digits, as the compiler names its translation files.
+func isLanguageIdentifier(s string) bool {
+	letters := func(s string, digits bool) bool {
+		if len(s) < 2 || len(s) > 3 {
+			return false
+		}
+		for i := 0; i < len(s); i++ {
+			ch := s[i] | 0x20
+			if !(ch >= 'a' && ch <= 'z') && !(digits && s[i] >= '0' && s[i] <= '9') {
+				return false
+			}
+		}
+		return true
+	}
+	main, region, dash := strings.Cut(s, "-")
+	return letters(main, false) && (!dash || letters(region, true))
+}
+
+// Language returns the language whose identifier is exactly identifier (as its file is
+// named, for example "en-US").
+func (c *Catalog) Language(identifier string) (*Language, bool) {
+	l, ok := c.languages[identifier]
+	return l, ok
+}
+
+// Default returns the default language.
+func (c *Catalog) Default() *Language { return c.def }
+
+// Languages lists the identifiers of all languages in byte order.
+func (c *Catalog) Languages() []string { return append([]string(nil), c.identifiers...) }
+
+// Match returns the language that best matches the preferred BCP 47 tags, most preferred
+// first (for example the tags of an Accept-Language header in order), using the language
+// matcher of golang.org/x/text/language. An element that is not a single tag is read as a
+// whole Accept-Language value ("fr-CH, fr;q=0.9"). Tags that cannot be parsed are
+// skipped. With no match, or no usable tag, it returns the default language.
+func (c *Catalog) Match(preferred ...string) *Language {
+	var tags []language.Tag
+	for _, p := range preferred {
+		if t, err := language.Parse(p); err == nil {
+			tags = append(tags, t)
+		} else if list, _, err := language.ParseAcceptLanguage(p); err == nil {
+			tags = append(tags, list...)
+		}
+	}
+	if len(tags) == 0 {
+		return c.def
+	}
+	_, index, confidence := c.matcher.Match(tags...)
+	if confidence == language.No || index < 0 || index >= len(c.matched) {
+		return c.def
+	}
+	return c.matched[index]
+}
+
+// Identifier is the language's identifier as its translation file is named.
+func (l *Language) Identifier() string { return l.file.identifier }
+
+// Name is the language's LanguageName setting (a display name).
+func (l *Language) Name() string { return l.file.name }
+
+// Tag is the language's identifier parsed as a BCP 47 tag.
+func (l *Language) Tag() language.Tag { return l.file.tag }
+
+// Fallback is the language asked for translations that this one lacks; the default
+// language is its own fallback.
+func (l *Language) Fallback() *Language { return l.fallback }

@@ -1,0 +1,83 @@
+// Package translate loads the files that the zavrin compiler writes and renders their
+// translations.
+//
+// # Loading
+//
+// Load (or LoadFS, for an embed.FS) reads one compiled directory: the dictionary
+// (dictionary.gtr), the variable dictionary (variables.gtr) and every translation file
+// (<identifier>.gtr), all plain or all gzip-compressed (.gtr.gz) as the compiler wrote them:
+//
+//	catalog, err := translate.Load("compiled", "en-US")
+//	lang := catalog.Match(acceptLanguageTags...)
+//	fmt.Println(lang.Plural(Main.NewMessages, n, userName))
+//
+// Each translation file must carry the dictionary's hash and its own identifier (the one
+// its file is named by). Every language is linked to the language its FallbackLanguage
+// setting names, or to the default language when it names none; every chain ends at the
+// default language, which is its own fallback. A missing dictionary, variable dictionary
+// or default language, a file that does not match the dictionary, a fallback that names no
+// loaded language and a fallback loop are errors (*LoadError), as is a truncated, corrupt
+// or over-large file; their texts and "@position" prefixes are those of the compiler's own
+// readers. Memory stays bounded by the files' real sizes. A directory holding both
+// dictionary.gtr and dictionary.gtr.gz is refused as ambiguous.
+//
+// A loaded Catalog and its Languages are immutable and safe for concurrent use.
+//
+// # Choosing a language
+//
+// Catalog.Language finds a language by its identifier as written; Catalog.Match picks the
+// best match for a list of preferred BCP 47 tags with golang.org/x/text/language's
+// matcher, and the default language when nothing matches.
+//
+// # Rendering
+//
+// Plural(id, count, vars...) renders the first rule of the translation, in the order the
+// text file gave them, whose condition holds for count: "^" always holds, "=n", "<n",
+// "<=n", ">n" and ">=n" compare count with n, and "~a-b" holds for a <= count <= b.
+// {{.PluralCount}} renders count with the language's digit grouping.
+//
+// Text(id, vars...) is for translations used without a count: it renders the first "^"
+// rule, or the translation's first rule when it has no "^" rule, and {{.PluralCount}}
+// renders the marker %!d(MISSING).
+//
+// A translation that the language lacks is taken from its fallback, and so on down the
+// chain. When the language has the translation but no rule holds for count, its
+// MissingPluralRule setting decides: when it is a plural-rule key (such as "^" or "=1")
+// the translation's first rule written with that key is rendered; when it is any other
+// non-empty text, that text is rendered literally. When that gives nothing (an empty
+// setting, or no rule with that key), the fallback is asked the same way. When the
+// default language gives nothing either, the result is the marker
+// %!(NOPLURALRULE count=<count>).
+//
+// vars[i] is the translation's declared variable i+1, in declaration order (the order the
+// generated constant's comment lists). Embedded translations ({{*Ns.Id}}) render the
+// referenced translation in the language asked (with its own fallback chain) and with the
+// same count, but with no variables: a variable other than PluralCount inside an embedded
+// translation renders its MISSING marker. A VariableTranslation variable takes a
+// TransIndex and renders that translation the same way. Embedding is bounded: deeper than
+// 128 levels, after 10,000 embedded translations in one call or beyond 16 MiB of output,
+// the marker %!(EMBEDLIMIT) is rendered instead.
+//
+// Variable types and the fmt verb they use, with the record's width, precision, minus and
+// zero flags applied as fmt applies them: String %s, Integer %d, Binary %b, Octal %o,
+// HexLower %x, HexUpper %X, Scientific %e, Floating %f, Bool %t, Anything %v.
+// IntegerWithSymbols (%d) and FloatWithSymbols are formatted by a
+// golang.org/x/text/message printer of the language, with its digit grouping and decimal
+// separator; FloatWithSymbols uses %.<precision>f when the record has a precision and the
+// shortest exact form (%v) otherwise. Currency takes a golang.org/x/text/currency Amount,
+// rendered with the currency's symbol in the language's number format. DateTime takes a
+// time.Time (or *time.Time) formatted by the record's strftime specifier, with English
+// month and day names and the conversions %a %A %b %B %h %c %C %d %D %e %F %H %I %j %k %l
+// %m %M %n %p %P %R %s %S %t %T %u %w %y %Y %z %Z and %%; any other conversion, and a
+// lone % at the end, stays as written. For
+// Currency, DateTime and VariableTranslation the flags pad or cut the rendered text as %s
+// does.
+//
+// Faults never panic; they render visible markers in the style of fmt, so that they show
+// in the application: a missing argument %!d(MISSING) (with the type's verb), an argument
+// of the wrong kind %!d(string=x) for fmt's verbs and %!v(int=5) for Currency, DateTime
+// and VariableTranslation, surplus arguments %!(EXTRA int=3) at the end, an ID outside the
+// dictionary %!(BADID=<id>), an ID no language of the chain translates
+// %!(UNTRANSLATED=<id>), a malformed record of a hostile file %!(BADRECORD), and a call on
+// a nil *Language %!(NOLANGUAGE).
+package translate

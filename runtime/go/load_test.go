@@ -1,0 +1,270 @@
+package translate
+
+import (
+	"bytes"
+	"compress/gzip"
+	"embed"
+	"encoding/binary"
+	"errors"
+	"io/fs"
+	"os"
+	"path/filepath"
+	"regexp"
+	"strings"
+	"testing"
+	"testing/fstest"
+)
+
+//go:embed testdata/compiled-gz
+var embeddedCatalog embed.FS
+
+// copyDir reads a fixture directory into a map file system.
+func copyDir(t testing.TB, dir string) fstest.MapFS {
+	t.Helper()
+	m := fstest.MapFS{}
+	entries, err := os.ReadDir(dir)
+	if err != nil {
+		t.Fatal(err)
+	}
+	for _, e := range entries {
+		data, err := os.ReadFile(filepath.Join(dir, e.Name()))
+		if err != nil {
+			t.Fatal(err)
+		}
+		m[e.Name()] = &fstest.MapFile{Data: data}
+	}
+	return m
+}
+
+// renderAll renders every ID of every language with a few counts.
+func renderAll(c *Catalog) []string {
+	var out []string
+	for _, id := range c.Languages() {
+		l, _ := c.Language(id)
+		for t := TransIndex(0); t < numFixtureIDs; t++ {
+			for _, n := range []int64{0, 1, 3, 15, 60} {
+				out = append(out, id+": "+l.Plural(t, n, "s", 2, 3, 4, 5, 6, 7.5, 8.5, true, "a"))
+			}
+			out = append(out, id+": "+l.Text(t, "s", 2))
+		}
+	}
+	return out
+}
+
+func TestPlainGzipAndEmbeddedFilesAgree(t *testing.T) {
+	plain := fixture(t)
+	gz, err := Load("testdata/compiled-gz", "en")
+	if err != nil {
+		t.Fatal(err)
+	}
+	embedded, err := LoadFS(embeddedCatalog, "testdata/compiled-gz", "en")
+	if err != nil {
+		t.Fatal(err)
+	}
+	want := renderAll(plain)
+	for name, c := range map[string]*Catalog{"gzip": gz, "embedded": embedded} {
+		if got := strings.Join(c.Languages(), " "); got != "de de-AT en fr" {
+			t.Errorf("%s languages: %s", name, got)
+		}
+		if got := renderAll(c); strings.Join(got, "\n") != strings.Join(want, "\n") {
+			t.Errorf("%s renders differently from the plain files", name)
+		}
+	}
+	if plain.Default().Identifier() != "en" || lang(t, plain, "de-AT").Fallback().Identifier() != "de" ||
+		lang(t, plain, "de").Fallback() != plain.Default() || plain.Default().Fallback() != plain.Default() {
+		t.Error("fallback links are wrong")
+	}
+	if n := lang(t, plain, "de-AT").Name(); n != "Deutsch (Österreich)" {
+		t.Errorf("name %q", n)
+	}
+}
+
+func TestMatch(t *testing.T) {
+	c := fixture(t)
+	cases := []struct {
+		preferred []string
+		want      string
+	}{
+		{[]string{"de-AT"}, "de-AT"},
+		{[]string{"de-CH"}, "de"},
+		{[]string{"fr-CA", "de"}, "fr"},
+		{[]string{"ja", "de"}, "de"},
+		{[]string{"ja"}, "en"},
+		{[]string{"not a tag!"}, "en"},
+		{nil, "en"},
+		{[]string{"ja, fr;q=0.8, de;q=0.9"}, "de"},
+	}
+	for _, tc := range cases {
+		if got := c.Match(tc.preferred...).Identifier(); got != tc.want {
+			t.Errorf("Match(%q) = %s, want %s", tc.preferred, got, tc.want)
+		}
+	}
+}
+
+// encodeTranslation writes a translation file as the compiler does (narrow records).
+func encodeTranslation(f *translationFile, hash [hashSize]byte) []byte {
+	le := binary.LittleEndian
+	var settings []byte
+	for _, s := range []string{f.name, f.identifier, f.fallbackName, f.missingPluralRule} {
+		settings = le.AppendUint16(settings, uint16(len(s)))
+		settings = append(settings, s...)
+	}
+	nR, nT := len(f.rules)-1, len(f.translations)-1
+	out := []byte("GTR\x04")
+	for _, v := range []int{nR, nT, len(settings), len(f.data)} {
+		out = le.AppendUint32(out, uint32(v))
+	}
+	out = append(out, hash[:]...)
+	out = append(out, settings...)
+	for i := 0; i < nR; i++ {
+		out = le.AppendUint16(out, uint16(f.rules[i+1].start-f.rules[i].start))
+		out = append(out, f.rules[i].op, f.rules[i].i0)
+	}
+	for i := 0; i < nT; i++ {
+		out = append(out, byte(f.translations[i+1]-f.translations[i]))
+	}
+	return append(out, f.data...)
+}
+
+func gzipped(data []byte) []byte {
+	var b bytes.Buffer
+	w := gzip.NewWriter(&b)
+	w.Write(data)
+	w.Close()
+	return b.Bytes()
+}
+
+func TestLoadErrors(t *testing.T) {
+	base := copyDir(t, "testdata/compiled")
+	dictionaryData := base["dictionary.gtr"].Data
+	deAT := base["de-AT.gtr"].Data
+	d, err := parseDictionary(dictionaryData)
+	if err != nil {
+		t.Fatal(err)
+	}
+	de, err := parseTranslation(base["de.gtr"].Data, d)
+	if err != nil {
+		t.Fatal(err)
+	}
+	patched := func(data []byte, at int, b ...byte) []byte {
+		out := append([]byte(nil), data...)
+		copy(out[at:], b)
+		return out
+	}
+	u32 := func(v uint32) []byte { return binary.LittleEndian.AppendUint32(nil, v) }
+	withFallback := func(name string) []byte {
+		g := *de
+		g.fallbackName = name
+		return encodeTranslation(&g, d.hash)
+	}
+	gzDir := copyDir(t, "testdata/compiled-gz")
+	gzDictionary := gzDir["dictionary.gtr.gz"].Data
+
+	const (
+		loadDict = "Could not load compiled dictionary file “dictionary.gtr”: "
+		loadDeAT = "Could not load compiled translation file “de-AT.gtr”: "
+		loadVars = "Could not load compiled variable dictionary file “variables.gtr”: "
+		loadGzip = "Could not load compiled dictionary file “dictionary.gtr.gz”: "
+	)
+	cases := []struct {
+		name    string
+		fsys    fstest.MapFS
+		changes map[string][]byte // nil removes the file
+		def     string
+		kind    ErrorKind
+		want    string
+	}{
+		{"dictionary shorter than its header", base, map[string][]byte{"dictionary.gtr": dictionaryData[:10]}, "en", CorruptFile, loadDict + "@0 File ended early"},
+		{"dictionary cut in the ID names", base, map[string][]byte{"dictionary.gtr": dictionaryData[:40]}, "en", CorruptFile, loadDict + "@20 Read error [translation IDs] File ended early"},
+		{"dictionary magic", base, map[string][]byte{"dictionary.gtr": patched(dictionaryData, 2, 'X')}, "en", CorruptFile, loadDict + "@0 Invalid file header"},
+		{"dictionary namespace cap", base, map[string][]byte{"dictionary.gtr": patched(dictionaryData, 8, u32(1001)...)}, "en", CorruptFile, loadDict + "@0 Num Namespaces cannot be larger than 1,000"},
+		{"dictionary ID lengths short of idsSize", base, map[string][]byte{"dictionary.gtr": patched(dictionaryData, 12, u32(0x49)...)}, "en", CorruptFile, loadDict + "@46 Length of accumulated [translation IDs] data read (72) did not reach the end (73)"},
+		{"dictionary namespace counts wrong", base, map[string][]byte{"dictionary.gtr": patched(dictionaryData, 20+26+72, 12)}, "en", CorruptFile, loadDict + "@122 Length of accumulated [translation ID offsets] data read (14) at index (1) has exceeded given data length (13)"},
+		{"dictionary file missing", base, map[string][]byte{"dictionary.gtr": nil}, "en", MissingFile, "No compiled dictionary file “dictionary.gtr” or “dictionary.gtr.gz” in “.”"},
+		{"both dictionaries", base, map[string][]byte{"dictionary.gtr.gz": gzDictionary}, "en", MissingFile, "Both “dictionary.gtr” and “dictionary.gtr.gz” are in “.”: remove the stale one"},
+		{"variables missing", base, map[string][]byte{"variables.gtr": nil}, "en", MissingFile, "No compiled variable dictionary file “variables.gtr” in “.”"},
+		{"variables header short", base, map[string][]byte{"variables.gtr": []byte("VT")}, "en", CorruptFile, loadVars + "Could not read header"},
+		{"variables header wrong", base, map[string][]byte{"variables.gtr": []byte("VTX\x00")}, "en", CorruptFile, loadVars + "Header invalid"},
+		{"variables cut", base, map[string][]byte{"variables.gtr": base["variables.gtr"].Data[:20]}, "en", CorruptFile, loadVars + "File ended early"},
+		{"hash mismatch", base, map[string][]byte{"de-AT.gtr": patched(deAT, 25, deAT[25]^1)}, "en", DictionaryMismatch, loadDeAT + "@20 Dictionary does not match"},
+		{"translation count", base, map[string][]byte{"de-AT.gtr": patched(deAT, 8, u32(12)...)}, "en", CorruptFile, loadDeAT + "@0 Number of translations (12) does not match number in dictionary (13)"},
+		{"record width", base, map[string][]byte{"de-AT.gtr": patched(deAT, 3, 5)}, "en", CorruptFile, loadDeAT + "@3 Invalid translation string size (5 != (4 || 8))"},
+		{"gigabyte strings claimed", base, map[string][]byte{"de-AT.gtr": patched(deAT, 16, u32(2_000_000_000)...)}, "en", CorruptFile, loadDeAT + "@81 Length of accumulated [rules] data read (6) did not reach the end (2000000000)"},
+		{"data size cap", base, map[string][]byte{"de-AT.gtr": patched(deAT, 16, u32(4_000_000_000)...)}, "en", CorruptFile, loadDeAT + "@0 Data size cannot be larger than 3,758,096,384"},
+		{"settings claimed beyond the file", base, map[string][]byte{"de-AT.gtr": patched(deAT, 12, u32(1_000_000)...)}, "en", CorruptFile, loadDeAT + "@40 File ended early"},
+		{"rule counts too many", base, map[string][]byte{"de-AT.gtr": patched(deAT, 81, 2)}, "en", CorruptFile, loadDeAT + "@81 Length of accumulated [rule slices] data read (2) at index (0) has exceeded given data length (1)"},
+		{"translation file cut", base, map[string][]byte{"de-AT.gtr": deAT[:len(deAT)-1]}, "en", CorruptFile, loadDeAT + "@94 File ended early"},
+		{"settings not consumed", base, map[string][]byte{"de-AT.gtr": patched(deAT, 40+2+21+2+5+2+2, 0)}, "en", CorruptFile, loadDeAT + "@76 Settings length not completely consumed (36!=37)"},
+		{"identifier differs from the file name", base, map[string][]byte{"it.gtr": base["de.gtr"].Data}, "en", CorruptFile, "Compiled translation file “it.gtr” language identifier “de” does not match"},
+		{"fallback missing", base, map[string][]byte{"de.gtr": nil}, "en", FallbackFailed, "Compiled translation file “de-AT.gtr”: Fallback “de” does not exist"},
+		{"fallback loop", base, map[string][]byte{"de.gtr": withFallback("de-AT")}, "en", FallbackFailed, "Compiled translation file “de.gtr”: Language “de” fallback “de-AT” could not be set"},
+		{"fallback to itself", base, map[string][]byte{"de.gtr": withFallback("de")}, "en", FallbackFailed, "Compiled translation file “de.gtr”: Language “de” fallback “de” could not be set"},
+		{"default language missing", base, nil, "it", MissingFile, "No compiled translation file “it.gtr” of the default language “it” in “.”"},
+		{"not gzip", gzDir, map[string][]byte{"dictionary.gtr.gz": dictionaryData}, "en", CorruptFile, loadGzip + "gzip: invalid header"},
+		{"gzip cut", gzDir, map[string][]byte{"dictionary.gtr.gz": gzDictionary[:15]}, "en", CorruptFile, loadGzip + "gzip: unexpected end of stream"},
+		{"gzip checksum", gzDir, map[string][]byte{"dictionary.gtr.gz": patched(gzDictionary, len(gzDictionary)-8, gzDictionary[len(gzDictionary)-8]^1)}, "en", CorruptFile, loadGzip + "gzip: checksum mismatch"},
+		{"gzip claims gigabytes", gzDir, map[string][]byte{"dictionary.gtr.gz": patched(gzDictionary, len(gzDictionary)-4, u32(0xFFFFFFF0)...)}, "en", CorruptFile, loadGzip + "gzip: decompressed size too large"},
+		{"gzip claims more than deflate gives", gzDir, map[string][]byte{"dictionary.gtr.gz": patched(gzDictionary, len(gzDictionary)-4, u32(30_000_000)...)}, "en", CorruptFile, loadGzip + "gzip: implausible decompressed size"},
+		{"gzip trailing data", gzDir, map[string][]byte{"dictionary.gtr.gz": append(append([]byte(nil), gzDictionary...), gzipped([]byte("x"))...)}, "en", CorruptFile, loadGzip + "gzip: trailing data after the stream"},
+	}
+	for _, tc := range cases {
+		fsys := fstest.MapFS{}
+		for k, v := range tc.fsys {
+			fsys[k] = v
+		}
+		for name, data := range tc.changes {
+			if data == nil {
+				delete(fsys, name)
+			} else {
+				fsys[name] = &fstest.MapFile{Data: data}
+			}
+		}
+		c, err := LoadFS(fsys, ".", tc.def)
+		var le *LoadError
+		if c != nil || !errors.As(err, &le) {
+			t.Errorf("%s: got %v, %v", tc.name, c, err)
+			continue
+		}
+		if le.Message != tc.want || le.Kind != tc.kind {
+			t.Errorf("%s:\n got %d %q\nwant %d %q", tc.name, le.Kind, le.Message, tc.kind, tc.want)
+		}
+	}
+}
+
+func TestLoadReportsTheFileSystemError(t *testing.T) {
+	_, err := Load(filepath.Join(t.TempDir(), "absent"), "en")
+	var le *LoadError
+	if !errors.As(err, &le) || le.Kind != ReadFailed || !errors.Is(err, fs.ErrNotExist) {
+		t.Fatalf("got %v", err)
+	}
+}
+
+// The module path is the import path that the generator writes, and the offline module
+// file used by the tests is the published one plus its replace line.
+func TestModuleFiles(t *testing.T) {
+	goMod, err := os.ReadFile("go.mod")
+	if err != nil {
+		t.Fatal(err)
+	}
+	offline, err := os.ReadFile("testdata/offline.mod")
+	if err != nil {
+		t.Fatal(err)
+	}
+	replace := "\nreplace golang.org/x/text => /usr/share/gocode/src/golang.org/x/text\n"
+	if string(offline) != string(goMod)+replace {
+		t.Errorf("testdata/offline.mod must be go.mod followed by%s", replace)
+	}
+	header, err := os.ReadFile("../../src/translate/go_writer.h")
+	if errors.Is(err, fs.ErrNotExist) {
+		t.Skip("not inside the zavrin source tree")
+	} else if err != nil {
+		t.Fatal(err)
+	}
+	m := regexp.MustCompile(`kTranslatePackageImportPath = "([^"]+)"`).FindSubmatch(header)
+	if m == nil {
+		t.Fatal("kTranslatePackageImportPath not found in go_writer.h")
+	}
+	if !strings.HasPrefix(string(goMod), "module "+string(m[1])+"\n") {
+		t.Errorf("go.mod must declare module %s", m[1])
+	}
+}

@@ -1,0 +1,173 @@
+// The Go runtime against what zavrin writes: the import path the generator writes is the
+// runtime's module path; a catalog compiled from tests/data/runtime renders every
+// translation of every language as tests/runtime_e2e's table says; and a module outside the
+// repository builds and runs offline against the installed copy of the runtime.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "go_support.h"
+#include "run_binary.h"
+#include "translate/go_writer.h"
+
+namespace zavrin::testing {
+namespace {
+
+// The module path of a go.mod: its `module` line, without quotes or a trailing comment.
+std::string modulePathOf(const std::string& goMod) {
+  std::istringstream lines(goMod);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (auto comment = line.find("//"); comment != std::string::npos) line.erase(comment);
+    std::istringstream words(line);
+    std::string keyword, path;
+    if (words >> keyword >> path && keyword == "module") {
+      if (path.size() >= 2 && (path.front() == '"' || path.front() == '`')) {
+        path = path.substr(1, path.size() - 2);
+      }
+      return path;
+    }
+  }
+  return {};
+}
+
+TEST(GoRuntime, ModulePathIsTheImportPathTheGeneratorWrites) {
+  EXPECT_EQ(modulePathOf(readFile(runtimeSourceDir() / "go.mod")),
+            translate::kTranslatePackageImportPath);
+}
+
+// Compiles tests/data/runtime into `module`: constants in const/, plain files in
+// compiled-plain/, gzip files in compiled-gzip/.
+void compileFixtureInto(const TempDir& dir, const fs::path& module) {
+  const fs::path project = dir / "project";
+  fs::copy(fs::path(ZAVRIN_TEST_DATA) / "runtime", project, fs::copy_options::recursive);
+  for (const char* sub : {"const", "compiled-plain", "compiled-gzip"})
+    fs::create_directories(module / sub);
+  RunOptions inProject;
+  inProject.cwd = project;
+  for (const auto& [out, compress] : {std::pair{"compiled-plain", "-m=false"},
+                                      std::pair{"compiled-gzip", "-m=true"}}) {
+    RunResult run = runZavrin(
+        {"-i", compress, "-g", (module / "const").string(), "-o", (module / out).string()},
+        inProject);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    ASSERT_TRUE(run.out.starts_with("Success\n")) << run.out;
+  }
+}
+
+TEST(GoRuntime, RendersEveryTranslationOfACompiledProject) {
+  if (!haveGo()) GTEST_SKIP() << "no Go toolchain";
+  TempDir dir;
+  const fs::path module = dir / "module";
+  fs::copy(fs::path(ZAVRIN_SOURCE_DIR) / "tests/runtime_e2e", module,
+           fs::copy_options::recursive);
+  ASSERT_NO_FATAL_FAILURE(compileFixtureInto(dir, module));
+  ASSERT_NO_FATAL_FAILURE(useRuntime(module, runtimeSourceDir(), dir.path()));
+  RunResult test = runGo({"test", "-count=1", "."}, module, dir.path());
+  EXPECT_EQ(test.status, 0) << test.out << test.err;
+}
+
+TEST(GoRuntime, OutsideModuleBuildsOfflineAgainstTheInstalledRuntime) {
+  if (!haveGo()) GTEST_SKIP() << "no Go toolchain";
+  TempDir dir;
+  const fs::path prefix = dir / "prefix";
+  RunOptions quiet;
+  quiet.timeoutSeconds = 120;
+  RunResult install =
+      runBinary("/bin/sh",
+                {"-c", "exec cmake --install '" + buildDir().string() + "' --prefix '" +
+                           prefix.string() + "' --component go_runtime"},
+                quiet);
+  ASSERT_EQ(install.status, 0) << install.out << install.err;
+
+  // The module's source and the guide; no tests or test data.
+  const fs::path installed = prefix / "share/zavrin/go/translate";
+  EXPECT_TRUE(fs::is_regular_file(installed / "go.mod"));
+  EXPECT_TRUE(fs::is_regular_file(prefix / "share/doc/zavrin/using_in_go.md"));
+  EXPECT_EQ(readFile(installed / "go.mod"), readFile(runtimeSourceDir() / "go.mod"));
+  size_t sources = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(installed)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_FALSE(name.ends_with("_test.go") || name == "testdata") << entry.path();
+    if (name.ends_with(".go")) {
+      ++sources;
+      EXPECT_EQ(readFile(entry.path()), readFile(runtimeSourceDir() / name)) << name;
+    }
+  }
+  EXPECT_GT(sources, 0u);
+
+  // An application of its own: its go.mod points at the installed copy, its constants
+  // and compiled files come from zavrin.
+  const fs::path app = dir / "app";
+  writeFile(app / "go.mod",
+            "module example.com/app\n\ngo 1.19\n\nrequire zavrin.dev/translate v0.0.0\n\n"
+            "replace zavrin.dev/translate => " +
+                installed.string() + "\n\nreplace golang.org/x/text => " + kOfflineXText +
+                "\n");
+  writeFile(app / "main.go", R"(package main
+
+import (
+	"fmt"
+	"os"
+
+	"example.com/app/const/Shop"
+	"zavrin.dev/translate"
+)
+
+func main() {
+	catalog, err := translate.Load("compiled-gzip", "en")
+	if err != nil {
+		fmt.Println(err)
+		os.Exit(1)
+	}
+	fmt.Println(catalog.Match("de-CH").Text(Shop.Welcome, "Ada"))
+	fmt.Println(catalog.Default().Plural(Shop.Apples, 1234))
+}
+)");
+  ASSERT_NO_FATAL_FAILURE(compileFixtureInto(dir, app));
+  RunResult run = runGo({"run", "."}, app, dir.path());
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(run.out, "Willkommen im Quartierladen, Ada!\n1,234 apples\n");
+}
+
+// What the README's example command runs: zavrin in examples/, then `go run .` in
+// examples/go with its go.mod as committed (the runtime found at ../../runtime/go).
+TEST(GoRuntime, ExampleProgramRendersEveryLanguage) {
+  if (!haveGo()) GTEST_SKIP() << "no Go toolchain";
+  TempDir dir;
+  const fs::path examples = dir / "examples";
+  fs::copy(fs::path(ZAVRIN_SOURCE_DIR) / "examples", examples, fs::copy_options::recursive);
+  fs::remove_all(examples / "compiled");  // outputs of an earlier example run, if any
+  fs::remove_all(examples / "go/const");
+  fs::create_directories(examples / "compiled");
+  fs::create_directories(examples / "go/const");
+  fs::create_directories(dir / "runtime");
+  fs::create_directory_symlink(runtimeSourceDir(), dir / "runtime/go");
+  const std::string goMod = readFile(examples / "go/go.mod");
+
+  RunOptions inExamples;
+  inExamples.cwd = examples;
+  RunResult run = runZavrin({}, inExamples);
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  RunResult go = runGo({"run", "."}, examples / "go", dir.path());
+  ASSERT_EQ(go.status, 0) << go.out << go.err;
+  for (const char* line : {
+           "== de: Deutsch, falls back to en-US ==\n",
+           "== de-AT: Deutsch (Österreich), falls back to de ==\n",
+           "== en-US: English (United States) ==\n",
+           "== fr: Français, falls back to en-US ==\n",
+           "  Cart (1234)     You have 1,234 items in your cart\n",
+           "  Total           Summe: 00042.50 EUR\n",
+           "  Last login      Letzte Anmeldung: 05.03.2024 um 14:07\n",
+           "  Welcome         Bienvenue dans Zavrin Notes, Ada !\n",
+           "  Retry (90)      Zavrin Notes could not connect. Retrying later\n",
+       }) {
+    EXPECT_NE(go.out.find(line), std::string::npos) << line << "\n" << go.out;
+  }
+  // Running the example leaves its module as committed.
+  EXPECT_EQ(readFile(examples / "go/go.mod"), goMod);
+  EXPECT_FALSE(fs::exists(examples / "go/go.sum"));
+}
+
+}  // namespace
+}  // namespace zavrin::testing
