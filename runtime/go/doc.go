@@ -63,8 +63,9 @@
 // HexLower %x, HexUpper %X, Scientific %e, Floating %f, Bool %t, Anything %v.
 // IntegerWithSymbols (%d) and FloatWithSymbols are formatted by a
 // golang.org/x/text/message printer of the language, with its digit grouping and decimal
-// separator; FloatWithSymbols uses %.<precision>f when the record has a precision and the
-// shortest exact form (%v) otherwise. Currency takes a golang.org/x/text/currency Amount,
+// separator; FloatWithSymbols uses %.<precision>f when the record has a precision and
+// otherwise as many decimals as the shortest form that reads back as the same number,
+// always positional (1e6 renders 1,000,000, never in scientific notation). Currency takes a golang.org/x/text/currency Amount,
 // rendered with the currency's symbol in the language's number format. DateTime takes a
 // time.Time (or *time.Time) formatted by the record's strftime specifier, with English
 // month and day names and the conversions %a %A %b %B %h %c %C %d %D %e %F %H %I %j %k %l

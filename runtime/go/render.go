@@ -4,6 +4,7 @@ import (
 	"bytes"
 	"fmt"
 	"strconv"
+	"strings"
 	"sync"
 	"time"
 
@@ -283,7 +284,9 @@ func (c *call) appendVariable(buf []byte, typ, fb byte, width, prec int, spec []
 	case typeIntegerWithSymbols, typeFloatWithSymbols:
 		verb := verbs[typ]
 		if typ == typeFloatWithSymbols && prec < 0 && isNumber(arg) {
-			verb = 'v' // the shortest form that reads back as the same number
+			// Without a precision the number shows as many decimals as the shortest form
+			// that reads back as the same number, always in positional notation.
+			verb, prec = 'f', shortestDecimals(arg)
 		}
 		var f formatBytes
 		w := appendWriter{buf}
@@ -391,6 +394,24 @@ func (w *appendWriter) Write(p []byte) (int, error) {
 }
 
 // isNumber reports whether arg is of a basic integer or floating-point type.
+// shortestDecimals is the number of digits after the decimal point of the shortest
+// positional form of a float that reads back as the same value (0 for integers).
+func shortestDecimals(arg any) int {
+	var text string
+	switch v := arg.(type) {
+	case float64:
+		text = strconv.FormatFloat(v, 'f', -1, 64)
+	case float32:
+		text = strconv.FormatFloat(float64(v), 'f', -1, 32)
+	default:
+		return 0
+	}
+	if dot := strings.IndexByte(text, '.'); dot >= 0 {
+		return len(text) - dot - 1
+	}
+	return 0
+}
+
 func isNumber(arg any) bool {
 	switch arg.(type) {
 	case int, int8, int16, int32, int64, uint, uint8, uint16, uint32, uint64, uintptr, float32, float64:

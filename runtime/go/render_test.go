@@ -129,6 +129,11 @@ func TestVariables(t *testing.T) {
 		// Digit grouping and decimal separator of the language asked.
 		{"en", idSymbols, []any{1234567, 1234.5, 0.5}, "1,234,567|1,234.5|0.50|   1,234,567"},
 		{"de", idSymbols, []any{1234567, 1234.5, 0.5}, "1.234.567|1.234,5|0,50|   1.234.567"},
+		// Without a precision, large and tiny floats stay positional, never scientific.
+		{"en", idSymbols, []any{1234567, 1234567.891, 0.5}, "1,234,567|1,234,567.891|0.50|   1,234,567"},
+		{"en", idSymbols, []any{1234567, 1e6, 0.5}, "1,234,567|1,000,000|0.50|   1,234,567"},
+		{"en", idSymbols, []any{1234567, 0.00001234, 0.5}, "1,234,567|0.00001234|0.50|   1,234,567"},
+		{"en", idSymbols, []any{1234567, float32(2.5), 0.5}, "1,234,567|2.5|0.50|   1,234,567"},
 		{"fr", idSymbols, []any{-1234, 2.25, 3.0}, "-1\u00a0234|2,25|3,00|      -1\u00a0234"},
 		{"en", idMoney, []any{currency.EUR.Amount(1234.5)}, "Pay € 1,234.50 now, [€ 1,234.50  ]"},
 		{"en", idMoney, []any{currency.USD.Amount(3)}, "Pay $ 3.00 now, [$ 3.00      ]"},
