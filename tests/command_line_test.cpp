@@ -97,6 +97,20 @@ void writeSmallProject(const fs::path& dir) {
          "  MissingPluralRule: \"?\"\nMain:\n  Hello: Bonjour\n";
 }
 
+TEST_F(BinaryTest, PathSettingWithANulByteIsRefusedBeforeAnyRun) {
+  // Read up to the NUL byte, the path would name the existing "translations".
+  writeSmallProject(dir_);
+  std::ofstream(dir_ / "settings-zavrin.json") << R"({"InputPath": "translations\u0000x"})";
+  Outcome o = run({"-t"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.out,
+            "Errors: Directory “Input path” at “translations\\x00x/” could not be opened: A path "
+            "cannot hold a NUL byte\n" +
+                std::string(80, '-') + "\n");
+  EXPECT_FALSE(fs::exists(dir_ / "compiled/en-US.gtr.gz"));
+}
+
 TEST_F(BinaryTest, DisplaySwitchesShapeTheReportOfARealRun) {
   writeSmallProject(dir_);
   const std::string warnings = std::string(80, '-') +

@@ -189,6 +189,49 @@ TEST_F(HostileRun, HugeSingleValueIsRefusedUnlessBigStringsAreAllowed) {
   expectPeakRssBelow(allowed, boundKb(big));
 }
 
+// A language file that grows while it is read, to a gigabyte of holes, is read only to its
+// size when opened plus the margin and refused; whatever happens to a language file that
+// is read ahead of its turn, it is opened and read once, with the messages of its turn.
+TEST_F(HostileRun, LanguageFilesAreReadOnceAndNotPastWhatTheirSizePromised) {
+#ifdef ZAVRIN_SANITIZED
+  GTEST_SKIP() << "the sanitizer runtime must be loaded first; preloading is not possible";
+#endif
+  writeFile(dir_ / "tr/en.yaml", std::string(kSettingsBlockYaml) + "Main:\n  Hello: Hi\n");
+  const std::string french =
+      "Settings:\n  LanguageIdentifier: fr\n  LanguageName: French\n"
+      "  MissingPluralRule: \"m\"\nMain:\n  Hello: Salut\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* growTo;  // bytes, or null: the file does not grow
+    const char* says;    // in the report
+  };
+  const Case cases[] = {
+      {"grows to 1 GiB", french, "1073741824",
+       "Lang “fr”: Could not load language file “fr.yaml”: Error reading the file: File grew by "
+       "more than 65536 bytes while it was read\n"},
+      {"does not parse", "Settings: [\n", nullptr,
+       "Lang “fr”: Could not load language file “fr.yaml”: Error reading the file: Error parsing "
+       "YAML File: while parsing a flow node at line 2, column 1: did not find expected node "
+       "content at line 2, column 1\n"},
+      {"parses", french, nullptr, "Success\n"},
+  };
+  const std::string countFile = (dir_ / "opens.txt").string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(dir_ / "tr/fr.yaml", c.text);
+    RunOptions options;
+    options.cwd = dir_.path();
+    options.env = {std::string("LD_PRELOAD=") + ZAVRIN_GROW_LIBRARY, "ZAVRIN_WATCH_FILE=fr.yaml",
+                   "ZAVRIN_OPEN_COUNT_FILE=" + countFile};
+    if (c.growTo) options.env.push_back(std::string("ZAVRIN_GROW_TO=") + c.growTo);
+    RunResult r = runZavrin({"-i"}, options);
+    EXPECT_THAT(r.out, HasSubstr(c.says));
+    EXPECT_EQ(readFile(countFile), "1\n") << "opens of fr.yaml";
+    expectPeakRssBelow(r, 64 * 1024);
+  }
+}
+
 // Every one of a huge number of errors is reported, in file order.
 TEST_F(HostileRun, FileFullOfErrorsReportsEveryOneInOrder) {
   const size_t count = kSanitized ? 20000 : 200000;

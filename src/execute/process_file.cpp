@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <functional>
+#include <utility>
 
 #include "execute/driver.h"
 #include "translate/file_stream.h"
@@ -87,13 +88,11 @@ TextReadAhead readTextAhead(const ProcessSettings& settings, const ProcessedFile
   if (extension != "yaml" && extension != "json") return {};
   auto opened = FileSource::open(textPath);
   if (!opened.ok()) return {};
-  auto bytes = translate::readAll(*opened.value, translate::kMaxTextFileBytes);
-  if (!bytes.ok()) return {};
-  auto parsed = extension == "yaml" ? translate::fromYamlFile(std::move(bytes.value))
-                                    : translate::fromJsonFile(std::move(bytes.value),
-                                                              settings.AllowJSONTrailingComma);
-  if (!parsed.ok()) return {};
-  return {std::move(parsed.value)};
+  const LanguageTextFile kind = extension == "yaml" ? translate::LanguageTextFileYAML
+                                : settings.AllowJSONTrailingComma
+                                    ? translate::LanguageTextFileJSONTrailingComma
+                                    : translate::LanguageTextFileJSON;
+  return {true, kind.Parse(*opened.value)};
 }
 
 namespace {
@@ -136,12 +135,12 @@ Error loadBody(const ProcessSettings& settings, ProcessedFile& file, bool single
   }
 
   file.Flags &= ~Load_NotAttempted;
-  // A document parsed ahead stands for the opened file; the default language, which
-  // builds the dictionary, is never parsed ahead.
-  std::unique_ptr<translate::TextDocument> parsed;
-  if (ahead != nullptr && !isDefault) parsed = std::move(ahead->document);
+  // A file read ahead stands for the opened file; the default language, which builds the
+  // dictionary, is never read ahead.
+  TextReadAhead taken;
+  if (ahead != nullptr && !isDefault) taken = std::exchange(*ahead, TextReadAhead{});
   std::unique_ptr<FileSource> source;
-  if (!parsed) {
+  if (!taken.read) {
     auto opened = FileSource::open(textPath);
     if (!opened.ok()) {
       file.Flags |= Load_NotFound;
@@ -165,7 +164,7 @@ Error loadBody(const ProcessSettings& settings, ProcessedFile& file, bool single
            "” must be yaml or json";
   }
 
-  auto loaded = parsed      ? kind.LoadParsed(*parsed, settings.AllowBigStrings)
+  auto loaded = taken.read  ? kind.LoadParsed(taken.parsed, settings.AllowBigStrings)
                 : isDefault ? kind.LoadDefault(*source, settings.AllowBigStrings)
                             : kind.Load(*source, settings.AllowBigStrings);
   source.reset();

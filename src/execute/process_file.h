@@ -45,10 +45,13 @@ CompiledLoad loadCompiledDictionary(const ProcessSettings& settings);
 CompiledLoad loadCompiledTranslation(const ProcessSettings& settings, ProcessedFile& file,
                                      const std::string& name);
 
-// A language's text file read and parsed before its turn came. Only a successful parse is
-// kept, so that any failure is met again, and reported the usual way, in its turn.
+// A language's text file read and parsed before its turn came: the document, or the
+// failure of its reading or parsing, worded as a load in its turn would word it, so that
+// the file is read only once. Nothing is kept when the file was not read (its compiled
+// file looked up to date, or it could not be opened): its turn meets that again.
 struct TextReadAhead {
-  std::unique_ptr<translate::TextDocument> document;
+  bool read = false;
+  translate::Result<std::unique_ptr<translate::TextDocument>> parsed;
 };
 
 // Reads and parses the text file of `file` (never the default language's) unless its

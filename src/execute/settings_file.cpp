@@ -56,8 +56,15 @@ const FileField* findField(std::string_view key) {
   return nullptr;
 }
 
+// The kind's name with its article: "a number", "an array".
+std::string withArticle(JsonValue::Kind kind) {
+  const std::string_view name = jsonKindName(kind);
+  const bool vowel = name.starts_with('a') || name.starts_with('o');
+  return (vowel ? "an " : "a ") + std::string(name);
+}
+
 std::string wrongKind(const FileField& field, JsonValue::Kind kind, std::string_view wanted) {
-  return "the value of “" + std::string(field.name) + "” is a " + std::string(jsonKindName(kind)) +
+  return "the value of “" + std::string(field.name) + "” is " + withArticle(kind) +
          ", but must be a " + std::string(wanted);
 }
 
@@ -69,7 +76,7 @@ Error decodeSettingsFile(std::string_view json, ProcessSettings& settings) {
   const JsonValue& root = parsed.value;
   if (root.kind == JsonValue::Kind::Null) return std::nullopt;
   if (root.kind != JsonValue::Kind::Object) {
-    return "the settings must be a JSON object, not a " + std::string(jsonKindName(root.kind));
+    return "the settings must be a JSON object, not " + withArticle(root.kind);
   }
   // Decoded into a copy, so that a failure leaves the caller's record as it was.
   ProcessSettings decoded = settings;

@@ -106,8 +106,13 @@ TEST(SettingsFileTest, RejectsWrongKindsAndInvalidJson) {
       {R"({"compresscompiled": "yes"})",
        "the value of “CompressCompiled” is a string, but must be a boolean"},
       {R"({"DefaultLanguage": ["en"]})",
-       "the value of “DefaultLanguage” is a array, but must be a string"},
-      {"[]", "the settings must be a JSON object, not a array"},
+       "the value of “DefaultLanguage” is an array, but must be a string"},
+      {R"({"AllowBigStrings": {}})",
+       "the value of “AllowBigStrings” is an object, but must be a boolean"},
+      {R"({"AllowBigStrings": 1e400})",
+       "the value of “AllowBigStrings” is a number, but must be a boolean"},
+      {"[]", "the settings must be a JSON object, not an array"},
+      {"12", "the settings must be a JSON object, not a number"},
       {"\"x\"", "the settings must be a JSON object, not a string"},
       {"", "unexpected end of JSON input"},
       {"{\"InputPath\": \"a\"", "unexpected end of JSON input"},
@@ -196,6 +201,30 @@ TEST_F(CheckSettingsTest, RegularFileIsNotADirectory) {
   s.OutputCompiled = false;
   EXPECT_EQ(s.checkSettings(), "Tried to read directory “Input path” at “" + root_ +
                                    "file/” but it is not a directory");
+}
+
+TEST_F(CheckSettingsTest, PathsWithANulByteAreRefused) {
+  // The part before the NUL byte exists: cut there, each path would pass.
+  const std::string in = mkdir("in");
+  ProcessSettings s;
+  s.InputPath = in + std::string("\0x", 2);
+  s.GoOutputPath = in + std::string("/\0", 2);
+  s.CompiledOutputPath = in;
+  EXPECT_EQ(s.checkSettings(),
+            "Directory “Input path” at “" + in +
+                "\\x00x/” could not be opened: A path cannot hold a NUL byte\n"
+                "Directory “Go dictionary path” at “" +
+                in + "/\\x00/” could not be opened: A path cannot hold a NUL byte");
+  EXPECT_EQ(s.InputPath, in + std::string("\0x/", 3));
+
+  // The same from the settings file, where JSON writes the byte as an escape.
+  ProcessSettings fromFile;
+  ASSERT_EQ(decodeSettingsFile(R"({"CompiledOutputPath": "out\u0000x"})", fromFile), std::nullopt);
+  fromFile.InputPath = in;
+  fromFile.OutputGoDictionary = false;
+  EXPECT_EQ(fromFile.checkSettings(),
+            "Directory “Compiled output path” at “out\\x00x/” could not be opened: A path cannot "
+            "hold a NUL byte");
 }
 
 TEST_F(CheckSettingsTest, OutputsThatAreOffAreNotChecked) {

@@ -30,8 +30,11 @@ constexpr mode_t kSettingsFileMode = 0666;
 translate::Error readSettingsFile(execute::ProcessSettings& settings) {
   auto bytes = translate::readRegularFile(kSettingsFileName, execute::kMaxSettingsFileBytes);
   if (!bytes.ok()) {
-    return "Could not read settings file “" + std::string(kSettingsFileName) +
-           "”: " + *bytes.error + "\nUse --create-settings to create it.";
+    // The hint only helps when there is no file; creating one would replace an existing
+    // file that is too large or unreadable.
+    const bool missing = !translate::statPath(kSettingsFileName).exists;
+    return "Could not read settings file “" + std::string(kSettingsFileName) + "”: " +
+           *bytes.error + (missing ? "\nUse --create-settings to create it." : "");
   }
   if (auto error = execute::decodeSettingsFile(bytes.value, settings)) {
     return "Could not read settings file “" + std::string(kSettingsFileName) + "”: " + *error;

@@ -111,12 +111,20 @@ TEST_F(RunTest, SettingsFileProblems) {
     EXPECT_EQ(err_.str(), c.message) << c.what;
     EXPECT_EQ(out_.str(), "") << c.what;
   }
+  // The hint to create the file is given only when there is none.
+  fs::remove(execute::kSettingsFileName);
+  {
+    std::ofstream big(execute::kSettingsFileName);
+    big << "{\"GoDictHeader\": \"" << std::string(execute::kMaxSettingsFileBytes, 'x') << "\"}";
+  }
+  EXPECT_EQ(run({}), kExitFailure);
+  EXPECT_EQ(err_.str(),
+            "Could not read settings file “settings-zavrin.json”: File is larger than 1048576 "
+            "bytes\n");
   fs::remove(execute::kSettingsFileName);
   fs::create_directory(execute::kSettingsFileName);
   EXPECT_EQ(run({}), kExitFailure);
-  EXPECT_EQ(err_.str(),
-            "Could not read settings file “settings-zavrin.json”: Is a directory\n"
-            "Use --create-settings to create it.\n");
+  EXPECT_EQ(err_.str(), "Could not read settings file “settings-zavrin.json”: Is a directory\n");
 }
 
 TEST_F(RunTest, ModeConflictsFailAfterTheSettingsFileIsRead) {

@@ -31,6 +31,9 @@ class ByteSource {
   virtual ReadResult read(uint8_t* buffer, size_t n) = 0;
   // The number of bytes left when the source knows it (a plain file, a buffer), else -1.
   virtual int64_t remainingHint() const { return -1; }
+  // The most bytes the source will still deliver, when it promises a bound (a buffer: what
+  // is left; a plain file: see FileSource), else -1. Unlike the hint, never exceeded.
+  virtual int64_t remainingBound() const { return -1; }
 };
 
 class ByteSink {
@@ -51,6 +54,7 @@ class MemorySource : public ByteSource {
   explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
   ReadResult read(uint8_t* buffer, size_t n) override;
   int64_t remainingHint() const override { return static_cast<int64_t>(bytes_.size() - pos_); }
+  int64_t remainingBound() const override { return remainingHint(); }
 
  private:
   std::string_view bytes_;
@@ -75,7 +79,8 @@ class DiscardSink : public ByteSink {
   using ByteSink::write;
 };
 
-// Reads a source to its end, refusing more than `limit` bytes.
+// Reads a source to its end, refusing more than `limit` bytes. A source of known size above
+// the limit is refused before anything is read; with a bound, the result is allocated once.
 Result<std::string> readAll(ByteSource& source, uint64_t limit);
 
 }  // namespace zavrin::translate

@@ -78,6 +78,7 @@ FileSource::~FileSource() {
 
 ReadResult FileSource::read(uint8_t* buffer, size_t n) {
   ReadResult result;
+  if (n > cap_ - pos_) n = static_cast<size_t>(cap_ - pos_);
   while (result.count < n) {
     ssize_t r = ::read(fd_, buffer + result.count, n - result.count);
     if (r < 0) {
@@ -92,11 +93,32 @@ ReadResult FileSource::read(uint8_t* buffer, size_t n) {
     result.count += static_cast<size_t>(r);
     pos_ += static_cast<uint64_t>(r);
   }
-  return result;
+  return pos_ == cap_ ? checkEndAtCap(result) : result;
+}
+
+ReadResult FileSource::checkEndAtCap(ReadResult result) {
+  uint8_t probe;
+  for (;;) {
+    ssize_t r = ::read(fd_, &probe, 1);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      result.error = systemErrorText(errno);
+    } else if (r == 0) {
+      result.end = true;
+    } else {
+      result.error = "File grew by more than " + std::to_string(kFileGrowthMargin) +
+                     " bytes while it was read";
+    }
+    return result;
+  }
 }
 
 int64_t FileSource::remainingHint() const {
   return pos_ >= size_ ? 0 : static_cast<int64_t>(size_ - pos_);
+}
+
+int64_t FileSource::remainingBound() const {
+  return static_cast<int64_t>(cap_ - pos_);
 }
 
 Result<std::unique_ptr<AtomicFileWriter>> AtomicFileWriter::create(const std::string& path,

@@ -28,19 +28,32 @@ struct FileStatus {
 
 FileStatus statPath(const std::string& path);
 
+// Bytes a file may grow by while it is read. A file that is appended to meanwhile, or
+// extended to gigabytes of holes, must not make its reader take memory or time beyond what
+// its size promised when it was opened; an editor's save rewrites a translation file whole
+// and is seen again by the next run, so a larger growth is refused rather than followed.
+inline constexpr uint64_t kFileGrowthMargin = 64 * 1024;
+
 // A regular file opened for reading. Opening anything else (a FIFO, a device, a directory)
-// fails, since reading it to its end could block or never end.
+// fails, since reading it to its end could block or never end. At most its size when
+// opened plus kFileGrowthMargin bytes are delivered; a file that holds more by then ends
+// the read with an error.
 class FileSource : public ByteSource {
  public:
   static Result<std::unique_ptr<FileSource>> open(const std::string& path);
   ~FileSource() override;
   ReadResult read(uint8_t* buffer, size_t n) override;
   int64_t remainingHint() const override;
+  int64_t remainingBound() const override;
 
  private:
-  explicit FileSource(int fd, uint64_t size) : fd_(fd), size_(size) {}
+  explicit FileSource(int fd, uint64_t size)
+      : fd_(fd), size_(size), cap_(size + kFileGrowthMargin) {}
+  // Called at the cap: the end of the file, or an error when it grew beyond the margin.
+  ReadResult checkEndAtCap(ReadResult result);
   int fd_;
-  uint64_t size_;
+  uint64_t size_;  // when opened
+  uint64_t cap_;   // the most bytes delivered
   uint64_t pos_ = 0;
 };
 

@@ -178,6 +178,11 @@ class TreeBuilder {
   std::string error_;
 };
 
+// The reader's flags: iterative, so that nesting never exhausts the stack; numbers handed
+// over as their source text.
+constexpr unsigned kParseFlags =
+    rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
+
 std::string describe(const rapidjson::ParseResult& result) {
   std::string text = rapidjson::GetParseError_En(result.Code());
   if (!text.empty() && text.back() == '.') text.pop_back();
@@ -185,6 +190,50 @@ std::string describe(const rapidjson::ParseResult& result) {
 }
 
 }  // namespace
+}  // namespace zavrin::translate
+
+// RapidJSON computes a double for every number on the way, also when it hands over only
+// the source text, and refuses a number beyond a double's range ("Number too big to be
+// stored in double": 1e400, an integer of 311 digits). Only the text is kept here, so this
+// reader's own number scan takes the place of RapidJSON's: the same grammar, the same error
+// codes at the same offsets, and the text handed over whatever its value. The text of a
+// document is NUL-terminated and holds no other NUL byte, so the scan needs no length.
+template <>
+template <>
+void rapidjson::Reader::ParseNumber<zavrin::translate::kParseFlags>(
+    rapidjson::StringStream& is, zavrin::translate::TreeBuilder& handler) {
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  const char* const begin = is.src_;
+  const char* p = begin;
+  const auto fail = [&](rapidjson::ParseErrorCode code, const char* at) {
+    SetParseError(code, static_cast<size_t>(at - is.head_));
+  };
+  if (*p == '-') ++p;
+  if (*p == '0') {
+    ++p;
+  } else if (*p >= '1' && *p <= '9') {
+    while (isDigit(*p)) ++p;
+  } else {
+    return fail(kParseErrorValueInvalid, p);
+  }
+  if (*p == '.') {
+    ++p;
+    if (!isDigit(*p)) return fail(kParseErrorNumberMissFraction, p);
+    while (isDigit(*p)) ++p;
+  }
+  if (*p == 'e' || *p == 'E') {
+    ++p;
+    if (*p == '+' || *p == '-') ++p;
+    if (!isDigit(*p)) return fail(kParseErrorNumberMissExponent, p);
+    while (isDigit(*p)) ++p;
+  }
+  is.src_ = p;
+  if (!handler.RawNumber(begin, static_cast<rapidjson::SizeType>(p - begin), false)) {
+    fail(kParseErrorTermination, begin);
+  }
+}
+
+namespace zavrin::translate {
 
 Result<std::unique_ptr<TextDocument>> fromJsonFile(std::string data, bool allowTrailingComma) {
   using R = Result<std::unique_ptr<TextDocument>>;
@@ -206,9 +255,7 @@ Result<std::unique_ptr<TextDocument>> fromJsonFile(std::string data, bool allowT
   TreeBuilder builder(document->arena, hasSurrogateEscape(text));
   rapidjson::Reader reader;
   rapidjson::StringStream stream(text.c_str() + start);
-  constexpr unsigned kFlags =
-      rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
-  const rapidjson::ParseResult result = reader.Parse<kFlags>(stream, builder);
+  const rapidjson::ParseResult result = reader.Parse<kParseFlags>(stream, builder);
   if (result.IsError()) {
     const std::string description = builder.error().empty() ? describe(result) : builder.error();
     return R::failure("Error parsing JSON File: " + description +

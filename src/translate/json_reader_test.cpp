@@ -20,8 +20,8 @@ std::string tree(const std::string& json, bool allowTrailingComma = false) {
 
 TEST(JsonReader, BuildsTheOrderedTree) {
   struct Case {
-    const char* json;
-    const char* tree;
+    std::string json;
+    std::string tree;
   };
   const Case cases[] = {
       {"{}", "{}"},
@@ -33,6 +33,11 @@ TEST(JsonReader, BuildsTheOrderedTree) {
       // numbers keep their source text
       {R"({"a": 1.50, "b": 1.0, "c": -0, "d": 1e3, "e": 1E+03, "f": 12345678901234567890123})",
        "{a: 1.50, b: 1.0, c: -0, d: 1e3, e: 1E+03, f: 12345678901234567890123}"},
+      // also beyond the range of a double
+      {R"({"a": 1e400, "b": -1E+400, "c": 1e-400, "d": 0.5e99999999999, "e": [2]})",
+       "{a: 1e400, b: -1E+400, c: 1e-400, d: 0.5e99999999999, e: [2]}"},
+      {"[1" + std::string(310, '0') + ".5]", "[1" + std::string(310, '0') + ".5]"},
+      {"-" + std::string(311, '9'), "-" + std::string(311, '9')},
       // escapes are resolved in names and texts
       {R"({"k\u00e9y": "tab\there \"q\" \ud83d\ude00 \/"})",
        "{k\xC3\xA9y: tab\there \"q\" \xF0\x9F\x98\x80 /}"},
@@ -72,6 +77,16 @@ TEST(JsonReader, ReportsErrorsWithLineAndColumn) {
        "Error parsing JSON File: Invalid escape: a lone UTF-16 surrogate at line 1, column 26"},
       {"{\"a\": \"\\uD800x\"}",
        "Error parsing JSON File: The surrogate pair in string is invalid at line 1, column 8"},
+      // malformed numbers, whatever their size
+      {"[-]", "Error parsing JSON File: Invalid value at line 1, column 3"},
+      {"[1.e3]", "Error parsing JSON File: Miss fraction part in number at line 1, column 4"},
+      {"[1e400e]",
+       "Error parsing JSON File: Missing a comma or ']' after an array element at line 1, "
+       "column 7"},
+      {"[1E+]", "Error parsing JSON File: Miss exponent in number at line 1, column 5"},
+      {"[01]",
+       "Error parsing JSON File: Missing a comma or ']' after an array element at line 1, "
+       "column 3"},
   };
   for (const Case& c : cases) {
     auto parsed = fromJsonFile(c.json, false);

@@ -115,24 +115,29 @@ std::shared_ptr<languageDict> LanguageFile::CurrentDictionary() {
 TextLoadResult LanguageTextFile::loadReal(ByteSource& source,
                                           std::shared_ptr<languageDict> dictionary,
                                           bool allowBigStrings) const {
-  TextLoadResult result;
-  if (kind < 1 || kind > 3) {
-    result.error = "Invalid LanguageTextFile type given";
-    return result;
-  }
-  Result<std::string> data = readAll(source, kMaxTextFileBytes);
-  if (!data.ok()) {
-    result.error = "Error reading the file: " + *data.error;
-    return result;
-  }
-  Result<std::unique_ptr<TextDocument>> doc = kind == 1
-                                                  ? fromYamlFile(std::move(data.value))
-                                                  : fromJsonFile(std::move(data.value), kind == 3);
-  if (!doc.ok()) {
-    result.error = "Error reading the file: " + *doc.error;
-    return result;
-  }
+  if (kind < 1 || kind > 3) return {nullptr, {}, "Invalid LanguageTextFile type given"};
+  Result<std::unique_ptr<TextDocument>> doc = Parse(source);
+  if (!doc.ok()) return {nullptr, {}, doc.error};
   return assembleLanguage(*doc.value, std::move(dictionary), allowBigStrings);
+}
+
+Result<std::unique_ptr<TextDocument>> LanguageTextFile::Parse(ByteSource& source) const {
+  using R = Result<std::unique_ptr<TextDocument>>;
+  if (kind < 1 || kind > 3) return R::failure("Invalid LanguageTextFile type given");
+  Result<std::string> data = readAll(source, kMaxTextFileBytes);
+  if (!data.ok()) return R::failure("Error reading the file: " + *data.error);
+  R doc = kind == 1 ? fromYamlFile(std::move(data.value))
+                    : fromJsonFile(std::move(data.value), kind == 3);
+  if (!doc.ok()) return R::failure("Error reading the file: " + *doc.error);
+  return doc;
+}
+
+TextLoadResult LanguageTextFile::LoadParsed(const Result<std::unique_ptr<TextDocument>>& parsed,
+                                            bool allowBigStrings) const {
+  if (!currentDictionary) return {nullptr, {}, kNotLoaded};
+  if (parsed.ok()) return LoadParsed(*parsed.value, allowBigStrings);
+  if (kind < 1 || kind > 3) return {nullptr, {}, "Invalid LanguageTextFile type given"};
+  return {nullptr, {}, parsed.error};
 }
 
 TextLoadResult LanguageTextFile::LoadParsed(const TextDocument& document,

@@ -45,6 +45,11 @@ struct LanguageTextFile {
   // (fromYamlFile, or fromJsonFile with trailing commas for kind 3), so that parsing can
   // run before a dictionary is current: the same checks, results and messages as Load.
   TextLoadResult LoadParsed(const TextDocument& document, bool allowBigStrings) const;
+  // Reads and parses a file the way Load does, failures worded as Load words them; its
+  // result, failed or not, goes to the LoadParsed below, so a file is read only once.
+  Result<std::unique_ptr<TextDocument>> Parse(ByteSource& source) const;
+  TextLoadResult LoadParsed(const Result<std::unique_ptr<TextDocument>>& parsed,
+                            bool allowBigStrings) const;
   TextLoadResult loadReal(ByteSource& source, std::shared_ptr<languageDict> dictionary,
                           bool allowBigStrings) const;
 };

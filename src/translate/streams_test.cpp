@@ -152,6 +152,73 @@ TEST_F(TempDir, FileSourceReadsRegularFilesOnly) {
   EXPECT_EQ(readRegularFile(file, 7).value, "content");
 }
 
+// Hands on what its source delivers and counts it.
+class CountingSource : public ByteSource {
+ public:
+  explicit CountingSource(ByteSource& inner) : inner_(inner) {}
+  ReadResult read(uint8_t* buffer, size_t n) override {
+    ReadResult r = inner_.read(buffer, n);
+    delivered += r.count;
+    return r;
+  }
+  int64_t remainingHint() const override { return inner_.remainingHint(); }
+  int64_t remainingBound() const override { return inner_.remainingBound(); }
+  uint64_t delivered = 0;
+
+ private:
+  ByteSource& inner_;
+};
+
+// A file that grows between its opening and its reading (appended to, or extended to
+// gigabytes of holes) is read at most to its size when opened plus the margin, into one
+// buffer of that size, and refused beyond it.
+TEST_F(TempDir, FileThatGrowsWhileReadIsReadOnlyToItsSizePlusTheMargin) {
+  constexpr uint64_t kOpened = 4096;
+  constexpr uint64_t kLimit = 256 << 20;
+  const std::string grew = "File grew by more than 65536 bytes while it was read";
+  struct Case {
+    const char* what;
+    uint64_t grownTo;
+    uint64_t limit;
+    const char* error;  // null: the whole grown file is read
+  };
+  const Case cases[] = {
+      {"by a little", kOpened + 1000, kLimit, nullptr},
+      {"by the margin exactly", kOpened + kFileGrowthMargin, kLimit, nullptr},
+      {"by one byte more", kOpened + kFileGrowthMargin + 1, kLimit, grew.c_str()},
+      {"to 64 GiB of holes", uint64_t{64} << 30, kLimit, grew.c_str()},
+      {"past the limit within the margin", kOpened + 1000, kOpened + 100,
+       "File is larger than 4196 bytes"},
+  };
+  const std::string file = path("growing");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(file, std::ios::trunc) << std::string(kOpened, 'a');
+    auto opened = FileSource::open(file);
+    ASSERT_TRUE(opened.ok());
+    ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(c.grownTo)), 0);
+    CountingSource counted(*opened.value);
+    auto all = readAll(counted, c.limit);
+    EXPECT_LE(counted.delivered, kOpened + kFileGrowthMargin);
+    if (c.error == nullptr) {
+      ASSERT_TRUE(all.ok()) << *all.error;
+      EXPECT_EQ(all.value.size(), c.grownTo);
+      EXPECT_LE(all.value.capacity(), kOpened + kFileGrowthMargin) << "one buffer, never grown";
+    } else {
+      ASSERT_FALSE(all.ok());
+      EXPECT_EQ(*all.error, c.error);
+    }
+  }
+
+  // Larger than the limit when opened: refused before anything is read or reserved.
+  ASSERT_EQ(::truncate(file.c_str(), off_t{8} << 30), 0);
+  auto sparse = FileSource::open(file);
+  ASSERT_TRUE(sparse.ok());
+  CountingSource counted(*sparse.value);
+  EXPECT_EQ(readAll(counted, 4294967295ULL).error, "File is larger than 4294967295 bytes");
+  EXPECT_EQ(counted.delivered, 0u);
+}
+
 TEST_F(TempDir, StatPathTellsKindAndMissingIsNoError) {
   std::ofstream(path("f")) << "12345";
   FileStatus f = statPath(path("f"));

@@ -34,7 +34,8 @@ int digitValue(char c, int base) {
   return d < base ? d : -1;
 }
 
-// [-+]? followed by 0b[01_]+, 0x[0-9a-fA-F_]+, 0 or [1-9][0-9_]*, within 64 bits.
+// [-+]? followed by 0b[01_]+, 0x[0-9a-fA-F_]+, 0[0-7_]+ (octal), 0 or [1-9][0-9_]*, within
+// 64 bits. A leading zero followed by an 8 or a 9 (08, 0_9) is no integer at all.
 bool resolveInt(std::string_view s, std::string& out) {
   bool negative = false;
   if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
@@ -43,16 +44,19 @@ bool resolveInt(std::string_view s, std::string& out) {
   }
   if (s.empty()) return false;
   int base = 10;
+  bool anyDigit = false;
   if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'b')) {
     base = s[1] == 'x' ? 16 : 2;
     s.remove_prefix(2);
-  } else if (s[0] == '0') {
-    if (s.size() != 1) return false;  // a leading zero: octal in one YAML version, not in another
-  } else if (s[0] < '1' || s[0] > '9') {
+  } else if (s.size() >= 2 && s[0] == '0') {
+    // The leading zero is itself an octal digit, so 0_ reads as 0.
+    base = 8;
+    anyDigit = true;
+    s.remove_prefix(1);
+  } else if (s[0] < '0' || s[0] > '9') {
     return false;
   }
   uint64_t value = 0;
-  bool anyDigit = false;
   for (char c : s) {
     if (c == '_') continue;
     const int d = digitValue(c, base);
@@ -90,8 +94,8 @@ bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// [-+]?(\.[0-9]+|[0-9][0-9_]*(\.[0-9_]*)?)([eE][-+]?[0-9]+)? with a point or an exponent,
-// and the infinities and not-a-number forms.
+// [-+]?([0-9][0-9_]*)?\.[0-9_]*([eE][-+]?[0-9]+)? with at least one digit, also without the
+// point when an exponent follows (1e3), and the infinities and not-a-number forms.
 bool resolveFloat(std::string_view s, std::string& out, bool integerAllowed) {
   std::string_view body = s;
   const bool negative = !body.empty() && body[0] == '-';
@@ -115,8 +119,15 @@ bool resolveFloat(std::string_view s, std::string& out, bool integerAllowed) {
     point = true;
     cleaned += '.';
     ++i;
-    if (i == body.size() || !isDigit(body[i])) return false;
-    while (i < body.size() && isDigit(body[i])) cleaned += body[i++];
+    bool anyDigit = false;
+    while (i < body.size() && (isDigit(body[i]) || body[i] == '_')) {
+      if (body[i] != '_') {
+        cleaned += body[i];
+        anyDigit = true;
+      }
+      ++i;
+    }
+    if (!anyDigit) return false;
   } else {
     if (i == body.size() || !isDigit(body[i])) return false;
     while (i < body.size() && (isDigit(body[i]) || body[i] == '_')) {

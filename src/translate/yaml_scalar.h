@@ -20,7 +20,8 @@ inline bool countsAsString(ScalarKind kind) {
 
 // Resolves a plain scalar. For String the text is `plain` itself and `converted` is left
 // alone; for every other kind `converted` receives the text. Integers with a leading zero
-// (0755), sexagesimal numbers (1:30) and integers beyond 64 bits stay strings as written.
+// are octal (0755 reads as 493); sexagesimal numbers (1:30) and integers beyond 64 bits stay
+// strings as written.
 ScalarKind resolvePlainScalar(std::string_view plain, std::string& converted);
 
 // Reads `text` as the kind that an explicit standard tag names ("null", "bool", "int",
