@@ -329,15 +329,16 @@ TEST_F(ProcessFileTest, OutputErrorsNameTheFileAndKeepWarningsAndEarlierOutputs)
   write("translations/en-US.yaml", defaultYaml());
   write("translations/fr.yaml", yamlLanguage("fr", "", {"Hello: Salut"}));
   struct Case {
-    const char* blocked;  // made a directory, so the file cannot replace it
+    const char* blocked;  // made a directory: the target is refused before writing
     std::string error;
     ProcessedFileFlag written;
   } cases[] = {
-      {"dictionary.gtr.gz", "Could not save compiled dictionary file “dictionary.gtr.gz”: ",
+      {"dictionary.gtr.gz",
+       "Could not open compiled dictionary file “dictionary.gtr.gz”: Is a directory",
        OutputSuccess_GoDictionaries},
       {"variables.gtr.gz",
-       "Could not save compiled variable dictionary file “variables.gtr.gz”: ", 0},
-      {"en-US.gtr.gz", "Could not save compiled translation file “en-US.gtr.gz”: ",
+       "Could not open compiled variable dictionary file “variables.gtr.gz”: Is a directory", 0},
+      {"en-US.gtr.gz", "Could not open compiled translation file “en-US.gtr.gz”: Is a directory",
        OutputSuccess_CompiledDictionary},
   };
   for (const auto& c : cases) {
@@ -347,7 +348,7 @@ TEST_F(ProcessFileTest, OutputErrorsNameTheFileAndKeepWarningsAndEarlierOutputs)
     newRun();
     ProcessedFile file = processDefault();
     ASSERT_TRUE(file.Err.has_value()) << c.blocked;
-    EXPECT_TRUE(file.Err->starts_with(c.error)) << *file.Err;
+    EXPECT_EQ(*file.Err, c.error);
     EXPECT_EQ(file.Flags & c.written, c.written) << c.blocked;
     EXPECT_EQ(file.Flags & Language_SuccessNoFallbackSet, 0u) << c.blocked;
     EXPECT_TRUE(leftoverTempFiles().empty()) << c.blocked;
@@ -366,7 +367,7 @@ TEST_F(ProcessFileTest, OutputErrorsNameTheFileAndKeepWarningsAndEarlierOutputs)
   fs::create_directories(path("compiled/fr.gtr.gz"));
   ProcessedFile fr = processOther("fr", "fr.yaml");
   ASSERT_TRUE(fr.Err.has_value());
-  EXPECT_TRUE(fr.Err->starts_with("Could not save compiled translation file “fr.gtr.gz”: "));
+  EXPECT_EQ(*fr.Err, "Could not open compiled translation file “fr.gtr.gz”: Is a directory");
   EXPECT_EQ(fr.Warnings,
             std::vector<std::string>{"General.Bye: Translation is missing from namespace"});
 }
