@@ -39,6 +39,17 @@ class OverlappingRuns : public Project {
     for (const auto& [name, bytes] : good_) setAge(path(name), 50);
   }
 
+  // Children still running when a test ends (a failed check) are killed, never left stopped.
+  void TearDown() override {
+    for (const StartedBinary& child : running_) {
+      kill(child.pid, SIGKILL);
+      waitpid(child.pid, nullptr, 0);
+      close(child.out);
+      close(child.err);
+    }
+    Project::TearDown();
+  }
+
   static void setAge(const fs::path& p, int secondsAgo) {
     const timespec then{time(nullptr) - secondsAgo, 0};
     const timespec times[2] = {then, then};
@@ -59,9 +70,14 @@ class OverlappingRuns : public Project {
     return o;
   }
 
-  StartedBinary start(const std::vector<std::string>& args,
-                      std::vector<std::string> env = {}) const {
-    return testing::startBinary(ZAVRIN_BINARY, args, options(std::move(env)));
+  StartedBinary start(const std::vector<std::string>& args, std::vector<std::string> env = {}) {
+    running_.push_back(testing::startBinary(ZAVRIN_BINARY, args, options(std::move(env))));
+    return running_.back();
+  }
+
+  RunResult finish(const StartedBinary& child, RunResult early = {}) {
+    std::erase_if(running_, [&](const StartedBinary& c) { return c.pid == child.pid; });
+    return testing::finishBinary(child, kPatienceSeconds, std::move(early));
   }
 
   // Environment that stops the binary just before its file-changing call number `call`.
@@ -120,6 +136,7 @@ class OverlappingRuns : public Project {
   }
 
   std::map<std::string, std::string> good_;
+  std::vector<StartedBinary> running_;
 };
 
 // Two runs that both write the default language's outputs (two CI jobs on one checkout),
@@ -129,7 +146,17 @@ TEST_F(OverlappingRuns, PairsOfRunsNeverFailAndNeverTearAnOutput) {
   std::atomic<bool> done = false;
   std::atomic<int> torn = 0;
   std::string tornName;
-  std::thread reader([&] {
+  std::thread reader;
+  // Stops the reader however the test ends.
+  struct Joiner {
+    std::atomic<bool>& done;
+    std::thread& thread;
+    ~Joiner() {
+      done = true;
+      if (thread.joinable()) thread.join();
+    }
+  } joiner{done, reader};
+  reader = std::thread([&] {
     while (!done) {
       for (const auto& [name, bytes] : good_) {
         std::ifstream in(path(name), std::ios::binary);
@@ -149,8 +176,7 @@ TEST_F(OverlappingRuns, PairsOfRunsNeverFailAndNeverTearAnOutput) {
     fs::remove(path("const/NamespaceHashes.json"));
     StartedBinary fr = start({"fr"});
     StartedBinary de = start({"de"});
-    for (RunResult r : {testing::finishBinary(fr, kPatienceSeconds),
-                        testing::finishBinary(de, kPatienceSeconds)}) {
+    for (RunResult r : {finish(fr), finish(de)}) {
       ASSERT_EQ(r.status, 0) << r.out << r.err;
       ASSERT_EQ(r.out, "Success\n");
       if (!r.err.empty()) {
@@ -188,8 +214,8 @@ TEST_F(OverlappingRuns, ARunPausedWhileWritingMakesTheNextOneWait) {
   EXPECT_EQ(leftoverTempFiles().size(), 1u);
 
   kill(paused.pid, SIGCONT);
-  RunResult first = testing::finishBinary(paused, kPatienceSeconds);
-  RunResult second = testing::finishBinary(waiting, kPatienceSeconds, early);
+  RunResult first = finish(paused);
+  RunResult second = finish(waiting, early);
   EXPECT_EQ(first.status, 0) << first.out << first.err;
   EXPECT_EQ(first.out, "Success\n");
   EXPECT_EQ(second.status, 0) << second.out << second.err;
@@ -220,16 +246,17 @@ TEST_F(OverlappingRuns, ARunThatWritesNothingNeverWaits) {
 // new text instead of taking the output as up to date.
 TEST_F(OverlappingRuns, SaveDuringARunIsCompiledByTheNextRun) {
   const std::string text = readFile(path("translations/fr.json"));
-  const std::string edited = std::string(text).replace(text.find("Bonjour"), 7, "Salut");
-  ASSERT_NE(edited, text);
-  save("translations/fr.json", edited, 20);
+  const auto with = [&](const char* hello) {
+    return std::string(text).replace(text.find("Bonjour"), 7, hello);
+  };
+  save("translations/fr.json", with("Salut"), 20);
   // en-US is up to date, so the first file-changing call creates fr's output.
   StartedBinary paused = start({"fr"}, stopAt(1));
   ASSERT_TRUE(waitStopped(paused));
-  save("translations/fr.json", edited + " ", 10);
+  save("translations/fr.json", with("Coucou"), 10);
   const int64_t savedAt = mtimeNanos("translations/fr.json");
   kill(paused.pid, SIGCONT);
-  RunResult first = testing::finishBinary(paused, kPatienceSeconds);
+  RunResult first = finish(paused);
   EXPECT_EQ(first.status, 0) << first.out << first.err;
   EXPECT_EQ(first.out, "Success\n");
   EXPECT_LT(mtimeNanos("compiled/fr.gtr.gz"), savedAt);
@@ -245,21 +272,23 @@ TEST_F(OverlappingRuns, SaveDuringARunIsCompiledByTheNextRun) {
 // still writing compiles that save.
 TEST_F(OverlappingRuns, SaveDuringAWatchRunIsCompiledByTheWatch) {
   const std::string text = readFile(path("translations/fr.json"));
-  const std::string first = std::string(text).replace(text.find("Bonjour"), 7, "Salut");
+  const auto with = [&](const char* hello) {
+    return std::string(text).replace(text.find("Bonjour"), 7, hello);
+  };
   StartedBinary watch = start({"-w"}, stopAt(1));
   std::string out = readUntil(watch.out, "Initiating watch");
   ASSERT_THAT(out, HasSubstr("Initiating watch"));
-  save("translations/fr.json", first, 20);
+  save("translations/fr.json", with("Salut"), 20);
   // The run for that save stops before it creates its output.
   ASSERT_TRUE(waitStopped(watch));
-  save("translations/fr.json", first + "\n", 10);
+  save("translations/fr.json", with("Coucou"), 10);
   kill(watch.pid, SIGCONT);
   // One run for each save.
   const std::string done = "Processing file “fr.json”: Success";
   out = readUntil(watch.out, done, 2);
   ASSERT_EQ(count(out, done), 2) << out;
   kill(watch.pid, SIGINT);
-  RunResult ended = testing::finishBinary(watch, kPatienceSeconds);
+  RunResult ended = finish(watch);
   EXPECT_EQ(ended.status, 0) << ended.out << ended.err;
   EXPECT_EQ(ended.err, "");
   const auto watched = outputs();
