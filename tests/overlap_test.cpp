@@ -81,6 +81,7 @@ class OverlappingRuns : public Project {
   }
 
   // Environment that stops the binary just before its file-changing call number `call`.
+  // Tests that use it skip themselves in sanitized builds, where nothing can be preloaded.
   static std::vector<std::string> stopAt(int call) {
     return {std::string("LD_PRELOAD=") + ZAVRIN_KILL_LIBRARY,
             "ZAVRIN_STOP_AT=" + std::to_string(call)};
@@ -197,6 +198,9 @@ TEST_F(OverlappingRuns, PairsOfRunsNeverFailAndNeverTearAnOutput) {
 // A run paused while it holds its temporary file and its locks: a second run waits for it,
 // says so on standard error, and both then finish with whole outputs.
 TEST_F(OverlappingRuns, ARunPausedWhileWritingMakesTheNextOneWait) {
+#ifdef ZAVRIN_SANITIZED
+  GTEST_SKIP() << "the sanitizer runtime must be loaded first; preloading is not possible";
+#endif
   // Call 1 creates the first temporary file; paused before call 2, it is written.
   StartedBinary paused = start({"-i", "fr"}, stopAt(2));
   ASSERT_TRUE(waitStopped(paused));
@@ -245,6 +249,9 @@ TEST_F(OverlappingRuns, ARunThatWritesNothingNeverWaits) {
 // written its output. That run succeeds with what it read, and the next run compiles the
 // new text instead of taking the output as up to date.
 TEST_F(OverlappingRuns, SaveDuringARunIsCompiledByTheNextRun) {
+#ifdef ZAVRIN_SANITIZED
+  GTEST_SKIP() << "the sanitizer runtime must be loaded first; preloading is not possible";
+#endif
   const std::string text = readFile(path("translations/fr.json"));
   const auto with = [&](const char* hello) {
     return std::string(text).replace(text.find("Bonjour"), 7, hello);
@@ -271,6 +278,9 @@ TEST_F(OverlappingRuns, SaveDuringARunIsCompiledByTheNextRun) {
 // The same in watch mode: the watch's run for the save made while its previous run was
 // still writing compiles that save.
 TEST_F(OverlappingRuns, SaveDuringAWatchRunIsCompiledByTheWatch) {
+#ifdef ZAVRIN_SANITIZED
+  GTEST_SKIP() << "the sanitizer runtime must be loaded first; preloading is not possible";
+#endif
   const std::string text = readFile(path("translations/fr.json"));
   const auto with = [&](const char* hello) {
     return std::string(text).replace(text.find("Bonjour"), 7, hello);
