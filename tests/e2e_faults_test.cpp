@@ -77,18 +77,42 @@ TEST_F(DamagedProjectRun, CompiledFileOfAnotherDictionaryIsRecompiledSilently) {
   EXPECT_EQ(readFile(path("compiled/fr.gtr.gz")), good_.at("compiled/fr.gtr.gz"));
 }
 
-TEST_F(DamagedProjectRun, DirectoryInPlaceOfACompiledFile) {
-  fs::remove(path("compiled/fr.gtr.gz"));
-  fs::create_directory(path("compiled/fr.gtr.gz"));
-  auto result = run({});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.out.find("Lang “fr”: Could not save compiled translation file “fr.gtr.gz”: "),
-            std::string::npos)
-      << result.out;
-  EXPECT_TRUE(leftoverTempFiles().empty());
-  fs::remove(path("compiled/fr.gtr.gz"));
-  EXPECT_EQ(run({"-i"}).status, 0);
-  EXPECT_EQ(snapshot("compiled"), good_);
+// A directory where an output goes is found before anything is written and reported with
+// the "open" wording of each output.
+TEST_F(DamagedProjectRun, DirectoryInPlaceOfAnOutput) {
+  const auto goodGo = snapshot("const");
+  struct Case {
+    const char* target;
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {"compiled/fr.gtr.gz",
+       {},
+       "Lang “fr”: Could not open compiled translation file “fr.gtr.gz”: "
+       "Is a directory\n"},
+      {"compiled/dictionary.gtr.gz",
+       {"-i"},
+       "Could not open compiled dictionary file "
+       "“dictionary.gtr.gz”: Is a directory\n"},
+      {"const/NamespaceHashes.json",
+       {"-i"},
+       "Error opening hash file for writing: Is a directory\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    fs::remove(path(c.target));
+    fs::create_directory(path(c.target));
+    if (std::string(c.target).starts_with("const/")) fs::remove_all(path("const/Main"));
+    auto result = run(c.args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.out.find(c.line), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("Could not save compiled"), std::string::npos) << result.out;
+    EXPECT_TRUE(leftoverTempFiles().empty());
+    fs::remove(path(c.target));
+    EXPECT_EQ(run({"-i"}).status, 0);
+    EXPECT_EQ(snapshot("compiled"), good_);
+    EXPECT_EQ(snapshot("const"), goodGo);
+  }
 }
 
 TEST_F(DamagedProjectRun, InputsThatAreNotRegularFiles) {
@@ -130,9 +154,10 @@ TEST_F(DamagedProjectRun, UnwritableOutputsKeepThePreviousFiles) {
       << result.out;
 }
 
-TEST_F(DamagedProjectRun, TemporaryFileOfAKilledRunIsReplaced) {
+TEST_F(DamagedProjectRun, TemporaryFilesOfAKilledRunAreRemoved) {
   writeFile(path("compiled/fr.gtr.gz.zavrin-tmp"), "half a file");
-  writeFile(path("compiled/dictionary.gtr.gz.zavrin-tmp"), "");
+  writeFile(path("compiled/dictionary.gtr.gz.k1ll3dr4n0000.zavrin-tmp"), "");
+  writeFile(path("const/Main/TranslationIDs.go.k1ll3dr4n0000.zavrin-tmp"), "package");
   auto result = run({"-i"});
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_TRUE(leftoverTempFiles().empty());

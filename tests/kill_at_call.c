@@ -1,7 +1,8 @@
 /* Preloaded into the binary by the fault tests: counts every call that changes a file
  * (write, pwrite, rename, unlink, ftruncate, fallocate, opening with O_CREAT or O_TRUNC)
- * and kills the process with SIGKILL just before call number ZAVRIN_KILL_AT. At exit the
- * count is written to the file named by ZAVRIN_CALL_COUNT_FILE. */
+ * and kills the process with SIGKILL just before call number ZAVRIN_KILL_AT, or stops it
+ * with SIGSTOP just before call number ZAVRIN_STOP_AT (the test continues it with
+ * SIGCONT). At exit the count is written to the file named by ZAVRIN_CALL_COUNT_FILE. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -15,10 +16,13 @@
 
 static atomic_long calls;
 static long killAt = -1;
+static long stopAt = -1;
 
 __attribute__((constructor)) static void setup(void) {
   const char* at = getenv("ZAVRIN_KILL_AT");
   if (at) killAt = atol(at);
+  const char* stop = getenv("ZAVRIN_STOP_AT");
+  if (stop) stopAt = atol(stop);
 }
 
 __attribute__((destructor)) static void report(void) {
@@ -33,11 +37,14 @@ __attribute__((destructor)) static void report(void) {
 static void count(void) {
   long n = atomic_fetch_add(&calls, 1) + 1;
   if (n == killAt) raise(SIGKILL);
+  if (n == stopAt) raise(SIGSTOP);
 }
 
 #define NEXT(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
 
-static int isOutputFd(int fd) { return fd > 2; }
+static int isOutputFd(int fd) {
+  return fd > 2;
+}
 
 ssize_t write(int fd, const void* buf, size_t n) {
   if (isOutputFd(fd)) count();
@@ -79,7 +86,9 @@ int posix_fallocate(int fd, off_t off, off_t len) {
   count();
   return NEXT(posix_fallocate)(fd, off, len);
 }
-static int openCounted(int flags) { return (flags & (O_CREAT | O_TRUNC)) != 0; }
+static int openCounted(int flags) {
+  return (flags & (O_CREAT | O_TRUNC)) != 0;
+}
 int open(const char* p, int flags, ...) {
   va_list ap;
   va_start(ap, flags);

@@ -89,9 +89,17 @@ struct RunResult {
   long peakRssKb = 0;  // the child's peak resident set size
 };
 
-// Runs `binary` with `args`; stdout and stderr are collected separately.
-inline RunResult runBinary(const std::string& binary, const std::vector<std::string>& args,
-                           const RunOptions& options) {
+// A child started by startBinary: its process and the read ends of its stdout and stderr.
+struct StartedBinary {
+  pid_t pid = -1;
+  int out = -1;
+  int err = -1;
+};
+
+// Starts `binary` with `args`; stdout and stderr go to separate pipes (stdout as
+// `options.stdoutTo` says).
+inline StartedBinary startBinary(const std::string& binary, const std::vector<std::string>& args,
+                                 const RunOptions& options) {
   int outPipe[2], errPipe[2], brokenPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0 || pipe(brokenPipe) != 0) return {};
   pid_t pid = fork();
@@ -140,16 +148,22 @@ inline RunResult runBinary(const std::string& binary, const std::vector<std::str
   close(errPipe[1]);
   close(brokenPipe[0]);
   close(brokenPipe[1]);
-  RunResult result;
-  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  return {pid, outPipe[0], errPipe[0]};
+}
+
+// Collects the output of a started child until it ends (killing it after
+// `timeoutSeconds`), with `already` holding what was read from it before.
+inline RunResult finishBinary(StartedBinary child, int timeoutSeconds, RunResult already = {}) {
+  RunResult result = std::move(already);
+  pollfd fds[2] = {{child.out, POLLIN, 0}, {child.err, POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
   int open = 2;
   while (open > 0) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
-      kill(pid, SIGKILL);
+      kill(child.pid, SIGKILL);
       break;
     }
     if (poll(fds, 2, static_cast<int>(left.count())) <= 0) continue;
@@ -170,10 +184,18 @@ inline RunResult runBinary(const std::string& binary, const std::vector<std::str
     if (f.fd >= 0) close(f.fd);
   int status = 0;
   rusage usage{};
-  wait4(pid, &status, 0, &usage);
+  wait4(child.pid, &status, 0, &usage);
   result.peakRssKb = usage.ru_maxrss;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+// Runs `binary` with `args`; stdout and stderr are collected separately.
+inline RunResult runBinary(const std::string& binary, const std::vector<std::string>& args,
+                           const RunOptions& options) {
+  StartedBinary child = startBinary(binary, args, options);
+  if (child.pid < 0) return {};
+  return finishBinary(child, options.timeoutSeconds);
 }
 
 inline RunResult runZavrin(const std::vector<std::string>& args, const RunOptions& options) {

@@ -16,6 +16,7 @@
 
 #include "execute/driver.h"
 #include "execute/fallback_links.h"
+#include "execute/output_lock.h"
 #include "execute/process_file.h"
 #include "execute/util.h"
 #include "translate/file_stream.h"
@@ -91,6 +92,8 @@ DriverResult Directory(ProcessSettings& settings) {
   // compiled before the default language's outputs are written waits in `parkedWrites`.
   // When the default language fails no other language writes anything, and when it fails
   // to load none compiles.
+  // Taken by the run's first write, held until it returns.
+  OutputLocks locks(settings);
   std::vector<TextReadAhead> ahead(others.size());
   std::mutex gateMutex;
   bool dictionaryReady = false;
@@ -110,7 +113,9 @@ DriverResult Directory(ProcessSettings& settings) {
       ++nextToParse;
     }
   };
-  const auto write = [&](size_t k) { others[k]->Err = writeLanguageOutputs(settings, *others[k]); };
+  const auto write = [&](size_t k) {
+    others[k]->Err = writeLanguageOutputs(settings, *others[k], locks);
+  };
   const auto load = [&](size_t k) {
     bool pending = false;
     others[k]->Err = loadLanguageWith(settings, *others[k], &ahead[k], pending);
@@ -159,7 +164,7 @@ DriverResult Directory(ProcessSettings& settings) {
   defaultRecord->Err = loadLanguageWith(settings, *defaultRecord, nullptr, defaultPending);
   if (!defaultRecord->Err) {
     release(dictionaryReady, parkedLoads, load);
-    if (defaultPending) defaultRecord->Err = writeLanguageOutputs(settings, *defaultRecord);
+    if (defaultPending) defaultRecord->Err = writeLanguageOutputs(settings, *defaultRecord, locks);
   }
   if (!defaultRecord->Err) release(outputsAllowed, parkedWrites, write);
   group.wait();

@@ -2,6 +2,8 @@
 // fallback chain (processLangAndDefault), and the modes built on it: File links the chain,
 // FileNoReturn and FileCompileOnly only process and write files.
 #include "execute/driver.h"
+#include "execute/output_lock.h"
+#include "execute/process_file.h"
 #include "execute/util.h"
 #include "translate/file_stream.h"
 #include "translate/quoted_text.h"
@@ -33,6 +35,8 @@ ChainResult processLangAndDefault(ProcessSettings& settings, const std::string& 
                                   bool followFallbacks, bool singleFile) {
   if (auto error = settings.checkSettings()) return {{}, {}, error};
   ChainResult result;
+  // Taken by the run's first write, held until the whole chain is processed.
+  OutputLocks locks(settings);
   result.chain.push_back(settings.DefaultLanguage);
   if (identifier != settings.DefaultLanguage) result.chain.push_back(identifier);
 
@@ -54,7 +58,7 @@ ChainResult processLangAndDefault(ProcessSettings& settings, const std::string& 
     }
 
     const bool compiledDefaultOnly = singleFile && isDefault && identifier != current;
-    record->Err = processFile(settings, *record, compiledDefaultOnly);
+    record->Err = processFileWith(settings, *record, compiledDefaultOnly, nullptr, locks);
     if (record->Err) {
       result.error = record->Err;
       return result;

@@ -3,11 +3,13 @@
 // dictionary files and the compiled dictionary and variable dictionary files).
 #include "execute/process_file.h"
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <utility>
 
 #include "execute/driver.h"
+#include "execute/output_lock.h"
 #include "translate/file_stream.h"
 #include "translate/language_files.h"
 
@@ -25,13 +27,37 @@ namespace {
 // Output files are created with this mode before the process's mask.
 constexpr mode_t kOutputFileMode = 0666;
 
-// Writes CompiledOutputPath + `name` through `save`; the target is replaced only when the
-// save and the closing of the file both succeeded.
-Error writeCompiledFile(const ProcessSettings& settings, const std::string& name, errFileType type,
+// The output in `writer` is made from the text file of `source`. When that file changed
+// after it was read, the output gets a modification time just before the one the text had
+// then, so that the next run finds the output older than the text and compiles it again.
+Error dateBackIfTextChanged(const ProcessSettings& settings, const ProcessedFile& source,
+                            AtomicFileWriter& writer) {
+  if (!source.TextWasRead) return std::nullopt;
+  auto now = statPath(settings.InputPath + source.InputFileName);
+  if (now.exists && now.mtimeNanos == source.TextMtimeNanos && now.size == source.TextSize) {
+    return std::nullopt;
+  }
+  // Older than the text as read and as it is now: equal times would count as up to date
+  // (a save within one tick of the clock changes the size only), and a text dated back by
+  // its writer must still be newer.
+  int64_t stamp = source.TextMtimeNanos;
+  if (now.exists) stamp = std::min(stamp, now.mtimeNanos);
+  return writer.setModificationTime(stamp - 1);
+}
+
+// Writes CompiledOutputPath + `name` through `save`, an output made from the text file of
+// `source`; the target is replaced only when the save and the closing of the file both
+// succeeded. The run's output locks are taken first.
+Error writeCompiledFile(const ProcessSettings& settings, OutputLocks& locks,
+                        const ProcessedFile& source, const std::string& name, errFileType type,
                         const std::function<Error(ByteSink&)>& save) {
+  locks.acquire();
   auto writer = AtomicFileWriter::create(settings.CompiledOutputPath + name, kOutputFileMode);
   if (!writer.ok()) return fileError(errAction::Open, type, name, writer.error);
   if (auto error = save(*writer.value)) return fileError(errAction::Save, type, name, error);
+  if (auto error = dateBackIfTextChanged(settings, source, *writer.value)) {
+    return fileError(errAction::Save, type, name, error);
+  }
   if (auto error = writer.value->commit()) return fileError(errAction::Save, type, name, error);
   return std::nullopt;
 }
@@ -47,9 +73,12 @@ std::string textExtensionOf(const ProcessedFile& file) {
   return file.InputFileName.substr(file.LangIdentifier.size() + 1);
 }
 
-Error writeDefaultOutputs(const ProcessSettings& settings, ProcessedFile& file) {
+Error writeDefaultOutputs(const ProcessSettings& settings, ProcessedFile& file,
+                          OutputLocks& locks) {
   const translate::Language& lang = *file.Lang;
   if (settings.OutputGoDictionary) {
+    // The generator decides what to write from the hash file, so it runs under the locks.
+    locks.acquire();
     auto [error, written] =
         lang.SaveGoDictionaries(settings.GoOutputPath, settings.GoDictHeader, &file.Warnings);
     if (error) return "Could not save go dictionaries: " + *error;
@@ -59,12 +88,13 @@ Error writeDefaultOutputs(const ProcessSettings& settings, ProcessedFile& file) 
     const std::string extension = settings.compiledExtension();
     const bool compress = settings.CompressCompiled;
     if (auto error = writeCompiledFile(
-            settings, "dictionary" + extension, errFileType::CompiledDictionaryFile,
+            settings, locks, file, "dictionary" + extension, errFileType::CompiledDictionaryFile,
             [&](ByteSink& sink) { return lang.SaveGTRDict(sink, compress); })) {
       return error;
     }
     if (auto error = writeCompiledFile(
-            settings, "variables" + extension, errFileType::CompiledVariableDictionaryFile,
+            settings, locks, file, "variables" + extension,
+            errFileType::CompiledVariableDictionaryFile,
             [&](ByteSink& sink) { return lang.SaveGTRVarsDict(sink, compress); })) {
       return error;
     }
@@ -78,8 +108,9 @@ Error writeDefaultOutputs(const ProcessSettings& settings, ProcessedFile& file) 
 TextReadAhead readTextAhead(const ProcessSettings& settings, const ProcessedFile& file) {
   if (file.LangIdentifier == settings.DefaultLanguage) return {};
   const std::string textPath = settings.InputPath + file.InputFileName;
+  auto text = statPath(textPath);
+  if (!text.exists) return {};
   if (!settings.IgnoreTimestamps) {
-    auto text = statPath(textPath);
     auto compiled =
         statPath(settings.CompiledOutputPath + file.LangIdentifier + settings.compiledExtension());
     if (compiledIsUpToDate(compiled, text)) return {};
@@ -92,7 +123,7 @@ TextReadAhead readTextAhead(const ProcessSettings& settings, const ProcessedFile
                                 : settings.AllowJSONTrailingComma
                                     ? translate::LanguageTextFileJSONTrailingComma
                                     : translate::LanguageTextFileJSON;
-  return {true, kind.Parse(*opened.value)};
+  return {true, kind.Parse(*opened.value), text};
 }
 
 namespace {
@@ -139,6 +170,8 @@ Error loadBody(const ProcessSettings& settings, ProcessedFile& file, bool single
   // dictionary, is never read ahead.
   TextReadAhead taken;
   if (ahead != nullptr && !isDefault) taken = std::exchange(*ahead, TextReadAhead{});
+  // The text as it was just before it was opened (below, or when it was read ahead).
+  const translate::FileStatus asRead = taken.read ? taken.textAsRead : text;
   std::unique_ptr<FileSource> source;
   if (!taken.read) {
     auto opened = FileSource::open(textPath);
@@ -179,21 +212,25 @@ Error loadBody(const ProcessSettings& settings, ProcessedFile& file, bool single
     return "Language file “" + file.InputFileName + "” language identifier “" +
            file.Lang->LanguageIdentifier() + "” does not match";
   }
+  file.TextWasRead = true;
+  file.TextMtimeNanos = asRead.mtimeNanos;
+  file.TextSize = asRead.size;
   outputsPending = true;
   return std::nullopt;
 }
 
-Error writeBody(const ProcessSettings& settings, ProcessedFile& file) {
+Error writeBody(const ProcessSettings& settings, ProcessedFile& file, OutputLocks& locks) {
   const bool isDefault = file.LangIdentifier == settings.DefaultLanguage;
   const std::string extension = settings.compiledExtension();
   if (isDefault) {
-    if (auto error = writeDefaultOutputs(settings, file)) return error;
+    if (auto error = writeDefaultOutputs(settings, file, locks)) return error;
   }
   if (settings.OutputCompiled) {
     const translate::Language& lang = *file.Lang;
-    if (auto error = writeCompiledFile(
-            settings, file.LangIdentifier + extension, errFileType::CompiledTranslationFile,
-            [&](ByteSink& sink) { return lang.SaveGTR(sink, settings.CompressCompiled); })) {
+    if (auto error = writeCompiledFile(settings, locks, file, file.LangIdentifier + extension,
+                                       errFileType::CompiledTranslationFile, [&](ByteSink& sink) {
+                                         return lang.SaveGTR(sink, settings.CompressCompiled);
+                                       })) {
       return error;
     }
     file.Flags |= OutputSuccess_CompiledLanguage;
@@ -222,22 +259,24 @@ Error loadLanguageWith(const ProcessSettings& settings, ProcessedFile& file, Tex
   return guarded(file, [&] { return loadBody(settings, file, false, ahead, outputsPending); });
 }
 
-Error writeLanguageOutputs(const ProcessSettings& settings, ProcessedFile& file) {
-  return guarded(file, [&] { return writeBody(settings, file); });
+Error writeLanguageOutputs(const ProcessSettings& settings, ProcessedFile& file,
+                           OutputLocks& locks) {
+  return guarded(file, [&] { return writeBody(settings, file, locks); });
 }
 
 Error processFileWith(const ProcessSettings& settings, ProcessedFile& file, bool singleFile,
-                      TextReadAhead* ahead) {
+                      TextReadAhead* ahead, OutputLocks& locks) {
   bool outputsPending = false;
   if (auto error = guarded(
           file, [&] { return loadBody(settings, file, singleFile, ahead, outputsPending); })) {
     return error;
   }
-  return outputsPending ? writeLanguageOutputs(settings, file) : std::nullopt;
+  return outputsPending ? writeLanguageOutputs(settings, file, locks) : std::nullopt;
 }
 
 Error processFile(const ProcessSettings& settings, ProcessedFile& file, bool singleFile) {
-  return processFileWith(settings, file, singleFile, nullptr);
+  OutputLocks locks(settings);
+  return processFileWith(settings, file, singleFile, nullptr, locks);
 }
 
 }  // namespace zavrin::execute

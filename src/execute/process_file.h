@@ -10,6 +10,7 @@
 
 #include "execute/processed_file.h"
 #include "execute/settings.h"
+#include "translate/file_stream.h"
 #include "translate/text_file.h"
 
 namespace zavrin::execute {
@@ -52,7 +53,10 @@ CompiledLoad loadCompiledTranslation(const ProcessSettings& settings, ProcessedF
 struct TextReadAhead {
   bool read = false;
   translate::Result<std::unique_ptr<translate::TextDocument>> parsed;
+  translate::FileStatus textAsRead;  // the text file just before it was opened
 };
+
+class OutputLocks;
 
 // Reads and parses the text file of `file` (never the default language's) unless its
 // compiled file looks up to date. Needs no current dictionary.
@@ -61,12 +65,15 @@ TextReadAhead readTextAhead(const ProcessSettings& settings, const ProcessedFile
 // The two halves of processFileWith (which is the one followed by the other), for
 // directory mode: loading the language, which sets `outputsPending` when it came from its
 // text file and its outputs are still to be written, and writing those outputs.
+// Outputs are written under `locks`, the run's (output_lock.h).
 Error loadLanguageWith(const ProcessSettings& settings, ProcessedFile& file, TextReadAhead* ahead,
                        bool& outputsPending);
-Error writeLanguageOutputs(const ProcessSettings& settings, ProcessedFile& file);
+Error writeLanguageOutputs(const ProcessSettings& settings, ProcessedFile& file,
+                           OutputLocks& locks);
 
-// processFile, taking the text file's bytes from `ahead` when they were read already.
+// processFile, taking the text file's bytes from `ahead` when they were read already and
+// writing under the run's `locks`.
 Error processFileWith(const ProcessSettings& settings, ProcessedFile& file, bool singleFile,
-                      TextReadAhead* ahead);
+                      TextReadAhead* ahead, OutputLocks& locks);
 
 }  // namespace zavrin::execute

@@ -1,8 +1,12 @@
 // processFile: the text route with its outputs, the compiled route when up to date, the
 // recompile after a dictionary change, single-file mode, and every error it reports.
+#include "execute/process_file.h"
+
 #include <sys/stat.h>
 
 #include "execute/driver_test_support.h"
+#include "execute/output_lock.h"
+#include "translate/file_stream.h"
 #include "translate/language_files.h"
 
 namespace zavrin::execute::testing {
@@ -329,15 +333,16 @@ TEST_F(ProcessFileTest, OutputErrorsNameTheFileAndKeepWarningsAndEarlierOutputs)
   write("translations/en-US.yaml", defaultYaml());
   write("translations/fr.yaml", yamlLanguage("fr", "", {"Hello: Salut"}));
   struct Case {
-    const char* blocked;  // made a directory, so the file cannot replace it
+    const char* blocked;  // made a directory: the target is refused before writing
     std::string error;
     ProcessedFileFlag written;
   } cases[] = {
-      {"dictionary.gtr.gz", "Could not save compiled dictionary file “dictionary.gtr.gz”: ",
+      {"dictionary.gtr.gz",
+       "Could not open compiled dictionary file “dictionary.gtr.gz”: Is a directory",
        OutputSuccess_GoDictionaries},
       {"variables.gtr.gz",
-       "Could not save compiled variable dictionary file “variables.gtr.gz”: ", 0},
-      {"en-US.gtr.gz", "Could not save compiled translation file “en-US.gtr.gz”: ",
+       "Could not open compiled variable dictionary file “variables.gtr.gz”: Is a directory", 0},
+      {"en-US.gtr.gz", "Could not open compiled translation file “en-US.gtr.gz”: Is a directory",
        OutputSuccess_CompiledDictionary},
   };
   for (const auto& c : cases) {
@@ -347,7 +352,7 @@ TEST_F(ProcessFileTest, OutputErrorsNameTheFileAndKeepWarningsAndEarlierOutputs)
     newRun();
     ProcessedFile file = processDefault();
     ASSERT_TRUE(file.Err.has_value()) << c.blocked;
-    EXPECT_TRUE(file.Err->starts_with(c.error)) << *file.Err;
+    EXPECT_EQ(*file.Err, c.error);
     EXPECT_EQ(file.Flags & c.written, c.written) << c.blocked;
     EXPECT_EQ(file.Flags & Language_SuccessNoFallbackSet, 0u) << c.blocked;
     EXPECT_TRUE(leftoverTempFiles().empty()) << c.blocked;
@@ -366,7 +371,7 @@ TEST_F(ProcessFileTest, OutputErrorsNameTheFileAndKeepWarningsAndEarlierOutputs)
   fs::create_directories(path("compiled/fr.gtr.gz"));
   ProcessedFile fr = processOther("fr", "fr.yaml");
   ASSERT_TRUE(fr.Err.has_value());
-  EXPECT_TRUE(fr.Err->starts_with("Could not save compiled translation file “fr.gtr.gz”: "));
+  EXPECT_EQ(*fr.Err, "Could not open compiled translation file “fr.gtr.gz”: Is a directory");
   EXPECT_EQ(fr.Warnings,
             std::vector<std::string>{"General.Bye: Translation is missing from namespace"});
 }
@@ -404,6 +409,39 @@ TEST_F(ProcessFileTest, SingleFileModeTakesOnlyTheCompiledDictionary) {
   ProcessedFile fr = processOther("fr", "fr.yaml");
   EXPECT_EQ(fr.Err, std::nullopt);
   EXPECT_EQ(fr.Flags & Load_YAML, Load_YAML);
+}
+
+// The default language's text saved again between its reading and the writing of its
+// outputs: its compiled dictionary, variables and translation files are dated just before
+// the text as read, so the next run compiles it again, also when the save kept the
+// modification time (two saves within one tick of a coarse clock) and changed the size.
+TEST_F(ProcessFileTest, OutputsOfATextSavedDuringTheRunAreDatedBeforeIt) {
+  write("translations/en-US.yaml", defaultYaml());
+  setMtime("translations/en-US.yaml", 1'700'000'000, 500);
+  const int64_t readAt = 1'700'000'000'000'000'500;
+  ProcessedFile file = record("en-US", "en-US.yaml", Load_NotAttempted | Language_IsDefault);
+  bool pending = false;
+  ASSERT_EQ(loadLanguageWith(settings_, file, nullptr, pending), std::nullopt);
+  ASSERT_TRUE(pending);
+  write("translations/en-US.yaml", yamlLanguage("en-US", "", {"Hello: Hi", "Bye: Goodbye"}));
+  setMtime("translations/en-US.yaml", 1'700'000'000, 500);
+  {
+    OutputLocks locks(settings_);  // the run's, given back when it ends
+    ASSERT_EQ(writeLanguageOutputs(settings_, file, locks), std::nullopt);
+  }
+  for (const char* output :
+       {"compiled/dictionary.gtr.gz", "compiled/variables.gtr.gz", "compiled/en-US.gtr.gz"}) {
+    EXPECT_EQ(translate::statPath(path(output)).mtimeNanos, readAt - 1) << output;
+  }
+
+  newRun();
+  ProcessedFile next = processDefault();
+  ASSERT_EQ(next.Err, std::nullopt);
+  EXPECT_EQ(next.Flags, kDefaultTextOutputs);
+  // Made from the text as it is: ordinary times again, and up to date from now on.
+  EXPECT_GT(translate::statPath(path("compiled/en-US.gtr.gz")).mtimeNanos, readAt);
+  newRun();
+  EXPECT_EQ(processDefault().Flags & Load_Compiled, Load_Compiled);
 }
 
 }  // namespace

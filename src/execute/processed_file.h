@@ -46,6 +46,11 @@ struct ProcessedFile {
   translate::Error Err;
   ProcessedFileFlag Flags = 0;
   std::shared_ptr<translate::Language> Lang;
+  // The text file as it was when it was read, set when the language came from it: the
+  // outputs made from it are checked against it before they replace their targets.
+  bool TextWasRead = false;
+  int64_t TextMtimeNanos = 0;
+  uint64_t TextSize = 0;
 };
 
 // Keyed by language identifier. An ordered map, so that everything printed from a list

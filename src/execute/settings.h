@@ -3,6 +3,7 @@
 // checked and normalised by checkSettings(), then only read.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,10 @@ inline constexpr const char* kSettingsFileName = "settings-zavrin.json";
 // Largest settings file that is read; a real one is a few hundred bytes.
 inline constexpr size_t kMaxSettingsFileBytes = 1 << 20;
 
+// Receives the one line (without its newline) that a run prints when it must wait for
+// another run writing the same output directories.
+using LockWaitNoticeFn = std::function<void(const std::string&)>;
+
 struct ProcessSettings {
   std::string DefaultLanguage = "en-US";
   std::string InputPath = "translations";
@@ -31,6 +36,8 @@ struct ProcessSettings {
   bool OutputGoDictionary = true;
   bool OutputCompiled = true;
   bool IgnoreTimestamps = false;
+  // Not a setting: where the front end wants the wait notice of a run (none: no notice).
+  LockWaitNoticeFn LockWaitNotice;
 
   // Checks the default language identifier and the directories; normalises the paths to
   // end in "/". Every problem found is listed in the one error, joined by "\n".

@@ -128,6 +128,11 @@ int runWith(std::string_view invokedName, const std::vector<std::string>& args, 
     return kExitFailure;
   }
   commandLine.applyTo(settings);
+  // A run that waits for another one writing the same outputs says so here.
+  settings.LockWaitNotice = [&err](const std::string& line) {
+    err << line << "\n";
+    err.flush();
+  };
   auto mode = commandLine.mode();
   if (auto* conflict = std::get_if<std::string>(&mode)) {
     err << *conflict << "\n";

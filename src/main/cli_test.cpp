@@ -76,15 +76,17 @@ TEST_F(RunTest, CreateSettingsWritesDefaultsOverAnExistingFile) {
   struct stat st;
   ASSERT_EQ(::stat(execute::kSettingsFileName, &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
-  EXPECT_FALSE(fs::exists(std::string(execute::kSettingsFileName) + ".zavrin-tmp"));
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
 }
 
 TEST_F(RunTest, CreateSettingsReportsAFileThatCannotBeCreated) {
-  // A directory where the temporary file would go cannot be replaced, even by root.
-  fs::create_directories(std::string(execute::kSettingsFileName) + ".zavrin-tmp/x");
+  // A directory in the settings file's place cannot be replaced, even by root; it is
+  // found before anything is written.
+  fs::create_directories(std::string(execute::kSettingsFileName) + "/x");
   EXPECT_EQ(run({"--create-settings"}), kExitFailure);
   EXPECT_EQ(err_.str(), "Error opening settings-zavrin.json: Is a directory\n");
-  EXPECT_FALSE(fs::exists(execute::kSettingsFileName));
+  EXPECT_TRUE(fs::is_directory(std::string(execute::kSettingsFileName) + "/x"));
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
 }
 
 TEST_F(RunTest, SettingsFileProblems) {

@@ -1,11 +1,17 @@
 #include "translate/file_stream.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 namespace zavrin::translate {
 
@@ -24,6 +30,52 @@ Error writeAllToFd(int fd, const uint8_t* data, size_t n) {
     n -= static_cast<size_t>(w);
   }
   return std::nullopt;
+}
+
+// Characters of the random part of a temporary file's name, and its length: 36^12 names,
+// so that an exclusive create practically never meets an existing one.
+constexpr std::string_view kNameAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr size_t kRandomNameLength = 12;
+// Exclusive creates tried before giving up on a directory full of our names.
+constexpr int kCreateAttempts = 64;
+
+std::string randomNamePart() {
+  uint8_t bytes[kRandomNameLength];
+  size_t got = 0;
+  while (got < sizeof bytes) {
+    ssize_t r = ::getrandom(bytes + got, sizeof bytes - got, 0);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += static_cast<size_t>(r);
+  }
+  if (got < sizeof bytes) {
+    // No kernel randomness: the process, the time and a counter still differ between
+    // writers, and the exclusive create settles any clash.
+    static std::atomic<uint64_t> counter{0};
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    uint64_t mix = static_cast<uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ULL ^
+                   static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(now.tv_sec) << 30) ^
+                   (counter.fetch_add(1) << 48);
+    for (size_t k = 0; k < sizeof bytes; ++k) {
+      mix = mix * 6364136223846793005ULL + 1442695040888963407ULL;
+      bytes[k] = static_cast<uint8_t>(mix >> 56);
+    }
+  }
+  std::string name(kRandomNameLength, 'a');
+  for (size_t k = 0; k < kRandomNameLength; ++k) name[k] = kNameAlphabet[bytes[k] % 36];
+  return name;
+}
+
+int64_t nowNanos() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+bool isTemporaryName(std::string_view name) {
+  const std::string_view suffix = kTempSuffix;
+  return name.size() > suffix.size() && name.substr(name.size() - suffix.size()) == suffix;
 }
 }  // namespace
 
@@ -124,13 +176,24 @@ int64_t FileSource::remainingBound() const {
 Result<std::unique_ptr<AtomicFileWriter>> AtomicFileWriter::create(const std::string& path,
                                                                    mode_t mode) {
   using R = Result<std::unique_ptr<AtomicFileWriter>>;
-  std::string tempPath = path + kTempSuffix;
-  // A temporary file left by a killed run is replaced; a fresh file gets `mode` (less the
-  // umask) whatever the old one had.
-  if (::unlink(tempPath.c_str()) != 0 && errno != ENOENT) return R::failure(systemErrorText(errno));
-  int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-  if (fd < 0) return R::failure(systemErrorText(errno));
-  return R::success(std::unique_ptr<AtomicFileWriter>(new AtomicFileWriter(path, tempPath, fd)));
+  // A directory in the target's place could never be replaced: refused before anything is
+  // written. (A symbolic link there is replaced by the file, as rename does.)
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    return R::failure(systemErrorText(EISDIR));
+  }
+  // A fresh file of this writer's own, with `mode` (less the umask); a name that exists
+  // belongs to another writer and is left alone.
+  for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+    std::string tempPath = path + "." + randomNamePart() + kTempSuffix;
+    int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd >= 0) {
+      return R::success(
+          std::unique_ptr<AtomicFileWriter>(new AtomicFileWriter(path, tempPath, fd)));
+    }
+    if (errno != EEXIST) return R::failure(systemErrorText(errno));
+  }
+  return R::failure(systemErrorText(EEXIST));
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
@@ -172,6 +235,22 @@ Error AtomicFileWriter::presize(uint64_t size) {
   return std::nullopt;
 }
 
+Error AtomicFileWriter::setModificationTime(int64_t mtimeNanos) {
+  if (committed_ || fd_ < 0) return std::string("File already closed");
+  if (Error e = flush()) return e;
+  timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = static_cast<time_t>(mtimeNanos / 1'000'000'000);
+  times[1].tv_nsec = static_cast<long>(mtimeNanos % 1'000'000'000);
+  if (times[1].tv_nsec < 0) {
+    times[1].tv_nsec += 1'000'000'000;
+    times[1].tv_sec -= 1;
+  }
+  if (::futimens(fd_, times) != 0) return systemErrorText(errno);
+  return std::nullopt;
+}
+
 Error AtomicFileWriter::commit() {
   if (committed_ || fd_ < 0) return std::string("File already closed");
   Error e = flush();
@@ -196,6 +275,39 @@ Error writeFileAtomically(const std::string& path, std::string_view bytes, mode_
   WriteResult w = created.value->write(bytes);
   if (w.error) return w.error;
   return created.value->commit();
+}
+
+size_t removeStaleTemporaryFiles(const std::string& directory, bool subdirectories,
+                                 int64_t minAgeNanos) {
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
+  if (!dir) return 0;
+  const int dirFd = ::dirfd(dir.get());
+  const int64_t now = nowNanos();
+  std::vector<std::string> below;
+  size_t removed = 0;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    const bool temporary = isTemporaryName(name);
+    if (!temporary && !subdirectories) continue;
+    struct stat st;
+    if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      if (subdirectories) below.emplace_back(name);
+      continue;
+    }
+    if (!temporary || !S_ISREG(st.st_mode)) continue;
+    const int64_t changed =
+        static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    if (minAgeNanos > 0 && now - changed < minAgeNanos) continue;
+    if (::unlinkat(dirFd, entry->d_name, 0) == 0) ++removed;
+  }
+  std::string prefix = directory;
+  if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+  for (const std::string& name : below) {
+    removed += removeStaleTemporaryFiles(prefix + name, false, minAgeNanos);
+  }
+  return removed;
 }
 
 }  // namespace zavrin::translate

@@ -1,6 +1,6 @@
 // Files on disk: a reading source, a safe writer that replaces its target only after every
-// byte was written and the file closed (temporary file beside the target, then rename),
-// and the few file-system queries the driver needs.
+// byte was written and the file closed (a temporary file of its own beside the target, then
+// rename), and the few file-system queries the driver needs.
 #pragma once
 
 #include <sys/types.h>
@@ -13,9 +13,14 @@
 
 namespace zavrin::translate {
 
-// Suffix of the temporary file written beside a target; a later successful write of the
-// same target replaces it, so a killed run leaves at most one such file per target.
+// Suffix of the temporary files written beside a target, named
+// <target>.<random>.zavrin-tmp. Each writer makes a fresh one and removes only its own; those
+// left by killed runs are removed by removeStaleTemporaryFiles.
 inline constexpr const char* kTempSuffix = ".zavrin-tmp";
+
+// A temporary file whose last change is this old is taken for one left by a killed run even
+// when no lock says that no writer is at work: no write of a real project pauses that long.
+inline constexpr int64_t kStaleTemporaryFileAgeNanos = 3600LL * 1'000'000'000;
 
 struct FileStatus {
   bool exists = false;
@@ -57,9 +62,11 @@ class FileSource : public ByteSource {
   uint64_t pos_ = 0;
 };
 
-// Writes `path` safely. Bytes are buffered and written to path + kTempSuffix; commit()
-// writes, closes and renames it over the target. Without commit() the destructor removes
-// the temporary file and the target stays as it was.
+// Writes `path` safely. Bytes are buffered and written to a temporary file of this writer's
+// own beside the target (created exclusively, so two writers of one target never share
+// one); commit() writes, closes and renames it over the target. Without commit() the
+// destructor removes the temporary file and the target stays as it was. create() fails,
+// before anything is created, when the target is a directory.
 class AtomicFileWriter : public ByteSink {
  public:
   static Result<std::unique_ptr<AtomicFileWriter>> create(const std::string& path, mode_t mode);
@@ -68,8 +75,12 @@ class AtomicFileWriter : public ByteSink {
   using ByteSink::write;
   bool canPresize() const override { return true; }
   Error presize(uint64_t size) override;
+  // Writes out what is buffered and gives the file this modification time (nanoseconds
+  // since the epoch); the last step before commit(), since any later write changes it.
+  Error setModificationTime(int64_t mtimeNanos);
   Error commit();
   const std::string& path() const { return path_; }
+  const std::string& temporaryPath() const { return tempPath_; }
 
  private:
   AtomicFileWriter(std::string path, std::string tempPath, int fd)
@@ -88,6 +99,13 @@ Result<std::string> readRegularFile(const std::string& path, uint64_t limit);
 
 // Writes a whole file through AtomicFileWriter.
 Error writeFileAtomically(const std::string& path, std::string_view bytes, mode_t mode);
+
+// Removes the writer's temporary files (regular files named ...kTempSuffix) directly in
+// `directory`, and with `subdirectories` also in each directory directly below it, whose
+// last change is at least `minAgeNanos` ago (0: all of them, for a caller that knows that
+// no writer is at work there). Returns how many were removed; failures are skipped.
+size_t removeStaleTemporaryFiles(const std::string& directory, bool subdirectories,
+                                 int64_t minAgeNanos);
 
 // The text of errno as the system gives it.
 std::string systemErrorText(int err);

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -65,16 +66,21 @@ TEST(ReadAll, ReadsEverythingUpToTheLimitAndRefusesMore) {
 TEST_F(TempDir, AtomicWriterReplacesTargetOnlyOnCommit) {
   std::string target = path("out.gtr");
   ASSERT_FALSE(writeFileAtomically(target, "old", 0666));
+  std::string temporary;
   {
     auto w = AtomicFileWriter::create(target, 0666);
     ASSERT_TRUE(w.ok()) << *w.error;
     ASSERT_FALSE(w.value->write(std::string_view("new bytes")).error);
-    EXPECT_TRUE(fs::exists(target + kTempSuffix));
+    temporary = w.value->temporaryPath();
+    // Beside the target, named after it.
+    EXPECT_TRUE(temporary.starts_with(target + "."));
+    EXPECT_TRUE(temporary.ends_with(kTempSuffix));
+    EXPECT_TRUE(fs::exists(temporary));
     EXPECT_EQ(slurp(target), "old");
     // Dropped without commit: the old content stays and the temporary file goes.
   }
   EXPECT_EQ(slurp(target), "old");
-  EXPECT_FALSE(fs::exists(target + kTempSuffix));
+  EXPECT_FALSE(fs::exists(temporary));
 
   auto w = AtomicFileWriter::create(target, 0666);
   ASSERT_TRUE(w.ok());
@@ -83,32 +89,62 @@ TEST_F(TempDir, AtomicWriterReplacesTargetOnlyOnCommit) {
   ASSERT_FALSE(w.value->write(big).error);
   ASSERT_FALSE(w.value->commit());
   EXPECT_EQ(slurp(target), "head" + big);
-  EXPECT_FALSE(fs::exists(target + kTempSuffix));
+  EXPECT_FALSE(fs::exists(w.value->temporaryPath()));
   EXPECT_TRUE(w.value->commit().has_value());  // a second commit is refused
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+// Two writers of one target at once (two runs of one project): each has its own temporary
+// file, neither touches the other's, and the target is always one writer's whole file.
+TEST_F(TempDir, AtomicWritersOfOneTargetNeverShareATemporaryFile) {
+  std::string target = path("dictionary.gtr");
+  std::string stale = target + kTempSuffix;  // as an older writer named it: not ours
+  std::ofstream(stale) << "another writer's";
+  auto first = AtomicFileWriter::create(target, 0666);
+  auto second = AtomicFileWriter::create(target, 0666);
+  ASSERT_TRUE(first.ok() && second.ok());
+  EXPECT_NE(first.value->temporaryPath(), second.value->temporaryPath());
+  ASSERT_FALSE(first.value->write(std::string_view("first, complete")).error);
+  ASSERT_FALSE(second.value->write(std::string_view("second, complete")).error);
+  ASSERT_FALSE(second.value->commit());
+  EXPECT_EQ(slurp(target), "second, complete");
+  EXPECT_EQ(slurp(first.value->temporaryPath()), "");  // still buffered, still there
+  first.value.reset();                                 // dropped: removes its own file only
+  EXPECT_EQ(slurp(target), "second, complete");
+  EXPECT_EQ(slurp(stale), "another writer's");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
 }
 
 TEST_F(TempDir, AtomicWriterFailureLeavesTargetAndNoTemporaryFile) {
-  // The target is a non-empty directory, so the final rename fails.
+  // A directory as the target is refused before anything is created.
   std::string target = path("taken");
   fs::create_directory(target);
   std::ofstream(target + "/keep") << "keep";
+  auto refused = AtomicFileWriter::create(target, 0666);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(*refused.error, "Is a directory");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+
+  // One that appears while the file is written makes the rename fail.
+  std::string late = path("late");
   {
-    auto w = AtomicFileWriter::create(target, 0666);
+    auto w = AtomicFileWriter::create(late, 0666);
     ASSERT_TRUE(w.ok());
     ASSERT_FALSE(w.value->write(std::string_view("data")).error);
+    fs::create_directory(late);
+    std::ofstream(late + "/keep") << "keep";
     EXPECT_TRUE(w.value->commit().has_value());
   }
-  EXPECT_TRUE(fs::is_directory(target));
-  EXPECT_EQ(slurp(target + "/keep"), "keep");
-  EXPECT_FALSE(fs::exists(target + kTempSuffix));
+  EXPECT_TRUE(fs::is_directory(late));
+  EXPECT_EQ(slurp(late + "/keep"), "keep");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
 
   // A missing directory fails at once.
   EXPECT_FALSE(AtomicFileWriter::create(path("no/such/file"), 0666).ok());
 }
 
-TEST_F(TempDir, AtomicWriterHonoursModeAndReplacesStaleTemporaryFile) {
+TEST_F(TempDir, AtomicWriterHonoursModeAndGivenModificationTime) {
   std::string target = path("mode.gtr");
-  std::ofstream(target + kTempSuffix) << "stale from a killed run";
   mode_t old = umask(022);
   Error e = writeFileAtomically(target, "fresh", 0666);
   umask(old);
@@ -117,7 +153,61 @@ TEST_F(TempDir, AtomicWriterHonoursModeAndReplacesStaleTemporaryFile) {
   ASSERT_EQ(stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
   EXPECT_EQ(slurp(target), "fresh");
-  EXPECT_FALSE(fs::exists(target + kTempSuffix));
+
+  // Set after the last write (buffered bytes included), kept through the rename.
+  auto w = AtomicFileWriter::create(target, 0666);
+  ASSERT_TRUE(w.ok());
+  ASSERT_FALSE(w.value->write(std::string_view("dated")).error);
+  const int64_t stamp = 1'600'000'000'123'456'789;
+  ASSERT_FALSE(w.value->setModificationTime(stamp));
+  ASSERT_FALSE(w.value->commit());
+  EXPECT_EQ(slurp(target), "dated");
+  FileStatus status = statPath(target);
+  EXPECT_EQ(status.mtimeNanos, stamp);
+}
+
+TEST_F(TempDir, StaleTemporaryFilesAreRemovedByAgeOrAll) {
+  const std::string suffix = kTempSuffix;
+  fs::create_directories(path("ns/deeper"));
+  const auto hoursAgo = [](int hours) {
+    return fs::file_time_type::clock::now() - std::chrono::hours(hours);
+  };
+  struct Entry {
+    const char* name;
+    int ageHours;
+  } entries[] = {
+      {"fr.gtr.abc.zavrin-tmp", 2},
+      {"fr.gtr.zavrin-tmp", 2},
+      {"de.gtr.new.zavrin-tmp", 0},
+      {"ns/T.go.old.zavrin-tmp", 2},
+      {"ns/deeper/x.zavrin-tmp", 2},
+      {"fr.gtr", 2},
+      {".zavrin-tmp", 2},
+  };
+  const auto build = [&] {
+    for (const auto& e : entries) {
+      std::ofstream(path(e.name)) << "x";
+      fs::last_write_time(path(e.name), hoursAgo(e.ageHours));
+    }
+    fs::create_directories(path("dir.zavrin-tmp"));
+  };
+  const auto present = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : entries)
+      if (fs::exists(path(e.name))) names.push_back(e.name);
+    return names;
+  };
+  using Names = std::vector<std::string>;
+  build();
+  EXPECT_EQ(removeStaleTemporaryFiles(dir_.string(), true, kStaleTemporaryFileAgeNanos), 3u);
+  EXPECT_EQ(present(),
+            (Names{"de.gtr.new.zavrin-tmp", "ns/deeper/x.zavrin-tmp", "fr.gtr", ".zavrin-tmp"}));
+  build();
+  EXPECT_EQ(removeStaleTemporaryFiles(dir_.string(), false, 0), 3u);
+  EXPECT_EQ(present(),
+            (Names{"ns/T.go.old.zavrin-tmp", "ns/deeper/x.zavrin-tmp", "fr.gtr", ".zavrin-tmp"}));
+  EXPECT_TRUE(fs::is_directory(path("dir.zavrin-tmp")));
+  EXPECT_EQ(removeStaleTemporaryFiles(path("missing"), true, 0), 0u);
 }
 
 TEST_F(TempDir, PresizeSetsLengthAndWritesFillFromTheStart) {

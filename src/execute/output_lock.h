@@ -1,0 +1,48 @@
+// Runs that write the same output directories go one at a time. A run keeps one
+// OutputLocks from its start to its end; its first write calls acquire(), which takes an
+// advisory lock (flock) on every output directory the run may write, all at once and in
+// one fixed order, and holds them until the run ends. A run that writes nothing never
+// calls it and so never waits. The lock is on the directory itself: no file is left behind.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "execute/settings.h"
+
+namespace zavrin::execute {
+
+class OutputLocks {
+ public:
+  struct Directory {
+    std::string path;
+    bool withSubdirectories = false;  // its temporary files may sit one level down too
+  };
+
+  // The output directories that `settings` (checked) has a run write: the Go output path,
+  // whose namespace directories lie below it, and the compiled output path, each when on.
+  explicit OutputLocks(const ProcessSettings& settings);
+  OutputLocks(std::vector<Directory> directories, LockWaitNoticeFn notice);
+  ~OutputLocks();
+  OutputLocks(const OutputLocks&) = delete;
+  OutputLocks& operator=(const OutputLocks&) = delete;
+
+  // Takes the locks, once; later calls return at once. Safe to call from the run's tasks
+  // at the same time: they all wait for the first. A run that has to wait for another one
+  // says so once through the notice. Then removes the temporary files that killed runs left
+  // in the directories: all of them where the lock is held, only old ones where it could
+  // not be taken (a file system without locks, a directory that cannot be opened), in
+  // which case the run goes on unlocked.
+  void acquire();
+
+ private:
+  std::mutex mutex_;
+  bool acquired_ = false;
+  std::vector<Directory> directories_;
+  LockWaitNoticeFn notice_;
+  std::vector<int> fds_;
+};
+
+}  // namespace zavrin::execute

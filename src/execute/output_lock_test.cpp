@@ -1,0 +1,128 @@
+#include "execute/output_lock.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <mutex>
+#include <thread>
+
+namespace zavrin::execute {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class OutputLocksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zavrin-locks-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    fs::create_directories(dir_ / "compiled");
+    fs::create_directories(dir_ / "const/Main");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  // Whether another open of `name` could take its lock now (and gives it back at once).
+  bool lockIsFree(const std::string& name) const {
+    int fd = ::open(path(name).c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(OutputLocksTest, HeldFromAcquireToTheEndAndOneDirectoryUnderTwoNamesLockedOnce) {
+  std::vector<std::string> notices;
+  {
+    // Go files and compiled files in one directory, spelt two ways: a second lock of it
+    // would wait for the first forever.
+    OutputLocks locks({{path("compiled"), true}, {path("compiled/./"), false}},
+                      [&](const std::string& line) { notices.push_back(line); });
+    EXPECT_TRUE(lockIsFree("compiled"));  // nothing taken before the first write
+    auto acquired = std::async(std::launch::async, [&] {
+      locks.acquire();
+      locks.acquire();  // later calls return at once
+    });
+    ASSERT_EQ(acquired.wait_for(20s), std::future_status::ready);
+    EXPECT_FALSE(lockIsFree("compiled"));
+  }
+  EXPECT_TRUE(lockIsFree("compiled"));
+  EXPECT_EQ(notices, std::vector<std::string>{});
+  // The lock is on the directory itself: nothing was created.
+  EXPECT_TRUE(fs::is_empty(dir_ / "compiled"));
+}
+
+TEST_F(OutputLocksTest, AWaitingRunSaysSoOnceAndGoesOnWhenTheOtherEnds) {
+  // Another run holds both directories.
+  std::vector<int> held;
+  for (const char* name : {"compiled", "const"}) {
+    held.push_back(::open(path(name).c_str(), O_RDONLY | O_DIRECTORY));
+    ASSERT_EQ(::flock(held.back(), LOCK_EX), 0);
+  }
+  std::mutex m;
+  std::condition_variable cv;
+  std::vector<std::string> notices;
+  OutputLocks locks({{path("const/"), true}, {path("compiled/"), false}},
+                    [&](const std::string& line) {
+                      std::lock_guard g(m);
+                      notices.push_back(line);
+                      cv.notify_all();
+                    });
+  auto acquired = std::async(std::launch::async, [&] { locks.acquire(); });
+  // Gives the locks back however the test ends, so the waiting call always returns.
+  struct Release {
+    std::vector<int>& fds;
+    void now() {
+      for (int fd : fds) ::close(fd);
+      fds.clear();
+    }
+    ~Release() { now(); }
+  } release{held};
+  {
+    std::unique_lock g(m);
+    ASSERT_TRUE(cv.wait_for(g, 20s, [&] { return !notices.empty(); }));
+  }
+  EXPECT_EQ(acquired.wait_for(50ms), std::future_status::timeout);
+  release.now();
+  ASSERT_EQ(acquired.wait_for(20s), std::future_status::ready);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_TRUE(notices[0].starts_with("Another run is writing to “" + dir_.string() + "/co"))
+      << notices[0];
+  EXPECT_TRUE(notices[0].ends_with("/”; waiting for it to finish")) << notices[0];
+  EXPECT_FALSE(lockIsFree("compiled"));
+  EXPECT_FALSE(lockIsFree("const"));
+}
+
+TEST_F(OutputLocksTest, UnderTheLockEveryTemporaryFileOfAKilledRunGoes) {
+  for (const char* name :
+       {"compiled/fr.gtr.gz.a1b2c3d4e5f6.zavrin-tmp", "compiled/fr.gtr.gz.zavrin-tmp",
+        "const/NamespaceHashes.json.x.zavrin-tmp", "const/Main/TranslationIDs.go.x.zavrin-tmp",
+        "compiled/fr.gtr.gz", "const/Main/TranslationIDs.go"}) {
+    std::ofstream(path(name)) << "x";
+  }
+  fs::create_directories(dir_ / "compiled/sub");
+  std::ofstream(path("compiled/sub/y.zavrin-tmp")) << "not in an output directory";
+  OutputLocks locks({{path("const/"), true}, {path("compiled/"), false}}, nullptr);
+  locks.acquire();
+  std::vector<std::string> left;
+  for (const auto& e : fs::recursive_directory_iterator(dir_))
+    if (e.is_regular_file()) left.push_back(fs::relative(e.path(), dir_).string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"compiled/fr.gtr.gz", "compiled/sub/y.zavrin-tmp",
+                                            "const/Main/TranslationIDs.go"}));
+}
+
+}  // namespace
+}  // namespace zavrin::execute
