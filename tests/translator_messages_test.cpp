@@ -68,7 +68,9 @@ const std::map<std::string, std::set<std::string>> kMessageSources = {
       "The default language built no dictionary",
       "Only compiled dictionaries can be loaded through this function", "Dictionary already loaded",
       "The language has no dictionary"}},
-    {"src/translate/file_stream.cpp", {"File already closed"}},
+    {"src/translate/file_stream.cpp", {"File already closed",
+      // the letters of temporary file names
+      "abcdefghijklmnopqrstuvwxyz0123456789"}},
     {"src/execute/process_file.cpp", {"dictionary", "variables", "yaml", "json"}},
     {"src/execute/compiled_input.cpp",
      {"dictionary", "variables",
