@@ -125,7 +125,10 @@ void removeGoneNamespaces(const languageDict& dict, const std::string& outputDir
                           const NamespaceHashes& savedHashes, std::vector<std::string>& warnings) {
   std::unordered_set<std::string> currentLower;
   for (const std::string& name : dict.namespacesInOrder) currentLower.insert(lowerAscii(name));
-  for (const auto& [name, savedHash] : savedHashes) {
+  for (const auto& entry : savedHashes) {
+    // Plain references, not a structured binding: the lambda below captures the name.
+    const std::string& name = entry.first;
+    const std::string& savedHash = entry.second;
     if (!isPlainNamespaceName(name) || currentLower.count(lowerAscii(name)) != 0) continue;
     const std::string dir = outputDirectory + name;
     const std::string relative = name + "/" + std::string(kGoFileName);
