@@ -109,6 +109,12 @@ func TestTextChoosesCaretRule(t *testing.T) {
 	}
 }
 
+// Named number types, as applications declare them.
+type (
+	namedInt   int
+	namedFloat float64
+)
+
 func TestVariables(t *testing.T) {
 	c := fixture(t)
 	at := time.Date(2024, 3, 5, 14, 7, 9, 0, time.FixedZone("CET", 3600))
@@ -135,6 +141,12 @@ func TestVariables(t *testing.T) {
 		{"en", idSymbols, []any{1234567, 0.00001234, 0.5}, "1,234,567|0.00001234|0.50|   1,234,567"},
 		{"en", idSymbols, []any{1234567, float32(2.5), 0.5}, "1,234,567|2.5|0.50|   1,234,567"},
 		{"fr", idSymbols, []any{-1234, 2.25, 3.0}, "-1\u00a0234|2,25|3,00|      -1\u00a0234"},
+		// FloatWithSymbols takes integers too: exact without a precision, with its decimals
+		// with one; a named number type is read by its kind.
+		{"en", idSymbols, []any{1234567, 5, 3}, "1,234,567|5|3.00|   1,234,567"},
+		{"de", idSymbols, []any{1, int64(-1234567), uint8(7)}, "1|-1.234.567|7,00|           1"},
+		{"en", idSymbols, []any{1, uint64(1 << 63), int16(-2)}, "1|9,223,372,036,854,775,808|-2.00|           1"},
+		{"en", idSymbols, []any{namedInt(2), namedFloat(0.25), namedInt(4)}, "2|0.25|4.00|           2"},
 		{"en", idMoney, []any{currency.EUR.Amount(1234.5)}, "Pay € 1,234.50 now, [€ 1,234.50  ]"},
 		{"en", idMoney, []any{currency.USD.Amount(3)}, "Pay $ 3.00 now, [$ 3.00      ]"},
 		{"en", idWhen, []any{at},
