@@ -76,6 +76,9 @@ type call struct {
 	count      int64
 	hasCount   bool
 	embeddings int
+	// outside is the output of the call held outside the buffer being appended to (a
+	// padded VariableTranslation renders into a buffer of its own first).
+	outside int
 }
 
 var bufferPool = sync.Pool{New: func() any { b := make([]byte, 0, 256); return &b }}
@@ -243,7 +246,7 @@ func (c *call) appendText(buf []byte, text []byte, vars []any, depth int) []byte
 }
 
 func (c *call) appendEmbedded(buf []byte, id TransIndex, depth int) []byte {
-	if depth >= maxEmbeddingDepth || c.embeddings >= maxEmbeddings || len(buf) >= maxEmbeddedOutput {
+	if depth >= maxEmbeddingDepth || c.embeddings >= maxEmbeddings || c.outside+len(buf) >= maxEmbeddedOutput {
 		return append(buf, "%!(EMBEDLIMIT)"...)
 	}
 	c.embeddings++
@@ -337,7 +340,10 @@ func (c *call) appendVariable(buf []byte, typ, fb byte, width, prec int, spec []
 		if fb&flagsMask == 0 {
 			return c.appendEmbedded(buf, id, depth)
 		}
-		return appendPadded(buf, fb, width, prec, c.appendEmbedded(nil, id, depth))
+		c.outside += len(buf)
+		text := c.appendEmbedded(nil, id, depth)
+		c.outside -= len(buf)
+		return appendPadded(buf, fb, width, prec, text)
 	}
 	var f formatBytes
 	return fmt.Appendf(buf, f.build(fb, width, prec, verbs[typ]), arg)

@@ -252,6 +252,22 @@ func TestHostileTexts(t *testing.T) {
 	}
 }
 
+func TestEmbeddedOutputBoundCountsPaddedVariableTranslations(t *testing.T) {
+	// Translation 0 renders translation 1 through five padded VariableTranslation uses;
+	// translation 1 embeds translation 2 (60,000 bytes) 300 times, 18 MB in all.
+	var top []byte
+	var vars []any
+	for k := byte(1); k <= 5; k++ {
+		top = append(top, 0xFF, k, typeVariableTranslation|flagWidth, 1)
+		vars = append(vars, TransIndex(1))
+	}
+	fanOut := strings.Repeat(string([]byte{0xFF, 0, 0x0E, 2, 0, 0, 0}), 300)
+	got := handBuilt(string(top), fanOut, strings.Repeat("x", 60_000)).Text(0, vars...)
+	if len(got) > maxEmbeddedOutput+1<<20 || !strings.Contains(got, "%!(EMBEDLIMIT)") {
+		t.Errorf("%d bytes rendered, bound %d", len(got), maxEmbeddedOutput)
+	}
+}
+
 func TestRuleOperators(t *testing.T) {
 	cases := []struct {
 		key     string
