@@ -239,6 +239,43 @@ func TestLoadReportsTheFileSystemError(t *testing.T) {
 	}
 }
 
+// Compiled files may be symbolic links, as in a mounted configuration volume whose
+// entries link into a hidden data directory.
+func TestLoadFollowsSymbolicLinks(t *testing.T) {
+	source, err := filepath.Abs("testdata/compiled")
+	if err != nil {
+		t.Fatal(err)
+	}
+	dir := t.TempDir()
+	entries, err := os.ReadDir(source)
+	if err != nil {
+		t.Fatal(err)
+	}
+	for _, e := range entries {
+		if err := os.Symlink(filepath.Join(source, e.Name()), filepath.Join(dir, e.Name())); err != nil {
+			t.Fatal(err)
+		}
+	}
+	c, err := Load(dir, "en")
+	if err != nil {
+		t.Fatal(err)
+	}
+	if got := strings.Join(c.Languages(), " "); got != "de de-AT en fr" {
+		t.Errorf("languages: %s", got)
+	}
+	// A link that leads nowhere is an error that names it.
+	if err := os.Remove(filepath.Join(dir, "de-AT.gtr")); err != nil {
+		t.Fatal(err)
+	}
+	if err := os.Symlink(filepath.Join(dir, "absent"), filepath.Join(dir, "de-AT.gtr")); err != nil {
+		t.Fatal(err)
+	}
+	var le *LoadError
+	if _, err := Load(dir, "en"); !errors.As(err, &le) || le.Kind != ReadFailed || !strings.Contains(le.Message, "de-AT.gtr") {
+		t.Errorf("dangling link: %v", err)
+	}
+}
+
 // The module path is the import path that the generator writes, and the offline module
 // file used by the tests is the published one plus its replace line.
 func TestModuleFiles(t *testing.T) {
