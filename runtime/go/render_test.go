@@ -321,6 +321,10 @@ func TestStrftime(t *testing.T) {
 		{"%y|%b|%B|%a|%A|%p|%I|%j|%e|%Z|%z|%%", "09|Nov|November|Sun|Sunday|AM|12|305| 1|UTC|+0000|%"},
 		{"%F %T %R %D %u %w %C %k %l %s", "2009-11-01 00:05:03 00:05 11/01/09 7 0 20  0 12 1257033903"},
 		{"%Q %E 100% %", "%Q %E 100% %"},
+		// The text's escapes, which the compiler keeps as written in a specifier; what
+		// they give is not read as a conversion.
+		{`%H\u00a0%M\n\\ \q \xFF \x41 \U0000e9a \uD800 \u110000 \N\T\x25Y \u4 \`,
+			"00\u00a005\n\\ \\q \\xFF A éa \\uD800 \\u110000 \n\t%Y \\u4 \\"},
 		{"", ""},
 	}
 	for _, tc := range cases {
