@@ -113,7 +113,9 @@ func load(fsys fs.FS, dir, defaultLanguage string, show func(string) string) (*C
 	}
 	present := map[string]bool{}
 	for _, e := range entries {
-		if e.Type().IsRegular() {
+		// Symbolic links are followed when the file is read (a mounted configuration
+		// volume, for one, links its files into a hidden directory).
+		if e.Type().IsRegular() || e.Type()&fs.ModeSymlink != 0 {
 			present[e.Name()] = true
 		}
 	}

@@ -65,14 +65,16 @@
 // golang.org/x/text/message printer of the language, with its digit grouping and decimal
 // separator; FloatWithSymbols uses %.<precision>f when the record has a precision and
 // otherwise as many decimals as the shortest form that reads back as the same number,
-// always positional (1e6 renders 1,000,000, never in scientific notation). Currency takes a golang.org/x/text/currency Amount,
-// rendered with the currency's symbol in the language's number format. DateTime takes a
-// time.Time (or *time.Time) formatted by the record's strftime specifier, with English
-// month and day names and the conversions %a %A %b %B %h %c %C %d %D %e %F %H %I %j %k %l
-// %m %M %n %p %P %R %s %S %t %T %u %w %y %Y %z %Z and %%; any other conversion, and a
-// lone % at the end, stays as written. For
-// Currency, DateTime and VariableTranslation the flags pad or cut the rendered text as %s
-// does.
+// always positional (1e6 renders 1,000,000, never in scientific notation); an integer
+// argument renders exactly, or with the precision's decimals (5 with .2 renders 5.00).
+// Currency takes a golang.org/x/text/currency Amount, rendered with the currency's symbol
+// in the language's number format. DateTime takes a time.Time (or *time.Time) formatted
+// by the record's strftime specifier, with English month and day names and the
+// conversions %a %A %b %B %h %c %C %d %D %e %F %H %I %j %k %l %m %M %n %p %P %R %s %S %t
+// %T %u %w %y %Y %z %Z and %%; any other conversion, and a lone % at the end, stays as
+// written. The escapes of a text (\n, \t, \x41, \u00a0, …), which the compiler keeps as
+// written inside a specifier, give their characters there too. For Currency, DateTime
+// and VariableTranslation the flags pad or cut the rendered text as %s does.
 //
 // Faults never panic; they render visible markers in the style of fmt, so that they show
 // in the application: a missing argument %!d(MISSING) (with the type's verb), an argument

@@ -3,10 +3,10 @@ package translate
 import (
 	"bytes"
 	"compress/flate"
-	"compress/gzip"
 	"crypto/sha1"
 	"encoding/binary"
 	"errors"
+	"hash/crc32"
 	"io"
 	"strconv"
 
@@ -474,47 +474,86 @@ func parseTag(identifier string) (language.Tag, error) {
 // Errors of gzip input, in the words of the compiler's own reader.
 var (
 	errGzipHeader    = errors.New("gzip: invalid header")
+	errGzipMethod    = errors.New("gzip: unsupported compression method")
 	errGzipCorrupt   = errors.New("gzip: corrupt stream")
 	errGzipChecksum  = errors.New("gzip: checksum mismatch")
+	errGzipSize      = errors.New("gzip: size mismatch")
 	errGzipEnd       = errors.New("gzip: unexpected end of stream")
 	errGzipTrailing  = errors.New("gzip: trailing data after the stream")
 	errGzipTooLarge  = errors.New("gzip: decompressed size too large")
 	errGzipImplausib = errors.New("gzip: implausible decompressed size")
 )
 
-// gunzip decompresses one gzip member of at most limit bytes. Memory grows with the data
-// that really arrives, never with what the stream's trailer claims.
+// Flag bits of a gzip member header.
+const (
+	gzipFlagHcrc     = 0x02
+	gzipFlagExtra    = 0x04
+	gzipFlagName     = 0x08
+	gzipFlagComment  = 0x10
+	gzipFlagReserved = 0xe0
+)
+
+// gunzip decompresses the one gzip member that compressed holds, whose trailer (CRC-32 and
+// size) is its last eight bytes, as the compiler reads it and with its messages. Memory
+// grows with the data that really arrives, never beyond the size the trailer claims, and
+// that size must be at most limit and within what deflate can expand the data to.
 func gunzip(compressed []byte, limit uint64) ([]byte, error) {
-	if len(compressed) < 10 || compressed[0] != 0x1f || compressed[1] != 0x8b {
+	size := len(compressed)
+	if size < 10 || compressed[0] != 0x1f || compressed[1] != 0x8b {
 		return nil, errGzipHeader
 	}
-	if len(compressed) < 18 {
+	if compressed[2] != 8 {
+		return nil, errGzipMethod
+	}
+	flags := compressed[3]
+	if flags&gzipFlagReserved != 0 {
+		return nil, errGzipHeader
+	}
+	pos := 10
+	if flags&gzipFlagExtra != 0 {
+		if size-pos < 2 {
+			return nil, errGzipHeader
+		}
+		extra := int(binary.LittleEndian.Uint16(compressed[pos:]))
+		pos += 2
+		if size-pos < extra {
+			return nil, errGzipHeader
+		}
+		pos += extra
+	}
+	for _, flag := range []byte{gzipFlagName, gzipFlagComment} {
+		if flags&flag == 0 {
+			continue
+		}
+		end := bytes.IndexByte(compressed[pos:], 0)
+		if end < 0 {
+			return nil, errGzipHeader
+		}
+		pos += end + 1
+	}
+	if flags&gzipFlagHcrc != 0 {
+		if size-pos < 2 {
+			return nil, errGzipHeader
+		}
+		pos += 2
+	}
+	if size-pos < 8 {
 		return nil, errGzipEnd
 	}
-	{
-		claimed := uint64(binary.LittleEndian.Uint32(compressed[len(compressed)-4:]))
-		if claimed > limit {
-			return nil, errGzipTooLarge
-		}
-		if claimed > (uint64(len(compressed))+1)*maxDeflateRatio {
-			return nil, errGzipImplausib
-		}
+	deflated := compressed[pos : size-8]
+	checksum := binary.LittleEndian.Uint32(compressed[size-8:])
+	claimed := uint64(binary.LittleEndian.Uint32(compressed[size-4:]))
+	if claimed > limit {
+		return nil, errGzipTooLarge
 	}
-	src := bytes.NewReader(compressed)
-	zr, err := gzip.NewReader(src)
-	if err != nil {
-		return nil, gzipError(err)
+	if claimed > (uint64(len(deflated))+1)*maxDeflateRatio {
+		return nil, errGzipImplausib
 	}
-	zr.Multistream(false)
-	bound := limit
-	if ratio := (uint64(len(compressed)) + 1) * maxDeflateRatio; ratio < bound {
-		bound = ratio
-	}
+	src := bytes.NewReader(deflated)
+	zr := flate.NewReader(src)
 	presize := uint64(len(compressed))*gzipPresizeRatio + 512
-	{
-		if claimed := uint64(binary.LittleEndian.Uint32(compressed[len(compressed)-4:])); claimed < presize {
-			presize = claimed + 1
-		}
+	if claimed < presize {
+		presize = claimed + 1
 	}
 	out := make([]byte, 0, presize)
 	for {
@@ -523,36 +562,25 @@ func gunzip(compressed []byte, limit uint64) ([]byte, error) {
 		}
 		n, err := zr.Read(out[len(out):cap(out)])
 		out = out[:len(out)+n]
-		if uint64(len(out)) > bound {
-			return nil, errGzipTooLarge
+		if uint64(len(out)) > claimed {
+			return nil, errGzipSize
 		}
 		if err == io.EOF {
 			break
 		}
 		if err != nil {
-			return nil, gzipError(err)
+			return nil, errGzipCorrupt
 		}
 	}
-	// One member is expected: anything after it is an error.
-	if src.Len() > 0 {
+	switch {
+	case uint64(len(out)) != claimed:
+		return nil, errGzipSize
+	case src.Len() > 0:
 		return nil, errGzipTrailing
+	case crc32.ChecksumIEEE(out) != checksum:
+		return nil, errGzipChecksum
 	}
 	return out, nil
-}
-
-func gzipError(err error) error {
-	var corrupt flate.CorruptInputError
-	switch {
-	case errors.Is(err, gzip.ErrHeader):
-		return errGzipHeader
-	case errors.Is(err, gzip.ErrChecksum):
-		return errGzipChecksum
-	case errors.Is(err, io.ErrUnexpectedEOF), errors.Is(err, io.EOF):
-		return errGzipEnd
-	case errors.As(err, &corrupt):
-		return errGzipCorrupt
-	}
-	return errors.New("gzip: " + err.Error())
 }
 
 // parsePluralKey reads a plural-rule key as the compiler does ("^", "=n", "<n", "<=n",

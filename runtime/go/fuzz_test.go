@@ -3,6 +3,7 @@ package translate
 import (
 	"os"
 	"testing"
+	"time"
 )
 
 // FuzzLoadFiles feeds one input to every reader: as a dictionary, a variable dictionary
@@ -30,6 +31,8 @@ func FuzzLoadFiles(f *testing.F) {
 	if err != nil {
 		f.Fatal(err)
 	}
+	// Arguments of every kind of record: a hostile text may give any variable any type.
+	at := time.Date(2024, 3, 5, 14, 7, 9, 0, time.UTC)
 	f.Fuzz(func(t *testing.T, data []byte) {
 		for _, input := range [][]byte{data, nil} {
 			if input == nil {
@@ -57,7 +60,7 @@ func FuzzLoadFiles(f *testing.F) {
 			l := newLanguage(c, tf)
 			l.fallback = l
 			for id := TransIndex(0); id <= TransIndex(len(d.ids)); id++ {
-				l.Plural(id, int64(id)-1, "s", 1, 2)
+				l.Plural(id, int64(id)-1, "s", 1, 2, at, TransIndex(1), 2.5)
 				l.Text(id)
 			}
 		}

@@ -205,7 +205,8 @@ func TestLoadErrors(t *testing.T) {
 		{"gzip checksum", gzDir, map[string][]byte{"dictionary.gtr.gz": patched(gzDictionary, len(gzDictionary)-8, gzDictionary[len(gzDictionary)-8]^1)}, "en", CorruptFile, loadGzip + "gzip: checksum mismatch"},
 		{"gzip claims gigabytes", gzDir, map[string][]byte{"dictionary.gtr.gz": patched(gzDictionary, len(gzDictionary)-4, u32(0xFFFFFFF0)...)}, "en", CorruptFile, loadGzip + "gzip: decompressed size too large"},
 		{"gzip claims more than deflate gives", gzDir, map[string][]byte{"dictionary.gtr.gz": patched(gzDictionary, len(gzDictionary)-4, u32(30_000_000)...)}, "en", CorruptFile, loadGzip + "gzip: implausible decompressed size"},
-		{"gzip trailing data", gzDir, map[string][]byte{"dictionary.gtr.gz": append(append([]byte(nil), gzDictionary...), gzipped([]byte("x"))...)}, "en", CorruptFile, loadGzip + "gzip: trailing data after the stream"},
+		// One member is read, and its trailer is the file's last eight bytes.
+		{"gzip member appended", gzDir, map[string][]byte{"dictionary.gtr.gz": append(append([]byte(nil), gzDictionary...), gzipped([]byte("x"))...)}, "en", CorruptFile, loadGzip + "gzip: size mismatch"},
 	}
 	for _, tc := range cases {
 		fsys := fstest.MapFS{}
@@ -231,11 +232,101 @@ func TestLoadErrors(t *testing.T) {
 	}
 }
 
+// The gzip reader's messages are the compiler's for the same faults.
+func TestGunzipMessages(t *testing.T) {
+	var plain []byte
+	for i, x := 0, uint32(1); i < 100_000; i++ {
+		x = x*1103515245 + 12345
+		plain = append(plain, byte('a'+x%26))
+	}
+	good := gzipped(plain)
+	changed := func(change func(b []byte) []byte) []byte { return change(append([]byte(nil), good...)) }
+	trailer := good[len(good)-8:]
+	join := func(parts ...[]byte) []byte { return bytes.Join(parts, nil) }
+	withHeader := func(flags byte, fields ...byte) []byte {
+		return join([]byte{0x1f, 0x8b, 8, flags, 0, 0, 0, 0, 0, 0xff}, fields, good[10:])
+	}
+	cases := []struct {
+		name  string
+		input []byte
+		want  string
+	}{
+		{"empty", nil, "gzip: invalid header"},
+		{"not gzip", []byte("DTR\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"), "gzip: invalid header"},
+		{"header only", good[:12], "gzip: unexpected end of stream"},
+		{"method", changed(func(b []byte) []byte { b[2] = 7; return b }), "gzip: unsupported compression method"},
+		{"reserved flag", changed(func(b []byte) []byte { b[3] = 0x20; return b }), "gzip: invalid header"},
+		{"name without its end", withHeader(0x08, 'n', 'a', 'm', 'e')[:14], "gzip: invalid header"},
+		{"extra field beyond the file", withHeader(0x04, 0xff, 0xff)[:30], "gzip: invalid header"},
+		{"cut inside the data", join(good[:len(good)/2], trailer), "gzip: corrupt stream"},
+		{"checksum", changed(func(b []byte) []byte { b[len(b)-8] ^= 1; return b }), "gzip: checksum mismatch"},
+		{"huge claim", changed(func(b []byte) []byte { b[len(b)-1] = 0x7f; return b }), "gzip: implausible decompressed size"},
+		{"size", changed(func(b []byte) []byte { b[len(b)-4] ^= 1; return b }), "gzip: size mismatch"},
+		{"garbled", changed(func(b []byte) []byte {
+			for i := 10; i < 20; i++ {
+				b[i] = 0xff
+			}
+			return b
+		}), "gzip: corrupt stream"},
+		{"bytes between the data and the trailer", join(good[:len(good)-8], []byte("junk"), trailer), "gzip: trailing data after the stream"},
+	}
+	for _, tc := range cases {
+		if _, err := gunzip(tc.input, maxTranslationFileBytes); err == nil || err.Error() != tc.want {
+			t.Errorf("%s: got %v, want %s", tc.name, err, tc.want)
+		}
+	}
+	if _, err := gunzip(good, 99_999); err == nil || err.Error() != "gzip: decompressed size too large" {
+		t.Errorf("limit: got %v", err)
+	}
+	for _, input := range [][]byte{good, withHeader(0x08|0x10|0x02, 'a', 0, 'c', 0, 0x12, 0x34), withHeader(0x04, 2, 0, 'x', 'y')} {
+		if out, err := gunzip(input, maxTranslationFileBytes); err != nil || !bytes.Equal(out, plain) {
+			t.Errorf("valid stream: %v", err)
+		}
+	}
+}
+
 func TestLoadReportsTheFileSystemError(t *testing.T) {
 	_, err := Load(filepath.Join(t.TempDir(), "absent"), "en")
 	var le *LoadError
 	if !errors.As(err, &le) || le.Kind != ReadFailed || !errors.Is(err, fs.ErrNotExist) {
 		t.Fatalf("got %v", err)
+	}
+}
+
+// Compiled files may be symbolic links, as in a mounted configuration volume whose
+// entries link into a hidden data directory.
+func TestLoadFollowsSymbolicLinks(t *testing.T) {
+	source, err := filepath.Abs("testdata/compiled")
+	if err != nil {
+		t.Fatal(err)
+	}
+	dir := t.TempDir()
+	entries, err := os.ReadDir(source)
+	if err != nil {
+		t.Fatal(err)
+	}
+	for _, e := range entries {
+		if err := os.Symlink(filepath.Join(source, e.Name()), filepath.Join(dir, e.Name())); err != nil {
+			t.Fatal(err)
+		}
+	}
+	c, err := Load(dir, "en")
+	if err != nil {
+		t.Fatal(err)
+	}
+	if got := strings.Join(c.Languages(), " "); got != "de de-AT en fr" {
+		t.Errorf("languages: %s", got)
+	}
+	// A link that leads nowhere is an error that names it.
+	if err := os.Remove(filepath.Join(dir, "de-AT.gtr")); err != nil {
+		t.Fatal(err)
+	}
+	if err := os.Symlink(filepath.Join(dir, "absent"), filepath.Join(dir, "de-AT.gtr")); err != nil {
+		t.Fatal(err)
+	}
+	var le *LoadError
+	if _, err := Load(dir, "en"); !errors.As(err, &le) || le.Kind != ReadFailed || !strings.Contains(le.Message, "de-AT.gtr") {
+		t.Errorf("dangling link: %v", err)
 	}
 }
 

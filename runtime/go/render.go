@@ -3,6 +3,7 @@ package translate
 import (
 	"bytes"
 	"fmt"
+	"reflect"
 	"strconv"
 	"strings"
 	"sync"
@@ -75,6 +76,9 @@ type call struct {
 	count      int64
 	hasCount   bool
 	embeddings int
+	// outside is the output of the call held outside the buffer being appended to (a
+	// padded VariableTranslation renders into a buffer of its own first).
+	outside int
 }
 
 var bufferPool = sync.Pool{New: func() any { b := make([]byte, 0, 256); return &b }}
@@ -242,7 +246,7 @@ func (c *call) appendText(buf []byte, text []byte, vars []any, depth int) []byte
 }
 
 func (c *call) appendEmbedded(buf []byte, id TransIndex, depth int) []byte {
-	if depth >= maxEmbeddingDepth || c.embeddings >= maxEmbeddings || len(buf) >= maxEmbeddedOutput {
+	if depth >= maxEmbeddingDepth || c.embeddings >= maxEmbeddings || c.outside+len(buf) >= maxEmbeddedOutput {
 		return append(buf, "%!(EMBEDLIMIT)"...)
 	}
 	c.embeddings++
@@ -283,10 +287,24 @@ func (c *call) appendVariable(buf []byte, typ, fb byte, width, prec int, spec []
 	switch typ {
 	case typeIntegerWithSymbols, typeFloatWithSymbols:
 		verb := verbs[typ]
-		if typ == typeFloatWithSymbols && prec < 0 && isNumber(arg) {
-			// Without a precision the number shows as many decimals as the shortest form
-			// that reads back as the same number, always in positional notation.
-			verb, prec = 'f', shortestDecimals(arg)
+		if typ == typeFloatWithSymbols {
+			// Without a precision a float shows as many decimals as the shortest form that
+			// reads back as the same number, always in positional notation; an integer
+			// shows exactly, with the precision's decimals when there is one.
+			switch v := reflect.ValueOf(arg); v.Kind() {
+			case reflect.Float32, reflect.Float64:
+				if prec < 0 {
+					prec = shortestDecimals(v.Float(), v.Type().Bits())
+				}
+			case reflect.Int, reflect.Int8, reflect.Int16, reflect.Int32, reflect.Int64:
+				if verb = 'd'; prec >= 0 {
+					verb, arg = 'f', float64(v.Int())
+				}
+			case reflect.Uint, reflect.Uint8, reflect.Uint16, reflect.Uint32, reflect.Uint64, reflect.Uintptr:
+				if verb = 'd'; prec >= 0 {
+					verb, arg = 'f', float64(v.Uint())
+				}
+			}
 		}
 		var f formatBytes
 		w := appendWriter{buf}
@@ -322,7 +340,10 @@ func (c *call) appendVariable(buf []byte, typ, fb byte, width, prec int, spec []
 		if fb&flagsMask == 0 {
 			return c.appendEmbedded(buf, id, depth)
 		}
-		return appendPadded(buf, fb, width, prec, c.appendEmbedded(nil, id, depth))
+		c.outside += len(buf)
+		text := c.appendEmbedded(nil, id, depth)
+		c.outside -= len(buf)
+		return appendPadded(buf, fb, width, prec, text)
 	}
 	var f formatBytes
 	return fmt.Appendf(buf, f.build(fb, width, prec, verbs[typ]), arg)
@@ -393,29 +414,12 @@ func (w *appendWriter) Write(p []byte) (int, error) {
 	return len(p), nil
 }
 
-// isNumber reports whether arg is of a basic integer or floating-point type.
 // shortestDecimals is the number of digits after the decimal point of the shortest
-// positional form of a float that reads back as the same value (0 for integers).
-func shortestDecimals(arg any) int {
-	var text string
-	switch v := arg.(type) {
-	case float64:
-		text = strconv.FormatFloat(v, 'f', -1, 64)
-	case float32:
-		text = strconv.FormatFloat(float64(v), 'f', -1, 32)
-	default:
-		return 0
-	}
+// positional form of a float of bits bits that reads back as the same value.
+func shortestDecimals(v float64, bits int) int {
+	text := strconv.FormatFloat(v, 'f', -1, bits)
 	if dot := strings.IndexByte(text, '.'); dot >= 0 {
 		return len(text) - dot - 1
 	}
 	return 0
-}
-
-func isNumber(arg any) bool {
-	switch arg.(type) {
-	case int, int8, int16, int32, int64, uint, uint8, uint16, uint32, uint64, uintptr, float32, float64:
-		return true
-	}
-	return false
 }

@@ -109,6 +109,12 @@ func TestTextChoosesCaretRule(t *testing.T) {
 	}
 }
 
+// Named number types, as applications declare them.
+type (
+	namedInt   int
+	namedFloat float64
+)
+
 func TestVariables(t *testing.T) {
 	c := fixture(t)
 	at := time.Date(2024, 3, 5, 14, 7, 9, 0, time.FixedZone("CET", 3600))
@@ -135,6 +141,12 @@ func TestVariables(t *testing.T) {
 		{"en", idSymbols, []any{1234567, 0.00001234, 0.5}, "1,234,567|0.00001234|0.50|   1,234,567"},
 		{"en", idSymbols, []any{1234567, float32(2.5), 0.5}, "1,234,567|2.5|0.50|   1,234,567"},
 		{"fr", idSymbols, []any{-1234, 2.25, 3.0}, "-1\u00a0234|2,25|3,00|      -1\u00a0234"},
+		// FloatWithSymbols takes integers too: exact without a precision, with its decimals
+		// with one; a named number type is read by its kind.
+		{"en", idSymbols, []any{1234567, 5, 3}, "1,234,567|5|3.00|   1,234,567"},
+		{"de", idSymbols, []any{1, int64(-1234567), uint8(7)}, "1|-1.234.567|7,00|           1"},
+		{"en", idSymbols, []any{1, uint64(1 << 63), int16(-2)}, "1|9,223,372,036,854,775,808|-2.00|           1"},
+		{"en", idSymbols, []any{namedInt(2), namedFloat(0.25), namedInt(4)}, "2|0.25|4.00|           2"},
 		{"en", idMoney, []any{currency.EUR.Amount(1234.5)}, "Pay € 1,234.50 now, [€ 1,234.50  ]"},
 		{"en", idMoney, []any{currency.USD.Amount(3)}, "Pay $ 3.00 now, [$ 3.00      ]"},
 		{"en", idWhen, []any{at},
@@ -240,6 +252,22 @@ func TestHostileTexts(t *testing.T) {
 	}
 }
 
+func TestEmbeddedOutputBoundCountsPaddedVariableTranslations(t *testing.T) {
+	// Translation 0 renders translation 1 through five padded VariableTranslation uses;
+	// translation 1 embeds translation 2 (60,000 bytes) 300 times, 18 MB in all.
+	var top []byte
+	var vars []any
+	for k := byte(1); k <= 5; k++ {
+		top = append(top, 0xFF, k, typeVariableTranslation|flagWidth, 1)
+		vars = append(vars, TransIndex(1))
+	}
+	fanOut := strings.Repeat(string([]byte{0xFF, 0, 0x0E, 2, 0, 0, 0}), 300)
+	got := handBuilt(string(top), fanOut, strings.Repeat("x", 60_000)).Text(0, vars...)
+	if len(got) > maxEmbeddedOutput+1<<20 || !strings.Contains(got, "%!(EMBEDLIMIT)") {
+		t.Errorf("%d bytes rendered, bound %d", len(got), maxEmbeddedOutput)
+	}
+}
+
 func TestRuleOperators(t *testing.T) {
 	cases := []struct {
 		key     string
@@ -293,6 +321,10 @@ func TestStrftime(t *testing.T) {
 		{"%y|%b|%B|%a|%A|%p|%I|%j|%e|%Z|%z|%%", "09|Nov|November|Sun|Sunday|AM|12|305| 1|UTC|+0000|%"},
 		{"%F %T %R %D %u %w %C %k %l %s", "2009-11-01 00:05:03 00:05 11/01/09 7 0 20  0 12 1257033903"},
 		{"%Q %E 100% %", "%Q %E 100% %"},
+		// The text's escapes, which the compiler keeps as written in a specifier; what
+		// they give is not read as a conversion.
+		{`%H\u00a0%M\n\\ \q \xFF \x41 \U0000e9a \uD800 \u110000 \N\T\x25Y \u4 \`,
+			"00\u00a005\n\\ \\q \\xFF A éa \\uD800 \\u110000 \n\t%Y \\u4 \\"},
 		{"", ""},
 	}
 	for _, tc := range cases {

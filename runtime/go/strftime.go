@@ -3,15 +3,24 @@ package translate
 import (
 	"strconv"
 	"time"
+	"unicode/utf8"
 )
 
 // appendStrftime formats t by a strftime specifier. Month and weekday names are English.
 // Conversions: %a %A %b %B %h %c %C %d %D %e %F %H %I %j %k %l %m %M %n %p %P %R %s %S
 // %t %T %u %w %y %Y %z %Z and %%; any other conversion, and a lone % at the end, stays
-// as written.
+// as written. The escapes of the rest of a text, which the compiler stores as written
+// inside a specifier, give their characters here.
 func appendStrftime(buf []byte, t time.Time, spec []byte) []byte {
 	for i := 0; i < len(spec); i++ {
 		ch := spec[i]
+		if ch == '\\' {
+			if out, n := appendEscape(buf, spec[i:]); n > 0 {
+				buf = out
+				i += n - 1
+				continue
+			}
+		}
 		if ch != '%' || i+1 == len(spec) {
 			buf = append(buf, ch)
 			continue
@@ -115,4 +124,59 @@ func appendPadded2(buf []byte, n int, pad byte) []byte {
 		buf = append(buf, pad)
 	}
 	return strconv.AppendInt(buf, int64(n), 10)
+}
+
+// appendEscape appends what the escape at the start of s gives (a backslash and, in
+// either case, one of \\ \a \b \f \n \r \t \v, \x and two hex digits, \u and two to six
+// hex digits) and returns the number of bytes it took; 0 when s starts no escape that
+// gives a character (\xFF, a surrogate or a value beyond U+10FFFF stay as written).
+func appendEscape(buf, s []byte) ([]byte, int) {
+	if len(s) < 2 {
+		return buf, 0
+	}
+	if s[1] == '\\' {
+		return append(buf, '\\'), 2
+	}
+	hex := func(from, most int) (rune, int) {
+		var v rune
+		n := 0
+		for ; n < most && from+n < len(s); n++ {
+			c := s[from+n]
+			switch {
+			case c >= '0' && c <= '9':
+				c -= '0'
+			case c|0x20 >= 'a' && c|0x20 <= 'f':
+				c = c | 0x20 - 'a' + 10
+			default:
+				return v, n
+			}
+			v = v<<4 | rune(c)
+		}
+		return v, n
+	}
+	switch s[1] | 0x20 {
+	case 'a':
+		return append(buf, 0x07), 2
+	case 'b':
+		return append(buf, 0x08), 2
+	case 'f':
+		return append(buf, 0x0C), 2
+	case 'n':
+		return append(buf, 0x0A), 2
+	case 'r':
+		return append(buf, 0x0D), 2
+	case 't':
+		return append(buf, 0x09), 2
+	case 'v':
+		return append(buf, 0x0B), 2
+	case 'x':
+		if v, n := hex(2, 2); n == 2 && v != 0xFF {
+			return append(buf, byte(v)), 4
+		}
+	case 'u':
+		if v, n := hex(2, 6); n >= 2 && utf8.ValidRune(v) {
+			return utf8.AppendRune(buf, v), 2 + n
+		}
+	}
+	return buf, 0
 }
