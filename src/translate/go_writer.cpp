@@ -125,7 +125,11 @@ void removeGoneNamespaces(const languageDict& dict, const std::string& outputDir
                           const NamespaceHashes& savedHashes, std::vector<std::string>& warnings) {
   std::unordered_set<std::string> currentLower;
   for (const std::string& name : dict.namespacesInOrder) currentLower.insert(lowerAscii(name));
-  for (const auto& [name, savedHash] : savedHashes) {
+  // Named references rather than a structured binding: clang 14 cannot capture those in the
+  // lambda below.
+  for (const auto& entry : savedHashes) {
+    const std::string& name = entry.first;
+    const std::string& savedHash = entry.second;
     if (!isPlainNamespaceName(name) || currentLower.count(lowerAscii(name)) != 0) continue;
     const std::string dir = outputDirectory + name;
     const std::string relative = name + "/" + std::string(kGoFileName);
