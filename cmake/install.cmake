@@ -44,6 +44,9 @@ if(ZAVRIN_BUILD_TESTS)
   add_test(NAME man_page_matches_the_flags
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/man_page_test.sh
       $<TARGET_FILE:zavrin> ${CMAKE_SOURCE_DIR}/share/man/zavrin.1)
+  # scripts/install-deps.sh against stand-ins for dpkg-query, sudo and apt-get.
+  add_test(NAME install_deps_installs_only_what_is_missing
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/install_deps_test.sh ${CMAKE_SOURCE_DIR})
   # The completion offers the binary's flags and the language files of the input directory.
   add_test(NAME bash_completion_offers_flags_and_languages
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/completion_test.sh

@@ -4,7 +4,10 @@
 // repository builds and runs offline against the installed copy of the runtime.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "go_support.h"
 #include "run_binary.h"
@@ -67,6 +70,28 @@ TEST(GoRuntime, RendersEveryTranslationOfACompiledProject) {
   EXPECT_EQ(test.status, 0) << test.out << test.err;
 }
 
+// The indented block of using_in_go.md whose first line starts with `first`, without its
+// indentation: the lines up to the next line that is not indented.
+std::string usingInGoBlock(const std::string& first) {
+  std::istringstream guide(readFile(fs::path(ZAVRIN_SOURCE_DIR) / "using_in_go.md"));
+  std::string block, line, pendingBlank;
+  bool inside = false;
+  while (std::getline(guide, line)) {
+    if (!inside) {
+      inside = line.starts_with("    " + first);
+      if (!inside) continue;
+    }
+    if (line.empty()) {
+      pendingBlank += "\n";
+      continue;
+    }
+    if (!line.starts_with("    ")) break;
+    block += pendingBlank + line.substr(4) + "\n";
+    pendingBlank.clear();
+  }
+  return block;
+}
+
 TEST(GoRuntime, OutsideModuleBuildsOfflineAgainstTheInstalledRuntime) {
   if (!haveGo()) GTEST_SKIP() << "no Go toolchain";
   TempDir dir;
@@ -97,13 +122,17 @@ TEST(GoRuntime, OutsideModuleBuildsOfflineAgainstTheInstalledRuntime) {
   EXPECT_GT(sources, 0u);
 
   // An application of its own: its go.mod points at the installed copy, its constants
-  // and compiled files come from zavrin.
+  // and compiled files come from zavrin. Its go.mod is the one using_in_go.md tells a user
+  // to write, with this test's prefix for /usr/local, and the guide's offline line for x/text.
   const fs::path app = dir / "app";
-  writeFile(app / "go.mod",
-            "module example.com/app\n\ngo 1.19\n\nrequire zavrin.dev/translate v0.0.0\n\n"
-            "replace zavrin.dev/translate => " +
-                installed.string() + "\n\nreplace golang.org/x/text => " + kOfflineXText +
-                "\n");
+  std::string goMod = usingInGoBlock("module example.com/app");
+  ASSERT_FALSE(goMod.empty()) << "using_in_go.md shows no go.mod";
+  const std::string shownPath = "/usr/local/share/zavrin/go/translate";
+  ASSERT_NE(goMod.find("replace zavrin.dev/translate => " + shownPath), std::string::npos) << goMod;
+  goMod.replace(goMod.find(shownPath), shownPath.size(), installed.string());
+  const std::string offline = usingInGoBlock("replace golang.org/x/text => ");
+  ASSERT_EQ(offline, "replace golang.org/x/text => " + std::string(kOfflineXText) + "\n");
+  writeFile(app / "go.mod", goMod + "\n" + offline);
   writeFile(app / "main.go", R"(package main
 
 import (
@@ -128,6 +157,54 @@ func main() {
   RunResult run = runGo({"run", "."}, app, dir.path());
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_EQ(run.out, "Willkommen im Quartierladen, Ada!\n1,234 apples\n");
+}
+
+// What README.md shows the example command printing: the indented block after "From a
+// clean clone it prints:", without its indentation.
+std::vector<std::string> readmeExampleOutput() {
+  std::istringstream readme(readFile(fs::path(ZAVRIN_SOURCE_DIR) / "README.md"));
+  std::vector<std::string> block;
+  std::string line;
+  bool inside = false;
+  while (std::getline(readme, line)) {
+    if (!inside) {
+      inside = line.ends_with("From a clean clone it prints:");
+    } else if (line.starts_with("    ")) {
+      block.push_back(line.substr(4));
+    } else if (!line.empty() || !block.empty()) {
+      break;
+    }
+  }
+  return block;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The first line of `shown` that `actual` does not have in its place, or "" when all do:
+// shown lines follow each other in `actual` as they do in `shown`, except that a line
+// "..." (indented or not) stands for any number of lines left out.
+std::string firstLineNotAsShown(const std::vector<std::string>& shown,
+                                const std::vector<std::string>& actual) {
+  size_t next = 0;
+  bool skip = false;
+  for (const std::string& line : shown) {
+    if (line.find_first_not_of(' ') != std::string::npos &&
+        line.substr(line.find_first_not_of(' ')) == "...") {
+      skip = true;
+      continue;
+    }
+    size_t at = next;
+    while (skip && at < actual.size() && actual[at] != line) ++at;
+    if (at >= actual.size() || actual[at] != line) return line;
+    next = at + 1;
+    skip = false;
+  }
+  return {};
 }
 
 // What the README's example command runs: zavrin in examples/, then `go run .` in
@@ -164,6 +241,16 @@ TEST(GoRuntime, ExampleProgramRendersEveryLanguage) {
        }) {
     EXPECT_NE(go.out.find(line), std::string::npos) << line << "\n" << go.out;
   }
+  // The README shows the report to the letter and the rendered part with lines left out.
+  const std::vector<std::string> readme = readmeExampleOutput();
+  auto rendered = std::find_if(readme.begin(), readme.end(),
+                               [](const std::string& line) { return line.starts_with("== "); });
+  ASSERT_NE(rendered, readme.end()) << "no example output found in README.md";
+  EXPECT_EQ(std::vector<std::string>(readme.begin(), rendered), linesOf(run.out))
+      << "README.md shows another report than the example run prints:\n" << run.out;
+  EXPECT_EQ(firstLineNotAsShown(std::vector<std::string>(rendered, readme.end()), linesOf(go.out)),
+            "")
+      << "README.md shows this line where the Go example does not print it:\n" << go.out;
   // Running the example leaves its module as committed.
   EXPECT_EQ(readFile(examples / "go/go.mod"), goMod);
   EXPECT_FALSE(fs::exists(examples / "go/go.sum"));

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # cmake --install of this build into a fresh prefix puts in place a stripped binary that
-# runs, the man page, the guides and the bash completion, each a copy of its source.
+# runs, the man page, the guides (their links resolving inside the installed tree) and the
+# bash completion, each a copy of its source.
 #   install_test.sh CMAKE BUILD_DIR SOURCE_DIR
 set -euo pipefail
 cmake="$1" build="$2" source="$3"
@@ -47,6 +48,16 @@ for installed in "${!copies[@]}"; do
     fail "$installed differs from ${copies[$installed]}"
   fi
 done
+
+# The guides' relative links ([text](docs/x.md), [text](../using_in_go.md#part)) lead to
+# files of the installed tree.
+while IFS= read -r -d '' guide; do
+  while IFS= read -r target; do
+    case "$target" in http://* | https://* | mailto:* | "#"*) continue ;; esac
+    [ -e "$(dirname "$guide")/${target%%#*}" ] ||
+      fail "${guide#"$prefix"/} links to $target, which is not installed"
+  done < <(grep -oE '\]\([^) ]+\)' "$guide" | sed -E 's/^\]\((.*)\)$/\1/')
+done < <(find "$prefix/share/doc/zavrin" -name '*.md' -print0)
 
 if [ "$failures" -ne 0 ]; then
   echo "Installed files:"; (cd "$prefix" && find . -type f | sort)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The man page documents exactly the flags of the binary: every flag line of `zavrin -h`
 # (letter, long name, string value or inverted "[=false]") has an entry in OPTIONS and
-# nothing else has. Then the page must render without a warning, through man -l when
-# man-db is installed, else through groff.
+# nothing else has; it has the usual sections and FILES names every setting. Then the page
+# must render without a warning, through man -l when man-db is installed, else through groff.
 #   man_page_test.sh ZAVRIN_BINARY MAN_PAGE
 set -euo pipefail
 binary="$(realpath "$1")" page="$(realpath "$2")"
@@ -40,6 +40,21 @@ if [ "$expected" != "$actual" ]; then
   diff <(echo "$expected") <(echo "$actual") || true
   exit 1
 fi
+
+# The sections a reader looks for, and every key of the settings file that
+# --create-settings writes named in FILES.
+for section in NAME SYNOPSIS DESCRIPTION MODES OPTIONS FILES "EXIT STATUS" EXAMPLES; do
+  grep -qx "\.SH $section" "$page" || { echo "$page has no section $section"; exit 1; }
+done
+settings_dir="$(mktemp -d)"
+(cd "$settings_dir" && "$binary" --create-settings >/dev/null 2>&1)
+keys="$(sed -nE 's/^[[:space:]]*"([A-Za-z]+)":.*/\1/p' "$settings_dir/settings-zavrin.json")"
+rm -rf "$settings_dir"
+[ "$(wc -w <<<"$keys")" -ge 5 ] || { echo "no settings keys read from --create-settings"; exit 1; }
+files_section="$(awk '/^\.SH /{inside = ($0 ~ /^\.SH FILES/)} inside' "$page" | sed -E 's/\\f[BIRP]//g')"
+for key in $keys; do
+  grep -qw "$key" <<<"$files_section" || { echo "FILES of $page does not name the setting $key"; exit 1; }
+done
 
 if command -v man >/dev/null; then
   warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l --warnings "$page" 2>&1 >/dev/null)"
