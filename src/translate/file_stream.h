@@ -75,6 +75,9 @@ class AtomicFileWriter : public ByteSink {
   using ByteSink::write;
   bool canPresize() const override { return true; }
   Error presize(uint64_t size) override;
+  // Hands what is buffered to the kernel: after it the file holds every byte written so
+  // far and has its final modification time, unless setModificationTime() changes it.
+  Error flush();
   // Writes out what is buffered and gives the file this modification time (nanoseconds
   // since the epoch); the last step before commit(), since any later write changes it.
   Error setModificationTime(int64_t mtimeNanos);
@@ -85,7 +88,6 @@ class AtomicFileWriter : public ByteSink {
  private:
   AtomicFileWriter(std::string path, std::string tempPath, int fd)
       : path_(std::move(path)), tempPath_(std::move(tempPath)), fd_(fd) {}
-  Error flush();
   std::string path_;
   std::string tempPath_;
   int fd_;
