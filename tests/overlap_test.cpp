@@ -228,6 +228,46 @@ TEST_F(OverlappingRuns, ARunPausedWhileWritingMakesTheNextOneWait) {
   EXPECT_EQ(outputs(), good_);
 }
 
+// Runs with other settings whose output directories nest: compiled files written into the
+// Go directory's namespace directory, or into a directory inside the Go directory. Neither
+// run holds the other's lock, and the run that takes its own one first must not remove the
+// paused run's temporary file as a killed run's.
+TEST_F(OverlappingRuns, NestedOutputDirectoriesOfOtherRunsKeepTheirTemporaryFiles) {
+#ifdef ZAVRIN_SANITIZED
+  GTEST_SKIP() << "the sanitizer runtime must be loaded first; preloading is not possible";
+#endif
+  fs::create_directories(path("const/inner"));
+  struct Case {
+    const char* what;
+    std::vector<std::string> paused, other;
+  } cases[] = {
+      {"Go files paused, compiled files into the namespace directory",
+       {"-i", "-c", "fr"},
+       {"-i", "-d", "-o", "const/General", "fr"}},
+      {"compiled files into const/inner paused, Go files into const",
+       {"-i", "-d", "-o", "const/inner", "fr"},
+       {"-i", "-c", "fr"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(path("const/NamespaceHashes.json"));  // the Go files are written again
+    // Call 1 creates the first temporary file; paused before call 2, it is written.
+    StartedBinary paused = start(c.paused, stopAt(2));
+    ASSERT_TRUE(waitStopped(paused));
+    ASSERT_EQ(leftoverTempFiles().size(), 1u);
+    RunResult other = run(c.other);
+    EXPECT_EQ(other.status, 0) << other.out << other.err;
+    kill(paused.pid, SIGCONT);
+    RunResult first = finish(paused);
+    EXPECT_EQ(first.status, 0) << first.out << first.err;
+    EXPECT_EQ(first.out, "Success\n");
+    EXPECT_TRUE(leftoverTempFiles().empty());
+  }
+  EXPECT_EQ(readFile(path("const/General/TranslationIDs.go")),
+            good_.at("const/General/TranslationIDs.go"));
+  EXPECT_EQ(readFile(path("const/inner/fr.gtr.gz")), good_.at("compiled/fr.gtr.gz"));
+}
+
 // Outputs are locked only by runs that write: an up-to-date run never waits, and the lock
 // leaves nothing behind in the output directories.
 TEST_F(OverlappingRuns, ARunThatWritesNothingNeverWaits) {
