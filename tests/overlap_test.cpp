@@ -228,6 +228,46 @@ TEST_F(OverlappingRuns, ARunPausedWhileWritingMakesTheNextOneWait) {
   EXPECT_EQ(outputs(), good_);
 }
 
+// Runs with other settings whose output directories nest: compiled files written into the
+// Go directory's namespace directory, or into a directory inside the Go directory. Neither
+// run holds the other's lock, and the run that takes its own one first must not remove the
+// paused run's temporary file as a killed run's.
+TEST_F(OverlappingRuns, NestedOutputDirectoriesOfOtherRunsKeepTheirTemporaryFiles) {
+#ifdef ZAVRIN_SANITIZED
+  GTEST_SKIP() << "the sanitizer runtime must be loaded first; preloading is not possible";
+#endif
+  fs::create_directories(path("const/inner"));
+  struct Case {
+    const char* what;
+    std::vector<std::string> paused, other;
+  } cases[] = {
+      {"Go files paused, compiled files into the namespace directory",
+       {"-i", "-c", "fr"},
+       {"-i", "-d", "-o", "const/General", "fr"}},
+      {"compiled files into const/inner paused, Go files into const",
+       {"-i", "-d", "-o", "const/inner", "fr"},
+       {"-i", "-c", "fr"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(path("const/NamespaceHashes.json"));  // the Go files are written again
+    // Call 1 creates the first temporary file; paused before call 2, it is written.
+    StartedBinary paused = start(c.paused, stopAt(2));
+    ASSERT_TRUE(waitStopped(paused));
+    ASSERT_EQ(leftoverTempFiles().size(), 1u);
+    RunResult other = run(c.other);
+    EXPECT_EQ(other.status, 0) << other.out << other.err;
+    kill(paused.pid, SIGCONT);
+    RunResult first = finish(paused);
+    EXPECT_EQ(first.status, 0) << first.out << first.err;
+    EXPECT_EQ(first.out, "Success\n");
+    EXPECT_TRUE(leftoverTempFiles().empty());
+  }
+  EXPECT_EQ(readFile(path("const/General/TranslationIDs.go")),
+            good_.at("const/General/TranslationIDs.go"));
+  EXPECT_EQ(readFile(path("const/inner/fr.gtr.gz")), good_.at("compiled/fr.gtr.gz"));
+}
+
 // Outputs are locked only by runs that write: an up-to-date run never waits, and the lock
 // leaves nothing behind in the output directories.
 TEST_F(OverlappingRuns, ARunThatWritesNothingNeverWaits) {
@@ -246,8 +286,8 @@ TEST_F(OverlappingRuns, ARunThatWritesNothingNeverWaits) {
 }
 
 // File mode: fr.json saved again while the run that read its previous text has not yet
-// written its output. That run succeeds with what it read, and the next run compiles the
-// new text instead of taking the output as up to date.
+// written its output, or has written only part of it. That run succeeds with what it read,
+// and the next run compiles the new text instead of taking the output as up to date.
 TEST_F(OverlappingRuns, SaveDuringARunIsCompiledByTheNextRun) {
 #ifdef ZAVRIN_SANITIZED
   GTEST_SKIP() << "the sanitizer runtime must be loaded first; preloading is not possible";
@@ -256,23 +296,28 @@ TEST_F(OverlappingRuns, SaveDuringARunIsCompiledByTheNextRun) {
   const auto with = [&](const char* hello) {
     return std::string(text).replace(text.find("Bonjour"), 7, hello);
   };
-  save("translations/fr.json", with("Salut"), 20);
-  // en-US is up to date, so the first file-changing call creates fr's output.
-  StartedBinary paused = start({"fr"}, stopAt(1));
-  ASSERT_TRUE(waitStopped(paused));
-  save("translations/fr.json", with("Coucou"), 10);
-  const int64_t savedAt = mtimeNanos("translations/fr.json");
-  kill(paused.pid, SIGCONT);
-  RunResult first = finish(paused);
-  EXPECT_EQ(first.status, 0) << first.out << first.err;
-  EXPECT_EQ(first.out, "Success\n");
-  EXPECT_LT(mtimeNanos("compiled/fr.gtr.gz"), savedAt);
+  // en-US is up to date, so the first file-changing call creates fr's output and the
+  // second writes its bytes (held in the writer's buffer until then).
+  for (int stop : {1, 2}) {
+    SCOPED_TRACE("paused before call " + std::to_string(stop));
+    for (const auto& [name, bytes] : good_) setAge(path(name), 50);
+    save("translations/fr.json", with("Salut"), 20);
+    StartedBinary paused = start({"fr"}, stopAt(stop));
+    ASSERT_TRUE(waitStopped(paused));
+    save("translations/fr.json", with("Coucou"), 10);
+    const int64_t savedAt = mtimeNanos("translations/fr.json");
+    kill(paused.pid, SIGCONT);
+    RunResult first = finish(paused);
+    EXPECT_EQ(first.status, 0) << first.out << first.err;
+    EXPECT_EQ(first.out, "Success\n");
+    EXPECT_LT(mtimeNanos("compiled/fr.gtr.gz"), savedAt);
 
-  RunResult next = run({"-t", "fr"});
-  EXPECT_EQ(next.status, 0) << next.out << next.err;
-  const auto afterNext = outputs();
-  EXPECT_GE(mtimeNanos("compiled/fr.gtr.gz"), savedAt);  // an ordinary output again
-  EXPECT_EQ(afterNext, cleanOutputs());
+    RunResult next = run({"-t", "fr"});
+    EXPECT_EQ(next.status, 0) << next.out << next.err;
+    const auto afterNext = outputs();
+    EXPECT_GE(mtimeNanos("compiled/fr.gtr.gz"), savedAt);  // an ordinary output again
+    EXPECT_EQ(afterNext, cleanOutputs());
+  }
 }
 
 // The same in watch mode: the watch's run for the save made while its previous run was

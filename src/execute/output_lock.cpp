@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "translate/file_stream.h"
+#include "translate/go_writer.h"
 
 namespace zavrin::execute {
 
@@ -33,11 +34,36 @@ bool lockExclusive(int fd, const std::string& path, bool& noticed, const LockWai
   }
 }
 
+bool isHashFile(std::string_view target) {
+  return target == translate::kNamespaceHashesFileName;
+}
+
+bool isGoFile(std::string_view target) {
+  return target == translate::kGoFileName;
+}
+
+// Compiled files of either compression: runs with and without it share the directory.
+bool isCompiledFile(std::string_view target) {
+  return target.ends_with(".gtr") || target.ends_with(".gtr.gz");
+}
+
+// Removes the temporary files of `kind`'s targets in `path` that are at least
+// `minAgeNanos` old.
+void removeStale(const std::string& path, OutputLocks::Kind kind, int64_t minAgeNanos) {
+  if (kind == OutputLocks::Kind::Go) {
+    translate::removeStaleTemporaryFiles(path, isHashFile, isGoFile, minAgeNanos);
+  } else {
+    translate::removeStaleTemporaryFiles(path, isCompiledFile, nullptr, minAgeNanos);
+  }
+}
+
 }  // namespace
 
 OutputLocks::OutputLocks(const ProcessSettings& settings) : notice_(settings.LockWaitNotice) {
-  if (settings.OutputGoDictionary) directories_.push_back({settings.GoOutputPath, true});
-  if (settings.OutputCompiled) directories_.push_back({settings.CompiledOutputPath, false});
+  if (settings.OutputGoDictionary) directories_.push_back({settings.GoOutputPath, Kind::Go});
+  if (settings.OutputCompiled) {
+    directories_.push_back({settings.CompiledOutputPath, Kind::Compiled});
+  }
 }
 
 OutputLocks::OutputLocks(std::vector<Directory> directories, LockWaitNoticeFn notice)
@@ -56,7 +82,8 @@ void OutputLocks::acquire() {
     dev_t device;
     ino_t inode;
     int fd;
-    Directory directory;
+    std::string path;
+    std::vector<Kind> kinds;
   };
   std::vector<Opened> opened;
   std::vector<Directory> unlocked;
@@ -75,10 +102,10 @@ void OutputLocks::acquire() {
     });
     if (same != opened.end()) {
       ::close(fd);
-      same->directory.withSubdirectories |= directory.withSubdirectories;
+      same->kinds.push_back(directory.kind);
       continue;
     }
-    opened.push_back({st.st_dev, st.st_ino, fd, directory});
+    opened.push_back({st.st_dev, st.st_ino, fd, directory.path, {directory.kind}});
   }
   // One order for every run, whatever the paths are called, so two runs never each hold a
   // lock the other waits for.
@@ -90,20 +117,14 @@ void OutputLocks::acquire() {
   std::vector<Directory> locked;
   for (Opened& o : opened) {
     fds_.push_back(o.fd);
-    if (lockExclusive(o.fd, o.directory.path, noticed, notice_)) {
-      locked.push_back(o.directory);
-    } else {
-      unlocked.push_back(o.directory);
-    }
+    const bool held = lockExclusive(o.fd, o.path, noticed, notice_);
+    for (Kind kind : o.kinds) (held ? locked : unlocked).push_back({o.path, kind});
   }
-  // Under the lock no other run is writing here, so every temporary file is a killed
-  // run's; without it only those that are safely old.
-  for (const Directory& d : locked) {
-    translate::removeStaleTemporaryFiles(d.path, d.withSubdirectories, 0);
-  }
+  // Under the lock no other run is writing these targets here, so every temporary file of
+  // them is a killed run's; without it only those that are safely old.
+  for (const Directory& d : locked) removeStale(d.path, d.kind, 0);
   for (const Directory& d : unlocked) {
-    translate::removeStaleTemporaryFiles(d.path, d.withSubdirectories,
-                                         translate::kStaleTemporaryFileAgeNanos);
+    removeStale(d.path, d.kind, translate::kStaleTemporaryFileAgeNanos);
   }
 }
 

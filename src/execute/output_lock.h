@@ -16,9 +16,15 @@ namespace zavrin::execute {
 
 class OutputLocks {
  public:
+  // What a run writes in an output directory, and so whose temporary files that
+  // directory's cleanup may take: another run's output directory may lie inside it.
+  enum class Kind {
+    Go,        // the hash file, and one Go file in each directory directly below
+    Compiled,  // compiled files
+  };
   struct Directory {
     std::string path;
-    bool withSubdirectories = false;  // its temporary files may sit one level down too
+    Kind kind;
   };
 
   // The output directories that `settings` (checked) has a run write: the Go output path,
@@ -34,7 +40,8 @@ class OutputLocks {
   // says so once through the notice. Then removes the temporary files that killed runs left
   // in the directories: all of them where the lock is held, only old ones where it could
   // not be taken (a file system without locks, a directory that cannot be opened), in
-  // which case the run goes on unlocked.
+  // which case the run goes on unlocked. Only the temporary files of what the run writes
+  // there are taken (Kind).
   void acquire();
 
  private:

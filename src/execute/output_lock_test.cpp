@@ -48,7 +48,8 @@ TEST_F(OutputLocksTest, HeldFromAcquireToTheEndAndOneDirectoryUnderTwoNamesLocke
   {
     // Go files and compiled files in one directory, spelt two ways: a second lock of it
     // would wait for the first forever.
-    OutputLocks locks({{path("compiled"), true}, {path("compiled/./"), false}},
+    OutputLocks locks({{path("compiled"), OutputLocks::Kind::Go},
+                       {path("compiled/./"), OutputLocks::Kind::Compiled}},
                       [&](const std::string& line) { notices.push_back(line); });
     EXPECT_TRUE(lockIsFree("compiled"));  // nothing taken before the first write
     auto acquired = std::async(std::launch::async, [&] {
@@ -74,12 +75,13 @@ TEST_F(OutputLocksTest, AWaitingRunSaysSoOnceAndGoesOnWhenTheOtherEnds) {
   std::mutex m;
   std::condition_variable cv;
   std::vector<std::string> notices;
-  OutputLocks locks({{path("const/"), true}, {path("compiled/"), false}},
-                    [&](const std::string& line) {
-                      std::lock_guard g(m);
-                      notices.push_back(line);
-                      cv.notify_all();
-                    });
+  OutputLocks locks(
+      {{path("const/"), OutputLocks::Kind::Go}, {path("compiled/"), OutputLocks::Kind::Compiled}},
+      [&](const std::string& line) {
+        std::lock_guard g(m);
+        notices.push_back(line);
+        cv.notify_all();
+      });
   auto acquired = std::async(std::launch::async, [&] { locks.acquire(); });
   // Gives the locks back however the test ends, so the waiting call always returns.
   struct Release {
@@ -114,7 +116,9 @@ TEST_F(OutputLocksTest, UnderTheLockEveryTemporaryFileOfAKilledRunGoes) {
   }
   fs::create_directories(dir_ / "compiled/sub");
   std::ofstream(path("compiled/sub/y.zavrin-tmp")) << "not in an output directory";
-  OutputLocks locks({{path("const/"), true}, {path("compiled/"), false}}, nullptr);
+  OutputLocks locks(
+      {{path("const/"), OutputLocks::Kind::Go}, {path("compiled/"), OutputLocks::Kind::Compiled}},
+      nullptr);
   locks.acquire();
   std::vector<std::string> left;
   for (const auto& e : fs::recursive_directory_iterator(dir_))
@@ -122,6 +126,31 @@ TEST_F(OutputLocksTest, UnderTheLockEveryTemporaryFileOfAKilledRunGoes) {
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"compiled/fr.gtr.gz", "compiled/sub/y.zavrin-tmp",
                                             "const/Main/TranslationIDs.go"}));
+}
+
+// Runs with other settings may write output directories that lie inside this run's (a
+// compiled directory in the Go directory) or around them (a Go directory whose namespace
+// directory is this run's compiled one): their lock is not this run's, so a cleanup takes
+// only the temporary files of what this run writes where it writes it.
+TEST_F(OutputLocksTest, ACleanupLeavesTheTemporaryFilesOfOtherRunsOutputsAlone) {
+  fs::create_directories(dir_ / "const/inner");
+  const std::vector<std::string> ours = {"const/NamespaceHashes.json.a1b2c3d4e5f6.zavrin-tmp",
+                                         "const/Main/TranslationIDs.go.a1b2c3d4e5f6.zavrin-tmp",
+                                         "compiled/fr.gtr.a1b2c3d4e5f6.zavrin-tmp"};
+  const std::vector<std::string> others = {
+      "const/inner/dictionary.gtr.gz.a1b2c3d4e5f6.zavrin-tmp",     // compiled in const/inner
+      "const/inner/NamespaceHashes.json.a1b2c3d4e5f6.zavrin-tmp",  // Go files in const/inner
+      "const/Main/de.gtr.gz.a1b2c3d4e5f6.zavrin-tmp",              // compiled in const/Main
+      "compiled/TranslationIDs.go.a1b2c3d4e5f6.zavrin-tmp",        // a namespace "compiled"
+      "compiled/NamespaceHashes.json.a1b2c3d4e5f6.zavrin-tmp"};    // Go files in compiled/
+  for (const auto& name : ours) std::ofstream(path(name)) << "x";
+  for (const auto& name : others) std::ofstream(path(name)) << "x";
+  OutputLocks locks(
+      {{path("const/"), OutputLocks::Kind::Go}, {path("compiled/"), OutputLocks::Kind::Compiled}},
+      nullptr);
+  locks.acquire();
+  for (const auto& name : ours) EXPECT_FALSE(fs::exists(path(name))) << name;
+  for (const auto& name : others) EXPECT_TRUE(fs::exists(path(name))) << name;
 }
 
 }  // namespace

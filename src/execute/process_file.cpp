@@ -55,6 +55,9 @@ Error writeCompiledFile(const ProcessSettings& settings, OutputLocks& locks,
   auto writer = AtomicFileWriter::create(settings.CompiledOutputPath + name, kOutputFileMode);
   if (!writer.ok()) return fileError(errAction::Open, type, name, writer.error);
   if (auto error = save(*writer.value)) return fileError(errAction::Save, type, name, error);
+  // Every byte is written before the text is looked at again: a save after that look is
+  // dated later than the output, so the next run sees it as newer anyway.
+  if (auto error = writer.value->flush()) return fileError(errAction::Save, type, name, error);
   if (auto error = dateBackIfTextChanged(settings, source, *writer.value)) {
     return fileError(errAction::Save, type, name, error);
   }

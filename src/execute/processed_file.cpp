@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "translate/quoted_text.h"
+
 namespace zavrin::execute {
 
 namespace {
@@ -35,10 +37,13 @@ const std::array<ProcessedFileFlagName, 13> ProcessedFileFlagNames{
 };
 
 std::vector<std::string> CreateFlagTable(const ProcessedFileList& list) {
+  // Identifiers as shown: one named in a file (a fallback) may hold control characters.
+  std::vector<std::string> shown;
   size_t nameWidth = kMinNameWidth;
   ProcessedFileFlag present = 0;
   for (const auto& [identifier, file] : list) {
-    nameWidth = std::max(nameWidth, file->LangIdentifier.size());
+    shown.push_back(translate::escapeControls(file->LangIdentifier));
+    nameWidth = std::max(nameWidth, shown.back().size());
     present |= file->Flags;
   }
   std::vector<const ProcessedFileFlagName*> columns;
@@ -61,9 +66,11 @@ std::vector<std::string> CreateFlagTable(const ProcessedFileList& list) {
     lines[1][cell(c)] = shortName[2];
     lines[1][cell(c) + 1] = shortName[3];
   }
+  size_t row = 0;
   for (const auto& [identifier, file] : list) {
     std::string line = tmpl;
-    line.replace(1, file->LangIdentifier.size(), file->LangIdentifier);
+    const std::string& name = shown[row++];
+    line.replace(1, name.size(), name);
     for (size_t c = 0; c < columns.size(); ++c) {
       if (file->Flags & columns[c]->Flag) line[cell(c)] = '*';
     }

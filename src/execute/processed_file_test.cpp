@@ -66,6 +66,10 @@ TEST(CreateFlagTableTest, EdgeCases) {
       {"the UNUSED column has a blank header",
        makeList({{"it", UNUSED}}),
        {"|  |  |", "|  |  |", "|it|* |"}},
+      {"an identifier from a file (a fallback named in it) has its control characters "
+       "escaped, and the name field is as wide as the escaped name",
+       makeList({{"de\x1b[2J", Load_NotFound}, {"fr", Load_JSON}}),
+       {"|         |Lo|Lo|", "|         |NF|JS|", "|de\\x1b[2J|* |  |", "|fr       |  |* |"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CreateFlagTable(c.list), c.lines) << c.what;

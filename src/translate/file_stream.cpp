@@ -77,6 +77,14 @@ bool isTemporaryName(std::string_view name) {
   const std::string_view suffix = kTempSuffix;
   return name.size() > suffix.size() && name.substr(name.size() - suffix.size()) == suffix;
 }
+
+// Whether the temporary file `name` is one of a target that `accepts` takes.
+bool ofTarget(std::string_view name, TemporaryTargetFilter accepts) {
+  std::string_view target = name.substr(0, name.size() - std::string_view(kTempSuffix).size());
+  if (accepts(target)) return true;
+  const size_t dot = target.rfind('.');
+  return dot != std::string_view::npos && accepts(target.substr(0, dot));
+}
 }  // namespace
 
 std::string systemErrorText(int err) {
@@ -277,23 +285,23 @@ Error writeFileAtomically(const std::string& path, std::string_view bytes, mode_
   return created.value->commit();
 }
 
-size_t removeStaleTemporaryFiles(const std::string& directory, bool subdirectories,
-                                 int64_t minAgeNanos) {
+size_t removeStaleTemporaryFiles(const std::string& directory, TemporaryTargetFilter here,
+                                 TemporaryTargetFilter below, int64_t minAgeNanos) {
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
   if (!dir) return 0;
   const int dirFd = ::dirfd(dir.get());
   const int64_t now = nowNanos();
-  std::vector<std::string> below;
+  std::vector<std::string> subdirectories;
   size_t removed = 0;
   while (const dirent* entry = ::readdir(dir.get())) {
     std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    const bool temporary = isTemporaryName(name);
-    if (!temporary && !subdirectories) continue;
+    const bool temporary = isTemporaryName(name) && ofTarget(name, here);
+    if (!temporary && below == nullptr) continue;
     struct stat st;
     if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (S_ISDIR(st.st_mode)) {
-      if (subdirectories) below.emplace_back(name);
+      if (below != nullptr) subdirectories.emplace_back(name);
       continue;
     }
     if (!temporary || !S_ISREG(st.st_mode)) continue;
@@ -304,8 +312,8 @@ size_t removeStaleTemporaryFiles(const std::string& directory, bool subdirectori
   }
   std::string prefix = directory;
   if (!prefix.empty() && prefix.back() != '/') prefix += '/';
-  for (const std::string& name : below) {
-    removed += removeStaleTemporaryFiles(prefix + name, false, minAgeNanos);
+  for (const std::string& name : subdirectories) {
+    removed += removeStaleTemporaryFiles(prefix + name, below, nullptr, minAgeNanos);
   }
   return removed;
 }

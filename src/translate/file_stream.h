@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "translate/byte_stream.h"
 
@@ -75,6 +76,9 @@ class AtomicFileWriter : public ByteSink {
   using ByteSink::write;
   bool canPresize() const override { return true; }
   Error presize(uint64_t size) override;
+  // Hands what is buffered to the kernel: after it the file holds every byte written so
+  // far and has its final modification time, unless setModificationTime() changes it.
+  Error flush();
   // Writes out what is buffered and gives the file this modification time (nanoseconds
   // since the epoch); the last step before commit(), since any later write changes it.
   Error setModificationTime(int64_t mtimeNanos);
@@ -85,7 +89,6 @@ class AtomicFileWriter : public ByteSink {
  private:
   AtomicFileWriter(std::string path, std::string tempPath, int fd)
       : path_(std::move(path)), tempPath_(std::move(tempPath)), fd_(fd) {}
-  Error flush();
   std::string path_;
   std::string tempPath_;
   int fd_;
@@ -100,12 +103,20 @@ Result<std::string> readRegularFile(const std::string& path, uint64_t limit);
 // Writes a whole file through AtomicFileWriter.
 Error writeFileAtomically(const std::string& path, std::string_view bytes, mode_t mode);
 
-// Removes the writer's temporary files (regular files named ...kTempSuffix) directly in
-// `directory`, and with `subdirectories` also in each directory directly below it, whose
-// last change is at least `minAgeNanos` ago (0: all of them, for a caller that knows that
-// no writer is at work there). Returns how many were removed; failures are skipped.
-size_t removeStaleTemporaryFiles(const std::string& directory, bool subdirectories,
-                                 int64_t minAgeNanos);
+// Tells whether a temporary file belongs to a kind of target: `target` is the name of its
+// target, the temporary file's name less kTempSuffix and, for the filter's second look,
+// less the random part before it too (names of older writers have none).
+using TemporaryTargetFilter = bool (*)(std::string_view target);
+
+// Removes the writer's temporary files (regular files named ...kTempSuffix) whose target
+// `here` accepts directly in `directory`, and, unless `below` is null, those whose target
+// `below` accepts in each directory directly below it, and whose last change is at least
+// `minAgeNanos` ago (0: all of them, for a caller that knows that no writer of those
+// targets is at work there). Another run's output directory may lie inside this one, or
+// this one inside a directory another run writes; the filters keep each cleanup to the
+// targets that the caller's lock covers. Returns how many were removed; failures are skipped.
+size_t removeStaleTemporaryFiles(const std::string& directory, TemporaryTargetFilter here,
+                                 TemporaryTargetFilter below, int64_t minAgeNanos);
 
 // The text of errno as the system gives it.
 std::string systemErrorText(int err);

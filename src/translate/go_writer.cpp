@@ -119,18 +119,31 @@ bool isPlainNamespaceName(std::string_view name) {
 // TranslationIDs.go would go on declaring constants that now name other translations.
 // The file goes when it is still the one written for it (its hash is the saved one),
 // and its directory too when nothing else is in it; a changed, foreign or unreadable file
-// stays, with a warning. Names that differ from a namespace of the dictionary only in
-// letter case are left alone: on some file systems theirs is that namespace's directory.
+// stays, with a warning. A name that differs from a namespace of the dictionary only in
+// letter case is left alone where the file system takes both for one directory (then it
+// is that namespace's); elsewhere its directory is another one, and goes like any other.
 void removeGoneNamespaces(const languageDict& dict, const std::string& outputDirectory,
                           const NamespaceHashes& savedHashes, std::vector<std::string>& warnings) {
-  std::unordered_set<std::string> currentLower;
-  for (const std::string& name : dict.namespacesInOrder) currentLower.insert(lowerAscii(name));
+  std::unordered_map<std::string, std::string> currentByLower;
+  for (const std::string& name : dict.namespacesInOrder) {
+    currentByLower.emplace(lowerAscii(name), name);
+  }
   for (const auto& entry : savedHashes) {
     // Plain references, not a structured binding: the lambda below captures the name.
     const std::string& name = entry.first;
     const std::string& savedHash = entry.second;
-    if (!isPlainNamespaceName(name) || currentLower.count(lowerAscii(name)) != 0) continue;
+    if (!isPlainNamespaceName(name) || dict.namespaces.count(name) != 0) continue;
     const std::string dir = outputDirectory + name;
+    auto sameLetters = currentByLower.find(lowerAscii(name));
+    if (sameLetters != currentByLower.end()) {
+      struct stat gone, current;
+      const std::string currentDir = outputDirectory + sameLetters->second;
+      if (::stat(dir.c_str(), &gone) != 0) continue;  // nothing there to remove
+      if (::stat(currentDir.c_str(), &current) == 0 && gone.st_dev == current.st_dev &&
+          gone.st_ino == current.st_ino) {
+        continue;
+      }
+    }
     const std::string relative = name + "/" + std::string(kGoFileName);
     const std::string file = outputDirectory + relative;
     auto kept = [&](const std::string& reason) {

@@ -232,6 +232,21 @@ TEST_F(GoWriterTest, FileOfANamespaceThatLeftGoesOnlyWhenUnchanged) {
   }
 }
 
+// A namespace renamed only in letter case: where the file system tells the two names
+// apart, the old directory is another package, left with constants that no longer match.
+TEST_F(GoWriterTest, ANamespaceRenamedInLetterCaseLeavesNoOldPackage) {
+  lang = buildDefaultLanguage({{"Main", {{"Hello", "Hello"}}}, {"Other", {{"Thing", "thing"}}}});
+  ASSERT_EQ(save().second, 2u);
+  lang = buildDefaultLanguage({{"Main", {{"Hello", "Hello"}}}, {"other", {{"Thing", "thing"}}}});
+  std::vector<std::string> warnings;
+  auto [error, written] = lang->SaveGoDictionaries(dir, "", &warnings);
+  EXPECT_FALSE(error);
+  EXPECT_EQ(written, 1u);
+  EXPECT_EQ(warnings, std::vector<std::string>{});
+  EXPECT_TRUE(std::filesystem::exists(dir + "other/TranslationIDs.go"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "Other"));
+}
+
 TEST_F(GoWriterTest, HashFileNamesOutsideTheOutputDirectoryAreNeverRemoved) {
   TempDir outside;
   const std::string victim = outside.path() + "TranslationIDs.go";

@@ -180,6 +180,7 @@ TEST_F(TempDir, StaleTemporaryFilesAreRemovedByAgeOrAll) {
       {"fr.gtr.zavrin-tmp", 2},
       {"de.gtr.new.zavrin-tmp", 0},
       {"ns/T.go.old.zavrin-tmp", 2},
+      {"ns/fr.gtr.old.zavrin-tmp", 2},
       {"ns/deeper/x.zavrin-tmp", 2},
       {"fr.gtr", 2},
       {".zavrin-tmp", 2},
@@ -199,15 +200,22 @@ TEST_F(TempDir, StaleTemporaryFilesAreRemovedByAgeOrAll) {
   };
   using Names = std::vector<std::string>;
   build();
-  EXPECT_EQ(removeStaleTemporaryFiles(dir_.string(), true, kStaleTemporaryFileAgeNanos), 3u);
-  EXPECT_EQ(present(),
-            (Names{"de.gtr.new.zavrin-tmp", "ns/deeper/x.zavrin-tmp", "fr.gtr", ".zavrin-tmp"}));
+  const auto compiled = [](std::string_view target) { return target.ends_with(".gtr"); };
+  const auto goFile = [](std::string_view target) { return target == "T.go"; };
+  EXPECT_EQ(removeStaleTemporaryFiles(dir_.string(), compiled, goFile, kStaleTemporaryFileAgeNanos),
+            3u);
+  EXPECT_EQ(present(), (Names{"de.gtr.new.zavrin-tmp", "ns/fr.gtr.old.zavrin-tmp",
+                              "ns/deeper/x.zavrin-tmp", "fr.gtr", ".zavrin-tmp"}));
   build();
-  EXPECT_EQ(removeStaleTemporaryFiles(dir_.string(), false, 0), 3u);
-  EXPECT_EQ(present(),
-            (Names{"ns/T.go.old.zavrin-tmp", "ns/deeper/x.zavrin-tmp", "fr.gtr", ".zavrin-tmp"}));
+  EXPECT_EQ(removeStaleTemporaryFiles(dir_.string(), compiled, nullptr, 0), 3u);
+  EXPECT_EQ(present(), (Names{"ns/T.go.old.zavrin-tmp", "ns/fr.gtr.old.zavrin-tmp",
+                              "ns/deeper/x.zavrin-tmp", "fr.gtr", ".zavrin-tmp"}));
   EXPECT_TRUE(fs::is_directory(path("dir.zavrin-tmp")));
-  EXPECT_EQ(removeStaleTemporaryFiles(path("missing"), true, 0), 0u);
+  // Only the filters' targets: here the Go file's, in the directory itself.
+  build();
+  EXPECT_EQ(removeStaleTemporaryFiles(path("ns"), goFile, nullptr, 0), 1u);
+  EXPECT_TRUE(fs::exists(path("ns/fr.gtr.old.zavrin-tmp")));
+  EXPECT_EQ(removeStaleTemporaryFiles(path("missing"), compiled, goFile, 0), 0u);
 }
 
 TEST_F(TempDir, PresizeSetsLengthAndWritesFillFromTheStart) {
