@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "translate/utf8.h"
 
 namespace zavrin::e2e {
 namespace {
@@ -80,31 +80,6 @@ const std::map<std::string, std::set<std::string>> kMessageSources = {
     {"src/execute/file_mode.cpp", {".yaml", ".json"}},
     {"src/execute/fallback_links.cpp", {}},
 };
-
-std::string readText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void appendUtf8(std::string& out, unsigned long cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 struct Literal {
   std::string text;  // escapes resolved; adjacent literals joined as the compiler joins them
@@ -194,7 +169,8 @@ std::vector<Literal> stringLiterals(const std::string& src) {
             case 'u':
             case 'U': {
               const size_t digits = e == 'u' ? 4 : 8;
-              appendUtf8(text, std::stoul(src.substr(i, digits), nullptr, 16));
+              translate::appendUtf8(
+                  text, static_cast<uint32_t>(std::stoul(src.substr(i, digits), nullptr, 16)));
               i += digits;
               break;
             }
@@ -236,7 +212,7 @@ struct TableRow {
 // The rows of every table in the guide's message section.
 std::vector<TableRow> guideRows() {
   std::vector<TableRow> rows;
-  std::istringstream in(readText(kGuide));
+  std::istringstream in(readFile(kGuide));
   std::string line;
   int number = 0;
   bool inSection = false;
@@ -286,7 +262,7 @@ TEST(GuideMessages, TableHasEveryMessageOfTheCode) {
   ASSERT_GT(rows.size(), 50u) << "no message table found under “" << kTableSection << "” in "
                               << kGuide;
   for (const auto& [file, notMessages] : kMessageSources) {
-    const std::string src = readText(kSource / file);
+    const std::string src = readFile(kSource / file);
     ASSERT_FALSE(src.empty()) << file << " is listed as a message source but cannot be read";
     for (const Literal& literal : stringLiterals(src)) {
       if (!hasWord(literal.text) || notMessages.count(literal.text)) continue;
@@ -308,7 +284,7 @@ TEST(GuideMessages, TableHasEveryMessageOfTheCode) {
 TEST(GuideMessages, TableHasNoMessageTheCodeLacks) {
   std::vector<std::string> literals;
   for (const auto& [file, notMessages] : kMessageSources) {
-    for (Literal& literal : stringLiterals(readText(kSource / file)))
+    for (Literal& literal : stringLiterals(readFile(kSource / file)))
       literals.push_back(std::move(literal.text));
   }
   for (const TableRow& row : guideRows()) {
@@ -354,9 +330,9 @@ class GuideProject : public Project {
 };
 
 TEST_F(GuideProject, CompilesAsTheGuideSays) {
-  const std::string guide = readText(kGuide);
+  const std::string guide = readFile(kGuide);
   for (const char* file : {"translations/en-US.yaml", "translations/fr.yaml"}) {
-    const std::string block = "```yaml\n" + readText(path(file)) + "```";
+    const std::string block = "```yaml\n" + readFile(path(file)) + "```";
     EXPECT_NE(guide.find(block), std::string::npos)
         << "the guide's complete example no longer shows tests/data/guide/" << file;
   }
@@ -375,14 +351,14 @@ TEST_F(GuideProject, CompilesAsTheGuideSays) {
     EXPECT_TRUE(fs::is_regular_file(path(output))) << output;
   }
   // The comments are rendered back from the compiled texts, records included.
-  const std::string album = readText(path("const/Album/TranslationIDs.go"));
+  const std::string album = readFile(path("const/Album/TranslationIDs.go"));
   EXPECT_NE(album.find("\t/*Summary = {{.Owner}}'s album, {{*General.Photos}}, {{.Size|.1}} MB, "
                        "since {{.Created!%Y-%m-%d}}\n"
                        "\tVariableOrder = Owner[String], Size[Floating], Created[DateTime]*/\n"
                        "\tSummary translate.TransIndex = iota + 4\n"),
             std::string::npos)
       << album;
-  const std::string general = readText(path("const/General/TranslationIDs.go"));
+  const std::string general = readFile(path("const/General/TranslationIDs.go"));
   EXPECT_NE(general.find("\tOn\n"), std::string::npos) << general;
 }
 
