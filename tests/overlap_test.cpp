@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -48,6 +49,14 @@ class OverlappingRuns : public Project {
       close(child.err);
     }
     Project::TearDown();
+  }
+
+  // fr.json's text as the fixture has it, with another word in place of "Bonjour".
+  std::function<std::string(const char*)> frWithGreeting() const {
+    const std::string text = readFile(path("translations/fr.json"));
+    return [text](const char* hello) {
+      return std::string(text).replace(text.find("Bonjour"), 7, hello);
+    };
   }
 
   static void setAge(const fs::path& p, int secondsAgo) {
@@ -292,10 +301,7 @@ TEST_F(OverlappingRuns, SaveDuringARunIsCompiledByTheNextRun) {
 #ifdef ZAVRIN_SANITIZED
   GTEST_SKIP() << "the sanitizer runtime must be loaded first; preloading is not possible";
 #endif
-  const std::string text = readFile(path("translations/fr.json"));
-  const auto with = [&](const char* hello) {
-    return std::string(text).replace(text.find("Bonjour"), 7, hello);
-  };
+  const auto with = frWithGreeting();
   // en-US is up to date, so the first file-changing call creates fr's output and the
   // second writes its bytes (held in the writer's buffer until then).
   for (int stop : {1, 2}) {
@@ -326,10 +332,7 @@ TEST_F(OverlappingRuns, SaveDuringAWatchRunIsCompiledByTheWatch) {
 #ifdef ZAVRIN_SANITIZED
   GTEST_SKIP() << "the sanitizer runtime must be loaded first; preloading is not possible";
 #endif
-  const std::string text = readFile(path("translations/fr.json"));
-  const auto with = [&](const char* hello) {
-    return std::string(text).replace(text.find("Bonjour"), 7, hello);
-  };
+  const auto with = frWithGreeting();
   StartedBinary watch = start({"-w"}, stopAt(1));
   std::string out = readUntil(watch.out, "Initiating watch");
   ASSERT_THAT(out, HasSubstr("Initiating watch"));
