@@ -3,6 +3,7 @@
 // what a text file may produce; each is checked before anything is written or allocated.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -23,6 +24,11 @@ inline constexpr uint32_t kLangMaxSettingsSize = 1'048'576;     // 1 MiB
 inline constexpr uint32_t kLangMaxDataSize = 3'758'096'384U;    // 3.5 GiB of texts
 
 inline constexpr uint64_t kMax32 = 4294967295ULL;
+
+// A namespace name is stored with a one-byte length in the dictionary file, a translation
+// ID name with a two-byte length.
+inline constexpr size_t kMaxNamespaceNameBytes = 255;
+inline constexpr size_t kMaxIdNameBytes = 65535;
 
 struct storeDictHeader {
   char fileType[3] = {'D', 'T', 'R'};

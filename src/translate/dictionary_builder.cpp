@@ -16,11 +16,6 @@
 namespace zavrin::translate {
 namespace {
 
-// A namespace name is stored with a one-byte length in the dictionary file.
-constexpr size_t kMaxNamespaceNameBytes = 255;
-// A translation ID name is stored with a two-byte length in the dictionary file.
-constexpr size_t kMaxIdNameBytes = 65535;
-
 bool isAsciiWordByte(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }

@@ -12,9 +12,8 @@ namespace zavrin::translate {
 namespace {
 
 constexpr size_t kDictHeaderSize = 20;
-// Widths of the stored lengths.
-constexpr uint64_t kMaxIdNameBytes = 65535;
-constexpr uint64_t kMaxNamespaceNameBytes = 255;
+// Width of a namespace's stored ID count (three bytes); the name lengths' widths are in
+// compiled_headers.h.
 constexpr uint64_t kMaxIdsPerNamespace = 16777215;
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "translate/compiled_headers.h"
 #include "translate/file_stream.h"
 #include "translate/go_source.h"
 #include "translate/namespace_hashes.h"
@@ -102,12 +103,9 @@ void writeNamespace(NamespaceJob& job, const std::string& outputDirectory,
   job.written = true;
 }
 
-// Longest namespace name a dictionary accepts, so the longest the hash file has a use for.
-constexpr size_t kMaxNamespaceNameBytes = 255;
-
 // A name of the hash file that can be one of our namespace directories: ASCII letters,
 // digits and underscores only, so that a hash file holding "../x" cannot lead a removal
-// outside the output directory.
+// outside the output directory; no longer than a dictionary's namespace name can be.
 bool isPlainNamespaceName(std::string_view name) {
   if (name.empty() || name.size() > kMaxNamespaceNameBytes) return false;
   return std::all_of(name.begin(), name.end(), [](char c) {
