@@ -30,6 +30,13 @@ constexpr mode_t kOutputFileMode = 0666;
 // The output in `writer` is made from the text file of `source`. When that file changed
 // after it was read, the output gets a modification time just before the one the text had
 // then, so that the next run finds the output older than the text and compiles it again.
+// The reader of a text file with the extension "yaml" or "json", as the settings ask.
+LanguageTextFile textFileKind(const ProcessSettings& settings, const std::string& extension) {
+  if (extension == "yaml") return translate::LanguageTextFileYAML;
+  return settings.AllowJSONTrailingComma ? translate::LanguageTextFileJSONTrailingComma
+                                         : translate::LanguageTextFileJSON;
+}
+
 Error dateBackIfTextChanged(const ProcessSettings& settings, const ProcessedFile& source,
                             AtomicFileWriter& writer) {
   if (!source.TextWasRead) return std::nullopt;
@@ -122,11 +129,7 @@ TextReadAhead readTextAhead(const ProcessSettings& settings, const ProcessedFile
   if (extension != "yaml" && extension != "json") return {};
   auto opened = FileSource::open(textPath);
   if (!opened.ok()) return {};
-  const LanguageTextFile kind = extension == "yaml" ? translate::LanguageTextFileYAML
-                                : settings.AllowJSONTrailingComma
-                                    ? translate::LanguageTextFileJSONTrailingComma
-                                    : translate::LanguageTextFileJSON;
-  return {true, kind.Parse(*opened.value), text};
+  return {true, textFileKind(settings, extension).Parse(*opened.value), text};
 }
 
 namespace {
@@ -187,11 +190,9 @@ Error loadBody(const ProcessSettings& settings, ProcessedFile& file, bool single
   }
 
   const std::string textExtension = textExtensionOf(file);
-  LanguageTextFile kind = translate::LanguageTextFileYAML;
+  const LanguageTextFile kind = textFileKind(settings, textExtension);
   if (textExtension == "json") {
     file.Flags |= Load_JSON;
-    kind = settings.AllowJSONTrailingComma ? translate::LanguageTextFileJSONTrailingComma
-                                           : translate::LanguageTextFileJSON;
   } else if (textExtension == "yaml") {
     file.Flags |= Load_YAML;
   } else {

@@ -115,8 +115,7 @@ std::shared_ptr<languageDict> LanguageFile::CurrentDictionary() {
 TextLoadResult LanguageTextFile::loadReal(ByteSource& source,
                                           std::shared_ptr<languageDict> dictionary,
                                           bool allowBigStrings) const {
-  if (kind < 1 || kind > 3) return {nullptr, {}, "Invalid LanguageTextFile type given"};
-  Result<std::unique_ptr<TextDocument>> doc = Parse(source);
+  Result<std::unique_ptr<TextDocument>> doc = Parse(source);  // also refuses a bad kind
   if (!doc.ok()) return {nullptr, {}, doc.error};
   return assembleLanguage(*doc.value, std::move(dictionary), allowBigStrings);
 }
