@@ -7,6 +7,8 @@
 #include <system_error>
 #include <vector>
 
+#include "translate/quoted_text.h"
+
 namespace zavrin::execute {
 
 namespace {
@@ -55,19 +57,6 @@ std::string normalisedDirectory(std::string path) {
   return path;
 }
 
-// `path` with each NUL byte written as the escape \x00.
-std::string withNulEscaped(std::string_view path) {
-  std::string out;
-  for (char c : path) {
-    if (c == '\0') {
-      out += "\\x00";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 // Normalises `path` and reports a missing or non-directory path.
 std::string checkDirectory(std::string path, std::string_view label,
                            std::vector<std::string>& messages) {
@@ -75,7 +64,8 @@ std::string checkDirectory(std::string path, std::string_view label,
   // The system would read such a path only up to the NUL byte (a JSON settings file can
   // write one as \u0000): some other directory would be used, with unrelated errors later.
   if (path.find('\0') != std::string::npos) {
-    messages.push_back("Directory “" + std::string(label) + "” at “" + withNulEscaped(path) +
+    messages.push_back("Directory “" + std::string(label) + "” at “" +
+                       translate::escapeControlsKeepingLines(path) +
                        "” could not be opened: A path cannot hold a NUL byte");
     return path;
   }
