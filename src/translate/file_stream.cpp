@@ -67,10 +67,14 @@ std::string randomNamePart() {
   return name;
 }
 
+int64_t nanosOf(const timespec& t) {
+  return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
 int64_t nowNanos() {
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+  return nanosOf(now);
 }
 
 bool isTemporaryName(std::string_view name) {
@@ -105,7 +109,7 @@ FileStatus statPath(const std::string& path) {
   status.exists = true;
   status.isDirectory = S_ISDIR(st.st_mode);
   status.isRegular = S_ISREG(st.st_mode);
-  status.mtimeNanos = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+  status.mtimeNanos = nanosOf(st.st_mtim);
   status.size = static_cast<uint64_t>(st.st_size);
   return status;
 }
@@ -305,9 +309,7 @@ size_t removeStaleTemporaryFiles(const std::string& directory, TemporaryTargetFi
       continue;
     }
     if (!temporary || !S_ISREG(st.st_mode)) continue;
-    const int64_t changed =
-        static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-    if (minAgeNanos > 0 && now - changed < minAgeNanos) continue;
+    if (minAgeNanos > 0 && now - nanosOf(st.st_mtim) < minAgeNanos) continue;
     if (::unlinkat(dirFd, entry->d_name, 0) == 0) ++removed;
   }
   std::string prefix = directory;
