@@ -103,6 +103,19 @@ type byteReader struct {
 
 var errEndedEarly = errors.New("File ended early")
 
+// readHeader reads a file's fixed header of size bytes, which must begin with magic; its
+// errors carry the position 0, as the tool's readers give them.
+func (r *byteReader) readHeader(size uint64, magic string) ([]byte, error) {
+	head, err := r.readExact(size)
+	if err != nil {
+		return nil, at(0, err.Error())
+	}
+	if string(head[:len(magic)]) != magic {
+		return nil, at(0, "Invalid file header")
+	}
+	return head, nil
+}
+
 func (r *byteReader) readExact(n uint64) ([]byte, error) {
 	r.lastStart = r.position
 	r.position += n
@@ -177,12 +190,9 @@ func readRecords(r *byteReader, count uint32, size uint64, name string, dataLeng
 // is the dictionary hash. Bytes after its end are ignored.
 func parseDictionary(data []byte) (*dictionary, error) {
 	r := &byteReader{data: data}
-	head, err := r.readExact(dictHeaderSize)
+	head, err := r.readHeader(dictHeaderSize, "DTR")
 	if err != nil {
-		return nil, at(0, err.Error())
-	}
-	if string(head[:3]) != "DTR" {
-		return nil, at(0, "Invalid file header")
+		return nil, err
 	}
 	le := binary.LittleEndian
 	nT, nN := le.Uint32(head[4:]), le.Uint32(head[8:])
@@ -339,12 +349,9 @@ var errDictionaryMismatch = errors.New("Dictionary does not match")
 // of the result aliases data.
 func parseTranslation(data []byte, d *dictionary) (*translationFile, error) {
 	r := &byteReader{data: data}
-	head, err := r.readExact(transHeaderSize)
+	head, err := r.readHeader(transHeaderSize, "GTR")
 	if err != nil {
-		return nil, at(0, err.Error())
-	}
-	if string(head[:3]) != "GTR" {
-		return nil, at(0, "Invalid file header")
+		return nil, err
 	}
 	le := binary.LittleEndian
 	width := head[3]
