@@ -100,6 +100,13 @@ struct StartedBinary {
 // `options.stdoutTo` says).
 inline StartedBinary startBinary(const std::string& binary, const std::vector<std::string>& args,
                                  const RunOptions& options) {
+  // putenv and execv take writable strings: copies of our own, made before the fork.
+  std::vector<std::string> env = options.env;
+  std::vector<std::string> argvStrings{binary};
+  argvStrings.insert(argvStrings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argvStrings) argv.push_back(a.data());
+  argv.push_back(nullptr);
   int outPipe[2], errPipe[2], brokenPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0 || pipe(brokenPipe) != 0) return {};
   pid_t pid = fork();
@@ -137,10 +144,7 @@ inline StartedBinary startBinary(const std::string& binary, const std::vector<st
       rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
-    for (const auto& e : options.env) putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> argv{const_cast<char*>(binary.c_str())};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    for (std::string& e : env) putenv(e.data());
     execv(binary.c_str(), argv.data());
     _exit(127);
   }
