@@ -1,6 +1,6 @@
-// Helpers of the end-to-end tests: temporary directories, file snapshots, and running the
-// zavrin binary as a child process with its own working directory, extra environment
-// (for preloaded fault libraries), file-size limit and a timeout.
+// Helpers of the end-to-end tests: temporary directories (support/temp_dir.h), file
+// snapshots, and running the zavrin binary as a child process with its own working
+// directory, extra environment (for preloaded fault libraries), file-size limit and a timeout.
 #pragma once
 
 #include <fcntl.h>
@@ -19,30 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace zavrin::testing {
 
 namespace fs = std::filesystem;
-
-// A fresh directory under the system's temporary directory, removed with its content.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "zavrin-test-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
 
 inline std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
