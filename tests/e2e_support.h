@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "run_binary.h"
+#include "support/temp_dir.h"
 
 namespace zavrin::e2e {
 
@@ -24,19 +25,6 @@ using testing::writeFile;
 // A temporary working directory, filled from tests/data/<fixture> when one is named.
 class Project : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "zavrin-e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    for (const auto& entry : fs::recursive_directory_iterator(dir_, ignored)) {
-      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    }
-    fs::remove_all(dir_, ignored);
-  }
-
   // Copies tests/data/<fixture> into the project and creates compiled/ and const/.
   void copyFixture(const std::string& fixture) {
     fs::copy(fs::path(ZAVRIN_TEST_DATA) / fixture, dir_, fs::copy_options::recursive);
@@ -72,7 +60,8 @@ class Project : public ::testing::Test {
     return found;
   }
 
-  fs::path dir_;
+  testing::TempDir temp_{"zavrin-e2e"};
+  fs::path dir_ = temp_.path();
 };
 
 }  // namespace zavrin::e2e

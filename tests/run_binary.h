@@ -1,6 +1,6 @@
-// Helpers of the end-to-end tests: temporary directories, file snapshots, and running the
-// zavrin binary as a child process with its own working directory, extra environment
-// (for preloaded fault libraries), file-size limit and a timeout.
+// Helpers of the end-to-end tests: temporary directories (support/temp_dir.h), file
+// snapshots, and running the zavrin binary as a child process with its own working
+// directory, extra environment (for preloaded fault libraries), file-size limit and a timeout.
 #pragma once
 
 #include <fcntl.h>
@@ -19,30 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace zavrin::testing {
 
 namespace fs = std::filesystem;
-
-// A fresh directory under the system's temporary directory, removed with its content.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "zavrin-test-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
 
 inline std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -100,6 +81,13 @@ struct StartedBinary {
 // `options.stdoutTo` says).
 inline StartedBinary startBinary(const std::string& binary, const std::vector<std::string>& args,
                                  const RunOptions& options) {
+  // putenv and execv take writable strings: copies of our own, made before the fork.
+  std::vector<std::string> env = options.env;
+  std::vector<std::string> argvStrings{binary};
+  argvStrings.insert(argvStrings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argvStrings) argv.push_back(a.data());
+  argv.push_back(nullptr);
   int outPipe[2], errPipe[2], brokenPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0 || pipe(brokenPipe) != 0) return {};
   pid_t pid = fork();
@@ -137,10 +125,7 @@ inline StartedBinary startBinary(const std::string& binary, const std::vector<st
       rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
-    for (const auto& e : options.env) putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> argv{const_cast<char*>(binary.c_str())};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    for (std::string& e : env) putenv(e.data());
     execv(binary.c_str(), argv.data());
     _exit(127);
   }

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -30,19 +32,12 @@ std::string language(const std::string& ident, const std::string& hello) {
 class WatchBinaryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("zavrin_e2e_watch_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
     fs::create_directories(dir_ / "compiled");
     fs::create_directories(dir_ / "const");
     // The default settings: en-US in translations/, outputs in compiled/ and const/.
     std::ofstream(dir_ / "settings-zavrin.json") << "{}";
   }
-  void TearDown() override {
-    stop();
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { stop(); }
 
   // Kills the watch if it still runs and forgets its output.
   void stop() {
@@ -125,7 +120,8 @@ class WatchBinaryTest : public ::testing::Test {
     return n;
   }
 
-  fs::path dir_;
+  zavrin::testing::TempDir temp_{"zavrin-e2e-watch"};
+  fs::path dir_ = temp_.path();
   pid_t pid_ = -1;
   int out_ = -1;
   std::string pending_;

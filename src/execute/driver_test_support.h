@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "execute/driver.h"
+#include "support/temp_dir.h"
 #include "translate/language_files.h"
 
 namespace zavrin::execute::testing {
@@ -57,20 +58,12 @@ class DriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
     translate::LanguageFile::ClearCurrentDictionary();
-    std::string pattern = (fs::temp_directory_path() / "zavrin-driver-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
     for (const char* dir : {"translations", "compiled", "const"}) fs::create_directory(root_ / dir);
     settings_.InputPath = (root_ / "translations").string() + "/";
     settings_.CompiledOutputPath = (root_ / "compiled").string() + "/";
     settings_.GoOutputPath = (root_ / "const").string() + "/";
   }
-  void TearDown() override {
-    translate::LanguageFile::ClearCurrentDictionary();
-    std::error_code ignored;
-    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(root_, ignored);
-  }
+  void TearDown() override { translate::LanguageFile::ClearCurrentDictionary(); }
 
   // A fresh run of the tool: no dictionary is current.
   void newRun() { translate::LanguageFile::ClearCurrentDictionary(); }
@@ -112,7 +105,8 @@ class DriverTest : public ::testing::Test {
     return file;
   }
 
-  fs::path root_;
+  zavrin::testing::TempDir temp_{"zavrin-driver"};
+  fs::path root_ = temp_.path();
   ProcessSettings settings_;
 };
 

@@ -13,6 +13,8 @@
 #include <mutex>
 #include <thread>
 
+#include "support/temp_dir.h"
+
 namespace zavrin::execute {
 namespace {
 
@@ -22,13 +24,9 @@ using namespace std::chrono_literals;
 class OutputLocksTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zavrin-locks-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     fs::create_directories(dir_ / "compiled");
     fs::create_directories(dir_ / "const/Main");
   }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
   // Whether another open of `name` could take its lock now (and gives it back at once).
@@ -40,7 +38,8 @@ class OutputLocksTest : public ::testing::Test {
     return free;
   }
 
-  fs::path dir_;
+  zavrin::testing::TempDir temp_{"zavrin-locks"};
+  fs::path dir_ = temp_.path();
 };
 
 TEST_F(OutputLocksTest, HeldFromAcquireToTheEndAndOneDirectoryUnderTwoNamesLockedOnce) {

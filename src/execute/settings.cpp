@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "translate/join.h"
 #include "translate/quoted_text.h"
 
 namespace zavrin::execute {
@@ -108,12 +109,7 @@ Error ProcessSettings::checkSettings() {
     CompiledOutputPath = normalisedDirectory(CompiledOutputPath);
   }
   if (messages.empty()) return std::nullopt;
-  std::string text;
-  for (const auto& m : messages) {
-    if (!text.empty()) text += '\n';
-    text += m;
-  }
-  return text;
+  return translate::joinLines(messages);
 }
 
 }  // namespace zavrin::execute

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "execute/json_value.h"
+#include "support/temp_dir.h"
 
 namespace zavrin::execute {
 namespace {
@@ -146,21 +147,12 @@ TEST(SettingsFileTest, DeepNestingIsAnErrorNotACrash) {
 
 class CheckSettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("zavrin_settings_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    root_ = dir_.string() + "/";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string mkdir(const std::string& name) {
     fs::create_directories(root_ + name);
     return root_ + name;
   }
-  fs::path dir_;
-  std::string root_;
+  zavrin::testing::TempDir temp_{"zavrin-settings"};
+  std::string root_ = temp_.pathWithSlash();
 };
 
 TEST_F(CheckSettingsTest, AllDirectoriesPresentPassAndPathsGetASlash) {

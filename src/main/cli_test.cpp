@@ -11,6 +11,7 @@
 #include "execute/settings.h"
 #include "main/command_line.h"
 #include "main/help_text.h"
+#include "support/temp_dir.h"
 
 namespace zavrin::cli {
 namespace {
@@ -22,17 +23,9 @@ class RunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     previous_ = fs::current_path();
-    dir_ = fs::temp_directory_path() /
-           ("zavrin_cli_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     fs::current_path(dir_);
   }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { fs::current_path(previous_); }
   int run(const std::vector<std::string>& args) {
     out_.str("");
     err_.str("");
@@ -47,7 +40,8 @@ class RunTest : public ::testing::Test {
   }
   std::string help() const { return helpText("bin/zavrin", CommandLine()); }
 
-  fs::path previous_, dir_;
+  zavrin::testing::TempDir temp_{"zavrin-cli"};
+  fs::path previous_, dir_ = temp_.path();
   std::ostringstream out_, err_;
 };
 

@@ -75,8 +75,6 @@ void appendQuoted(std::string& out, uint32_t cp, char quote) {
   }
 }
 
-// Decodes one UTF-8 sequence at text[i]; returns its length, 0 when invalid.
-
 // The values a boolean flag accepts.
 std::optional<bool> parseBool(std::string_view text) {
   for (std::string_view yes : {"1", "t", "T", "true", "TRUE", "True"}) {
@@ -86,6 +84,16 @@ std::optional<bool> parseBool(std::string_view text) {
     if (text == no) return false;
   }
   return std::nullopt;
+}
+
+// The flag named `name` among `flags` (const or not); a name never defined is a mistake of
+// the caller's code, not of the user.
+template <class Flags>
+auto& flagNamed(Flags& flags, std::string_view name) {
+  for (auto& flag : flags) {
+    if (flag.name == name) return flag;
+  }
+  throw std::logic_error("flag not defined: " + std::string(name));
 }
 
 }  // namespace
@@ -133,11 +141,11 @@ void FlagSet::defineString(std::string name, char letter, std::string usage) {
 }
 
 void FlagSet::setNoValueValue(std::string_view name, std::string value) {
-  const_cast<Flag&>(get(name)).noValueValue = std::move(value);
+  get(name).noValueValue = std::move(value);
 }
 
 void FlagSet::setShownDefault(std::string_view name, std::string value) {
-  const_cast<Flag&>(get(name)).shownDefault = std::move(value);
+  get(name).shownDefault = std::move(value);
 }
 
 FlagSet::Flag* FlagSet::findLong(std::string_view name) {
@@ -154,11 +162,12 @@ FlagSet::Flag* FlagSet::findLetter(char letter) {
   return nullptr;
 }
 
+FlagSet::Flag& FlagSet::get(std::string_view name) {
+  return flagNamed(flags_, name);
+}
+
 const FlagSet::Flag& FlagSet::get(std::string_view name) const {
-  for (const auto& flag : flags_) {
-    if (flag.name == name) return flag;
-  }
-  throw std::logic_error("flag not defined: " + std::string(name));
+  return flagNamed(flags_, name);
 }
 
 bool FlagSet::boolValue(std::string_view name) const {

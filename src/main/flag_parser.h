@@ -51,6 +51,8 @@ class FlagSet {
   };
   Flag* findLong(std::string_view name);
   Flag* findLetter(char letter);
+  // The flag defined as `name`; throws std::logic_error for a name never defined.
+  Flag& get(std::string_view name);
   const Flag& get(std::string_view name) const;
   std::optional<std::string> set(Flag& flag, const std::string& value);
   // Each parses args[next - 1] and may take args[next] as a value, advancing `next`.

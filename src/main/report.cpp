@@ -1,7 +1,10 @@
 #include "main/report.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "translate/join.h"
 #include "translate/quoted_text.h"
 
 namespace zavrin::cli {
@@ -32,23 +35,17 @@ void outputDirData(std::ostream& out, const execute::ProcessedFileList& list,
   }
 
   if (display.table && !list.empty()) {
-    std::string joined;
-    for (const auto& line : execute::CreateFlagTable(list)) {
-      if (!joined.empty()) joined += '\n';
-      joined += line;
-    }
-    out << joined << "\n";
+    out << translate::joinLines(execute::CreateFlagTable(list)) << "\n";
   }
 
   if (display.verbose && !list.empty()) {
     for (const auto& [id, file] : list) {
-      std::string names;
+      std::vector<std::string_view> names;
       for (const auto& entry : execute::ProcessedFileFlagNames) {
-        if (!(file->Flags & entry.Flag)) continue;
-        if (!names.empty()) names += ", ";
-        names += entry.Name;
+        if (file->Flags & entry.Flag) names.push_back(entry.Name);
       }
-      out << escapeControls(file->LangIdentifier) << ": " << names << "\n";
+      out << escapeControls(file->LangIdentifier) << ": " << translate::joinTexts(names, ", ")
+          << "\n";
     }
   }
 
@@ -58,13 +55,8 @@ void outputDirData(std::ostream& out, const execute::ProcessedFileList& list,
       if (file->Warnings.empty()) continue;
       if (first) out << kRule << "\nWarnings:\n";
       first = false;
-      std::string joined;
-      for (const auto& warning : file->Warnings) {
-        if (!joined.empty()) joined += '\n';
-        joined += warning;
-      }
       out << "Lang " << translate::quotedName(file->LangIdentifier) << ": "
-          << escapeControlsKeepingLines(joined) << "\n";
+          << escapeControlsKeepingLines(translate::joinLines(file->Warnings)) << "\n";
     }
   }
   out.flush();

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "translate/join.h"
+
 namespace zavrin::translate {
 namespace {
 
@@ -85,11 +87,7 @@ Error findEmbeddedTranslationChain(const std::vector<const std::vector<TransInde
   ChainWalker walker(edges);
   for (size_t t = 0; t < edges.size(); ++t) {
     if (!walker.walkFrom(static_cast<TransIndex>(t))) continue;
-    std::string joined;
-    for (size_t k = 0; k < walker.chain().size(); ++k) {
-      if (k != 0) joined += " -> ";
-      joined += label(walker.chain()[k]);
-    }
+    const std::string joined = joinTexts(walker.chain(), " -> ", label);
     if (walker.chain().size() <= kMaxEmbeddedDepth)
       return "Found embedded translation loop: " + joined;
     return "Max embedded translation nested level (" + std::to_string(kMaxEmbeddedDepth) +

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/temp_dir.h"
 #include "translate/go_module_check.h"
 #include "translate/go_writer.h"
 #include "translate/hand_built_language.h"
@@ -17,7 +18,7 @@ namespace {
 using testing::buildDefaultLanguage;
 using testing::goBuildAll;
 using testing::hasGoToolchain;
-using testing::TempDir;
+using zavrin::testing::TempDir;
 
 void writeFile(const std::string& path, const std::string& content) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -48,7 +49,7 @@ TEST(GoBuildTest, GeneratedPackagesCompileAndNumberLikeTheDictionary) {
       {"Sup", {{"X\xC2\xB2", "x"}}},
   });
   TempDir tmp;
-  const std::string root = tmp.path();
+  const std::string root = tmp.pathWithSlash();
   std::filesystem::create_directory(root + "gen");
   auto [error, written] = lang->SaveGoDictionaries(root + "gen", "// Generated.");
   ASSERT_TRUE(error.has_value());

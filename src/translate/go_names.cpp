@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "translate/go_source.h"
+#include "translate/quoted_text.h"
 
 namespace zavrin::translate {
 namespace {
@@ -21,10 +22,11 @@ constexpr std::array<std::string_view, 25> kGoKeywords = {
     "import", "interface",   "map",  "package", "range",    "return",  "select",
     "struct", "switch",      "type", "var"};
 
-std::string quoted(std::string_view name) {
-  std::string out = "“";
+// Names in these messages show their bytes as the generated files' comments would: control
+// bytes as "\n" or "\x01", bytes outside UTF-8 as "\xff".
+std::string commentSafe(std::string_view name) {
+  std::string out;
   appendCommentSafe(out, name, CommentKind::Line);
-  out += "”";
   return out;
 }
 
@@ -56,7 +58,8 @@ size_t charLength(std::string_view s, size_t i) {
 }  // namespace
 
 std::vector<std::string> checkGoPackageName(std::string_view name) {
-  const std::string prefix = "Namespace " + quoted(name) + " cannot be a Go package name: ";
+  const std::string prefix =
+      "Namespace " + quotedName(name, commentSafe) + " cannot be a Go package name: ";
   if (!isAsciiIdentifier(name)) {
     return {prefix + "it is not a Go identifier of ASCII letters, digits and underscores"};
   }
@@ -86,7 +89,7 @@ std::vector<std::string> checkGoConstantNames(const namespace_& ns) {
       const bool ok =
           c < 0x80 ? std::isalnum(c) || c == '_' : RE2::FullMatch(ch, identifierTailChar());
       if (!ok) {
-        errors.push_back(prefix + "Cannot be a Go constant name: " + quoted(ch) +
+        errors.push_back(prefix + "Cannot be a Go constant name: " + quotedName(ch, commentSafe) +
                          " is not a letter, a decimal digit or an underscore");
         break;
       }

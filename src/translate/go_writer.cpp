@@ -22,6 +22,7 @@
 #include "translate/compiled_headers.h"
 #include "translate/file_stream.h"
 #include "translate/go_source.h"
+#include "translate/join.h"
 #include "translate/namespace_hashes.h"
 #include "translate/quoted_text.h"
 
@@ -244,12 +245,7 @@ std::pair<Error, size_t> generate(const Language& lang, std::string outputDirect
     }
   }
   if (messages.empty()) return {std::nullopt, written};
-  std::string joined;
-  for (size_t i = 0; i < messages.size(); ++i) {
-    if (i > 0) joined += '\n';
-    joined += messages[i];
-  }
-  return {joined, written};
+  return {joinLines(messages), written};
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/temp_dir.h"
 #include "translate/file_stream.h"
 #include "translate/hand_built_language.h"
 #include "translate/namespace_hashes.h"
@@ -21,7 +22,7 @@ namespace {
 
 using testing::buildDefaultLanguage;
 using ::testing::HasSubstr;
-using testing::TempDir;
+using zavrin::testing::TempDir;
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -45,7 +46,7 @@ class GoWriterTest : public ::testing::Test {
   std::unique_ptr<Language> lang = buildDefaultLanguage(
       {{"Main", {{"Hello", "Hello"}, {"Bye", "Bye"}}}, {"Other", {{"Thing", "thing"}}}});
   TempDir tmp;
-  std::string dir = tmp.path();
+  std::string dir = tmp.pathWithSlash();
   std::string hashFile = dir + "NamespaceHashes.json";
 
   std::pair<Error, size_t> save(const std::string& header = "") {
@@ -249,10 +250,10 @@ TEST_F(GoWriterTest, ANamespaceRenamedInLetterCaseLeavesNoOldPackage) {
 
 TEST_F(GoWriterTest, HashFileNamesOutsideTheOutputDirectoryAreNeverRemoved) {
   TempDir outside;
-  const std::string victim = outside.path() + "TranslationIDs.go";
+  const std::string victim = outside.pathWithSlash() + "TranslationIDs.go";
   writeFile(victim, "package victim\n");
   const std::string relative =
-      "../" + std::filesystem::path(outside.path()).parent_path().filename().string();
+      "../" + std::filesystem::path(outside.pathWithSlash()).parent_path().filename().string();
   writeFile(hashFile, "{\"" + relative + "\": \"" + sha1Hex("package victim\n") + "\"}");
   std::vector<std::string> warnings;
   lang->SaveGoDictionaries(dir, "", &warnings);

@@ -1,11 +1,8 @@
 // Test helper: builds a dictionary and its default Language by hand from a list of
 // namespaces, each ID with its declared variables and one compiled text, so tests need no
-// text file or compiler. Also a temporary directory that removes itself.
+// text file or compiler.
 #pragma once
 
-#include <stdlib.h>
-
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -55,25 +52,5 @@ inline std::unique_ptr<Language> buildDefaultLanguage(const std::vector<HandName
   lang->name = lang->languageIdentifier = "en";
   return lang;
 }
-
-// A fresh directory under the system's temporary directory, removed with its content.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zavrin-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  // The directory's path with a trailing "/".
-  std::string path() const { return path_ + "/"; }
-
- private:
-  std::string path_;
-};
 
 }  // namespace zavrin::translate::testing

@@ -4,6 +4,7 @@
 
 #include "translate/compiled_headers.h"
 #include "translate/gzip_stream.h"
+#include "translate/join.h"
 #include "translate/text_file.h"
 #include "translate/translation_values.h"
 
@@ -86,12 +87,7 @@ TextLoadResult assembleLanguage(const TextDocument& document,
       lang->fromTextFile(document.top(), std::move(dictionary), allowBigStrings);
   result.warnings = std::move(warnings);
   if (!errors.empty()) {
-    std::string joined;
-    for (size_t i = 0; i < errors.size(); ++i) {
-      if (i > 0) joined += '\n';
-      joined += errors[i];
-    }
-    result.error = std::move(joined);
+    result.error = joinLines(errors);
     return result;
   }
   result.lang = std::move(lang);

@@ -60,8 +60,8 @@ std::string escapeControlsKeepingLines(std::string_view text) {
   return escape(text, true);
 }
 
-std::string quotedName(std::string_view name) {
-  return "“" + escapeControls(name) + "”";
+std::string quotedName(std::string_view name, NameEscape escape) {
+  return "“" + escape(name) + "”";
 }
 
 }  // namespace zavrin::translate

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/temp_dir.h"
 #include "translate/byte_stream.h"
 #include "translate/compiled_headers.h"
 #include "translate/file_stream.h"
@@ -19,18 +20,13 @@ namespace fs = std::filesystem;
 
 class TempDir : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zavrin-streams-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
   static std::string slurp(const std::string& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
-  fs::path dir_;
+  zavrin::testing::TempDir temp_{"zavrin-streams"};
+  fs::path dir_ = temp_.path();
 };
 
 // A source that hands out one byte per read, as a slow stream might.

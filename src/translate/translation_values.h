@@ -1,7 +1,8 @@
 // Compiles one translation value (plural keys, variable declarations and texts) into the
 // compiled text encoding: literal UTF-8 bytes, 0xFF variable records (index, flag byte,
 // width, precision, DateTime specifier) and 7-byte embedded-translation records.
-// Call initTextProcessing() once, single-threaded, before compiling anything.
+// Nothing needs setting up first: the patterns are compiled on their first use, safely from
+// any thread (text_patterns.h).
 #pragma once
 
 #include <array>
@@ -24,7 +25,8 @@ inline constexpr size_t kEmbeddedRecordSize = 7;
 // Names of the 16 variable types, by value.
 extern const std::array<std::string_view, 16> kVariableTypeNames;
 
-// Builds the lookups and compiles the patterns; later calls return at once.
+// Does nothing that compiling depends on (every pattern is compiled on its first use, the
+// variable type names are a constant table); calling it is harmless and cheap.
 void initTextProcessing();
 
 // The type for a type name written in any letter case, if it is one.
@@ -51,8 +53,7 @@ using ValueMember = std::pair<std::string_view, std::string_view>;  // (key, tex
 // compiled in three passes: variable uses, escapes and embedded references; the later two
 // change literal text only, never the bytes of a record. Escapes inside a DateTime
 // specifier are stored as written. A raw 0xFF byte in a text is an error and is dropped.
-// Safe to call from many threads at once after initTextProcessing(); the dictionary's
-// namespaces and IDs are only read.
+// Safe to call from many threads at once; the dictionary's namespaces and IDs are only read.
 CompiledValue addTranslationIDFromTextFile(const std::vector<ValueMember>& members,
                                            std::string_view namespaceName, const languageDict& dict,
                                            translationIDNameAndVars& entry, bool allowBigStrings,

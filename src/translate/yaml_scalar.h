@@ -1,7 +1,8 @@
 // The YAML 1.1 reading of one scalar: which kind a plain (unquoted, untagged) scalar
 // resolves to and the text that kind gives (booleans "Yes"/"No", integers in decimal,
 // floats with up to 15 significant digits, null as the empty string).
-// Call resolvePlainScalar for plain scalars, resolveTaggedScalar for explicit tags.
+// Call resolvePlainScalar for plain scalars without a tag, resolveAs for a scalar whose
+// explicit tag names a kind (!!null, !!bool, !!int, !!float), decodeBase64 for !!binary.
 #pragma once
 
 #include <cstdint>

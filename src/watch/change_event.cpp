@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <vector>
+
+#include "translate/join.h"
 
 namespace zavrin::watch {
 namespace {
@@ -37,13 +40,11 @@ bool isLanguageIdentifier(std::string_view ident) {
 }  // namespace
 
 std::string kindsText(ChangeKinds kinds) {
-  std::string out;
+  std::vector<std::string_view> names;
   for (const KindName& k : kKindNames) {
-    if ((kinds & k.kind) == 0) continue;
-    if (!out.empty()) out += "|";
-    out += k.name;
+    if ((kinds & k.kind) != 0) names.push_back(k.name);
   }
-  return out;
+  return translate::joinTexts(names, "|");
 }
 
 std::string ChangeEvent::String() const {

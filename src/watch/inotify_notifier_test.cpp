@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "watch/notifier.h"
 
 namespace zavrin::watch {
@@ -47,20 +48,17 @@ class Watchdog {
 };
 
 struct InotifyFixture : ::testing::Test {
-  fs::path dir;
+  zavrin::testing::TempDir temp{"zavrin-watch"};
+  fs::path dir = temp.path();
   std::unique_ptr<Notifier> notifier;
 
   void SetUp() override {
-    char tmpl[] = "/tmp/zavrin-watch-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
     auto r = newInotifyNotifier();
     ASSERT_TRUE(r.ok()) << *r.error;
     notifier = std::move(r.value);
   }
   void TearDown() override {
     if (notifier) notifier->Close();
-    fs::remove_all(dir);
   }
   void write(const std::string& name, const std::string& text) {
     std::ofstream(dir / name, std::ios::binary | std::ios::trunc) << text;
