@@ -16,9 +16,9 @@
 
 #include "execute/driver.h"
 #include "execute/fallback_links.h"
+#include "execute/language_file_names.h"
 #include "execute/output_lock.h"
 #include "execute/process_file.h"
-#include "execute/util.h"
 #include "translate/file_stream.h"
 
 namespace zavrin::execute {
@@ -64,10 +64,11 @@ DriverResult Directory(ProcessSettings& settings) {
   std::vector<std::shared_ptr<ProcessedFile>> others;
   std::vector<uint64_t> sizes;  // of the others' text files
   for (const auto& name : names.value) {
-    if (!isLanguageFileName(name)) continue;
+    std::optional<std::string> listed = listedLanguageIdentifier(name);
+    if (!listed) continue;
     const auto status = translate::statPath(settings.InputPath + name);
     if (status.isDirectory) continue;
-    std::string identifier = name.substr(0, name.rfind('.'));
+    std::string identifier = std::move(*listed);
     if (records.count(identifier)) {
       return {{}, "Language identity “" + identifier + "” found again in file: " + name};
     }

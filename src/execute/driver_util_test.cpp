@@ -1,5 +1,5 @@
-// The driver's small helpers: identifier and file-name tests, the file error texts and the
-// recognition of a dictionary mismatch.
+// The driver's small helpers: the file error texts, the recognition of a dictionary mismatch
+// and the map and condition helpers.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -9,28 +9,6 @@
 
 namespace zavrin::execute {
 namespace {
-
-TEST(LanguageFileNameTest, AcceptsIdentifierWithYamlOrJsonInAnyCase) {
-  struct Case {
-    const char* name;
-    bool accepted;
-  } cases[] = {
-      {"en.yaml", true},       {"en-US.json", true},   {"EN-us.YAML", true},
-      {"deu-che.json", true},  {"fr.YAML", true},      {"readme.md", false},
-      {"english.yaml", false}, {"en_US.yaml", false},  {"e.yaml", false},
-      {"en-usa1.yaml", false}, {"en-u.json", false},   {"en-us-x.yaml", false},
-      {"en.yml", false},       {"en.yaml.bak", false}, {".yaml", false},
-      {"en", false},           {"en-.yaml", false},    {"é.yaml", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(isLanguageFileName(c.name), c.accepted) << c.name;
-}
-
-TEST(LanguageIdentifierTest, RejectsPathsAndOddShapes) {
-  for (const char* bad : {"", "../en", "en/..", "e", "abcd", "en-", "-en", "en-us-us", "en us"}) {
-    EXPECT_FALSE(isLanguageIdentifier(bad)) << bad;
-  }
-  for (const char* good : {"en", "EN-us", "abc-DEF", "de"}) EXPECT_TRUE(isLanguageIdentifier(good));
-}
 
 TEST(FileErrorTest, NamesActionKindAndFileWithOptionalCause) {
   EXPECT_EQ(fileError(errAction::Get, errFileType::FileInfo, "fr.yaml"),

@@ -2,9 +2,9 @@
 // fallback chain (processLangAndDefault), and the modes built on it: File links the chain,
 // FileNoReturn and FileCompileOnly only process and write files.
 #include "execute/driver.h"
+#include "execute/language_file_names.h"
 #include "execute/output_lock.h"
 #include "execute/process_file.h"
-#include "execute/util.h"
 #include "translate/file_stream.h"
 #include "translate/quoted_text.h"
 
@@ -17,12 +17,11 @@ void markLinked(ProcessedFile& file) {
   file.Flags |= Language_SuccessfullyLoaded;
 }
 
-// The text file name of `identifier` in InputPath, ".yaml" before ".json"; empty when there
-// is none. An identifier that is not one is never turned into a path.
+// The text file name of `identifier` in InputPath, the first of textFileNamesOf that is
+// there and no directory; empty when there is none. An identifier that is not one is never
+// turned into a path.
 std::string findTextFile(const ProcessSettings& settings, const std::string& identifier) {
-  if (!isLanguageIdentifier(identifier)) return {};
-  for (const char* extension : {".yaml", ".json"}) {
-    std::string name = identifier + extension;
+  for (std::string& name : textFileNamesOf(identifier)) {
     auto status = translate::statPath(settings.InputPath + name);
     if (status.exists && !status.isDirectory) return name;
   }

@@ -7,50 +7,13 @@
 #include <system_error>
 #include <vector>
 
+#include "execute/language_file_names.h"
 #include "translate/join.h"
 #include "translate/quoted_text.h"
 
 namespace zavrin::execute {
 
 namespace {
-
-// The Kelvin sign lower-cases to an ASCII "k"; every other non-ASCII letter stays non-ASCII
-// and so can never pass the identifier check.
-constexpr std::string_view kKelvinSign = "\xE2\x84\xAA";
-
-bool isLower(char c) {
-  return c >= 'a' && c <= 'z';
-}
-
-std::string lowerCased(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size();) {
-    if (text.substr(i, kKelvinSign.size()) == kKelvinSign) {
-      out += 'k';
-      i += kKelvinSign.size();
-      continue;
-    }
-    char c = text[i++];
-    out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  }
-  return out;
-}
-
-// Two or three lower-case letters, optionally "-" and two or three more.
-bool isLanguageIdentifier(std::string_view id) {
-  auto letters = [&](size_t from, size_t& end) {
-    end = from;
-    while (end < id.size() && isLower(id[end])) ++end;
-    size_t n = end - from;
-    return n >= 2 && n <= 3;
-  };
-  size_t end = 0;
-  if (!letters(0, end)) return false;
-  if (end == id.size()) return true;
-  if (id[end] != '-') return false;
-  size_t second = 0;
-  return letters(end + 1, second) && second == id.size();
-}
 
 // A directory path ends in "/", so that file names can be appended directly.
 std::string normalisedDirectory(std::string path) {
@@ -94,7 +57,7 @@ std::string checkDirectory(std::string path, std::string_view label,
 
 Error ProcessSettings::checkSettings() {
   std::vector<std::string> messages;
-  if (!isLanguageIdentifier(lowerCased(DefaultLanguage))) {
+  if (!isDefaultLanguageIdentifier(DefaultLanguage)) {
     messages.push_back("Invalid default language identifier: " + DefaultLanguage);
   }
   InputPath = checkDirectory(InputPath, "Input path", messages);

@@ -7,6 +7,8 @@
 
 #include "translate/join.h"
 
+#include "execute/language_file_names.h"
+
 namespace zavrin::watch {
 namespace {
 
@@ -19,23 +21,6 @@ constexpr std::array<KindName, 5> kKindNames{{{ChangeCreate, "CREATE"},
                                               {ChangeWrite, "WRITE"},
                                               {ChangeRename, "RENAME"},
                                               {ChangeChmod, "CHMOD"}}};
-
-bool isLower(char c) {
-  return c >= 'a' && c <= 'z';
-}
-
-// [a-z]{2,3} on the lower-cased text.
-bool isLetterRun(std::string_view s) {
-  if (s.size() < 2 || s.size() > 3) return false;
-  return std::all_of(s.begin(), s.end(),
-                     [](char c) { return isLower(c) || (c >= 'A' && c <= 'Z'); });
-}
-
-bool isLanguageIdentifier(std::string_view ident) {
-  size_t dash = ident.find('-');
-  if (dash == std::string_view::npos) return isLetterRun(ident);
-  return isLetterRun(ident.substr(0, dash)) && isLetterRun(ident.substr(dash + 1));
-}
 
 }  // namespace
 
@@ -63,15 +48,11 @@ ChangeTarget classifyChange(const ChangeEvent& event, const std::string& inputPa
   }
   if ((event.Kinds & (ChangeCreate | ChangeWrite)) == 0) return target;
   std::string fName = name.substr(inputPath.size());
-  size_t dot = fName.rfind('.');
-  if (dot == std::string::npos) return target;
-  std::string_view ext = std::string_view(fName).substr(dot + 1);
-  if (ext != "yaml" && ext != "json") return target;
-  std::string langIdent = fName.substr(0, dot);
-  if (!isLanguageIdentifier(langIdent)) return target;
+  std::optional<std::string> langIdent = execute::watchedLanguageIdentifier(fName);
+  if (!langIdent) return target;
   target.action = ChangeTarget::Process;
   target.fName = std::move(fName);
-  target.langIdent = std::move(langIdent);
+  target.langIdent = std::move(*langIdent);
   return target;
 }
 

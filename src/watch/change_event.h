@@ -37,10 +37,9 @@ struct ChangeTarget {
   std::string langIdent;  // Process: fName without its extension ("fr")
 };
 
-// Only creates and writes of "<identifier>.yaml" or "<identifier>.json" (extension in lower
-// case) directly inside `inputPath` (which ends in "/") are processed; the identifier,
-// lower-cased, must be two or three letters, optionally "-" and two or three more, as
-// directory mode requires. Backslashes in the name count as "/".
+// Only creates and writes directly inside `inputPath` (which ends in "/") of a name that
+// execute::watchedLanguageIdentifier accepts ("<identifier>.yaml" or "<identifier>.json",
+// extension in lower case) are processed. Backslashes in the name count as "/".
 ChangeTarget classifyChange(const ChangeEvent& event, const std::string& inputPath);
 
 }  // namespace zavrin::watch

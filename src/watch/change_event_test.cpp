@@ -55,16 +55,9 @@ TEST(ChangeEvent, OnlyCreatesAndWritesOfLanguageFilesInTheInputPathAreProcessed)
       {"in/fr.yaml", ChangeRemove, ChangeTarget::Ignore, ""},
       {"in/fr.yaml", ChangeRename, ChangeTarget::Ignore, ""},
       {"in/fr.yaml", ChangeChmod, ChangeTarget::Ignore, ""},
-      {"in/fr.yml", ChangeWrite, ChangeTarget::Ignore, ""},
+      // Which names count is execute::watchedLanguageIdentifier's, tested with the other
+      // modes' rules; here only that it decides.
       {"in/fr.YAML", ChangeWrite, ChangeTarget::Ignore, ""},
-      {"in/notes.json", ChangeWrite, ChangeTarget::Ignore, ""},
-      {"in/notes.txt", ChangeWrite, ChangeTarget::Ignore, ""},
-      {"in/README", ChangeWrite, ChangeTarget::Ignore, ""},
-      {"in/.fr.yaml.swp", ChangeWrite, ChangeTarget::Ignore, ""},
-      {"in/fr.yaml~", ChangeWrite, ChangeTarget::Ignore, ""},
-      {"in/fr.tmp.yaml", ChangeCreate, ChangeTarget::Ignore, ""},
-      {"in/f.yaml", ChangeWrite, ChangeTarget::Ignore, ""},
-      {"in/en-u.yaml", ChangeWrite, ChangeTarget::Ignore, ""},
       {"in/sub/fr.yaml", ChangeWrite, ChangeTarget::Ignore, ""},
       {"other/fr.yaml", ChangeWrite, ChangeTarget::ForeignPath, ""},
       {"other/notes.txt", ChangeRemove, ChangeTarget::ForeignPath, ""},
