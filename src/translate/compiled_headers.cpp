@@ -1,5 +1,9 @@
 #include "translate/compiled_headers.h"
 
+#include <cstring>
+
+#include "translate/compiled_io.h"
+
 namespace zavrin::translate {
 
 std::string softCapMessage(const char* label, uint64_t cap) {
@@ -26,8 +30,27 @@ Error storeDictHeader::checkSoftCaps() const {
 }
 
 uint64_t storeDictHeader::getCompiledFileSize() const {
-  return 20 + 2 * uint64_t(numTranslations) + 4 * uint64_t(numNamespaces) + uint64_t(idsSize) +
-         uint64_t(namespacesSize);
+  return dictFileSize(numTranslations, numNamespaces, idsSize, namespacesSize);
+}
+
+void storeDictHeader::append(std::string& out) const {
+  out.append(fileType, kFileTypeSize);
+  putU8(out, padding);
+  putU32(out, numTranslations);
+  putU32(out, numNamespaces);
+  putU32(out, idsSize);
+  putU32(out, namespacesSize);
+}
+
+storeDictHeader storeDictHeader::decode(const uint8_t* raw) {
+  storeDictHeader header;
+  std::memcpy(header.fileType, raw, kFileTypeSize);
+  header.padding = raw[3];
+  header.numTranslations = getU32(raw + 4);
+  header.numNamespaces = getU32(raw + 8);
+  header.idsSize = getU32(raw + 12);
+  header.namespacesSize = getU32(raw + 16);
+  return header;
 }
 
 Error storeHeader::checkSoftCaps() const {
@@ -42,8 +65,30 @@ Error storeHeader::checkSoftCaps() const {
 }
 
 uint64_t storeHeader::getCompiledFileSize() const {
-  return 40 + uint64_t(translationStringByteLength) * numRules + uint64_t(numTranslations) +
-         uint64_t(settingsSize) + uint64_t(dataSize);
+  return langFileSize(translationStringByteLength, numRules, numTranslations, settingsSize,
+                      dataSize);
+}
+
+void storeHeader::append(std::string& out) const {
+  out.append(fileType, kFileTypeSize);
+  putU8(out, translationStringByteLength);
+  putU32(out, numRules);
+  putU32(out, numTranslations);
+  putU32(out, settingsSize);
+  putU32(out, dataSize);
+  out.append(reinterpret_cast<const char*>(hash), kLangHashSize);
+}
+
+storeHeader storeHeader::decode(const uint8_t* raw) {
+  storeHeader header;
+  std::memcpy(header.fileType, raw, kFileTypeSize);
+  header.translationStringByteLength = raw[3];
+  header.numRules = getU32(raw + 4);
+  header.numTranslations = getU32(raw + 8);
+  header.settingsSize = getU32(raw + 12);
+  header.dataSize = getU32(raw + 16);
+  std::memcpy(header.hash, raw + kLangHashOffset, kLangHashSize);
+  return header;
 }
 
 }  // namespace zavrin::translate

@@ -31,7 +31,7 @@ std::string Sha1::digest() {
 }
 
 Error checkFor32BitOverflow(uint64_t size) {
-  if (size > 4294967295ULL) return std::string("Filesize cannot be greater than 4GB");
+  if (size > kMax32) return std::string("Filesize cannot be greater than 4GB");
   return std::nullopt;
 }
 

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "translate/byte_stream.h"
+#include "translate/compiled_headers.h"
 #include "translate/error.h"
 #include "translate/language.h"
 
@@ -47,14 +48,14 @@ inline uint32_t getU32(const uint8_t* p) {
 // Stored records that head an array; getLength is what one entry adds to the total that is
 // checked against a header field.
 struct storeTranslationIDSize {
-  static constexpr size_t kSize = 2;
+  static constexpr size_t kSize = kDictIdRecordSize;
   uint16_t length = 0;  // bytes of the ID name
   static storeTranslationIDSize decode(const uint8_t* p) { return {getU16(p)}; }
   uint32_t getLength() const { return length; }
 };
 
 struct storeNamespace {
-  static constexpr size_t kSize = 4;
+  static constexpr size_t kSize = kDictNamespaceRecordSize;
   uint32_t length = 0;  // 24-bit count of the namespace's IDs
   uint8_t nameSize = 0;
   static storeNamespace decode(const uint8_t* p) { return {getU24(p), p[3]}; }
@@ -62,7 +63,7 @@ struct storeNamespace {
 };
 
 struct storeTranslationRule16 {
-  static constexpr size_t kSize = 4;
+  static constexpr size_t kSize = kLangNarrowRuleRecordSize;
   uint16_t length = 0;  // bytes of the rule's text
   pluralRule rule;
   static storeTranslationRule16 decode(const uint8_t* p) { return {getU16(p), {p[2], p[3]}}; }
@@ -70,7 +71,7 @@ struct storeTranslationRule16 {
 };
 
 struct storeTranslationRule32 {
-  static constexpr size_t kSize = 8;
+  static constexpr size_t kSize = kLangWideRuleRecordSize;
   uint32_t length = 0;
   pluralRule rule;  // followed by two padding bytes
   static storeTranslationRule32 decode(const uint8_t* p) { return {getU32(p), {p[4], p[5]}}; }
@@ -78,7 +79,7 @@ struct storeTranslationRule32 {
 };
 
 struct storeTranslationRuleSlice {
-  static constexpr size_t kSize = 1;
+  static constexpr size_t kSize = kLangRuleSliceRecordSize;
   uint8_t length = 0;  // number of rules of one translation
   static storeTranslationRuleSlice decode(const uint8_t* p) { return {p[0]}; }
   uint32_t getLength() const { return length; }

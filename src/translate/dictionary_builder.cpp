@@ -127,7 +127,7 @@ std::vector<std::string> languageDict::fromTextFile(const tpMap& top) {
     errors.push_back(std::move(*capError));
     return errors;
   }
-  const uint64_t fileSize = 20 + 2 * numIds + 4 * numNamespaces + idBytes + namespaceBytes;
+  const uint64_t fileSize = dictFileSize(numIds, numNamespaces, idBytes, namespaceBytes);
   if (fileSize > kMax32) {
     errors.push_back("Final dictionary file size cannot be larger than 4GB");
     return errors;

@@ -9,15 +9,6 @@
 
 namespace zavrin::translate {
 
-namespace {
-
-constexpr size_t kDictHeaderSize = 20;
-// Width of a namespace's stored ID count (three bytes); the name lengths' widths are in
-// compiled_headers.h.
-constexpr uint64_t kMaxIdsPerNamespace = 16777215;
-
-}  // namespace
-
 Error languageDict::toCompiledFile(ByteSink& sink) {
   // Namespace and ID names in stored order, checked against the field widths: a dictionary
   // built from text never breaks them, and a broken one must not give a corrupt file.
@@ -27,7 +18,7 @@ Error languageDict::toCompiledFile(ByteSink& sink) {
   std::vector<const std::string*> idNames(nT, nullptr);
   std::string nsRecords;
   std::string nsText;
-  nsRecords.reserve(4 * nN);
+  nsRecords.reserve(kDictNamespaceRecordSize * nN);
   uint64_t base = 0;
   for (const std::string& nsName : namespacesInOrder) {
     auto it = namespaces.find(nsName);
@@ -37,7 +28,7 @@ Error languageDict::toCompiledFile(ByteSink& sink) {
     if (nsName.size() > kMaxNamespaceNameBytes) {
       return "Namespace name " + quotedName(nsName) + " is longer than 255 bytes";
     }
-    if (ns.ids.size() > kMaxIdsPerNamespace) {
+    if (ns.ids.size() > kDictMaxIdsPerNamespace) {
       return "Namespace " + quotedName(nsName) + " holds more than 16777215 translation IDs";
     }
     for (const auto& [idName, index] : ns.ids) {
@@ -59,7 +50,7 @@ Error languageDict::toCompiledFile(ByteSink& sink) {
   if (base != nT) return std::string("Dictionary namespaces do not hold every translation ID");
 
   std::string idRecords;
-  idRecords.reserve(2 * nT);
+  idRecords.reserve(kDictIdRecordSize * nT);
   uint64_t idsSize = 0;
   for (const std::string* name : idNames) {
     putU16(idRecords, static_cast<uint16_t>(name->size()));
@@ -81,12 +72,8 @@ Error languageDict::toCompiledFile(ByteSink& sink) {
   if (Error e = checkFor32BitOverflow(size)) return e;
   if (Error e = presizeOutput(sink, size)) return e;
 
-  std::string head(header.fileType, 3);
-  putU8(head, header.padding);
-  putU32(head, header.numTranslations);
-  putU32(head, header.numNamespaces);
-  putU32(head, header.idsSize);
-  putU32(head, header.namespacesSize);
+  std::string head;
+  header.append(head);
 
   countedHashedWriter writer(sink, hash.empty());
   for (const std::string* block : {&head, &idRecords, &idText, &nsRecords, &nsText}) {
@@ -103,12 +90,7 @@ Error languageDict::fromCompiledFile(ByteSource& source) {
   uint8_t raw[kDictHeaderSize];
   if (Error e = reader.readExact(raw, sizeof raw)) return atPosition(0, *e);
   if (std::memcmp(raw, "DTR", 3) != 0) return atPosition(0, "Invalid file header");
-  storeDictHeader header;
-  header.padding = raw[3];
-  header.numTranslations = getU32(raw + 4);
-  header.numNamespaces = getU32(raw + 8);
-  header.idsSize = getU32(raw + 12);
-  header.namespacesSize = getU32(raw + 16);
+  const storeDictHeader header = storeDictHeader::decode(raw);
   if (Error e = header.checkSoftCaps()) return atPosition(0, *e);
   const uint32_t nT = header.numTranslations;
   const uint32_t nN = header.numNamespaces;
@@ -125,7 +107,7 @@ Error languageDict::fromCompiledFile(ByteSource& source) {
   auto [idError, idOffset] = readDataToStruct<storeTranslationIDSize>(
       nT, "translation IDs", buffer, header.idsSize, reader, false, header.idsSize,
       [&](uint32_t, const storeTranslationIDSize* rec, uint32_t start) {
-        ids.emplace_back(buffer.data() + 2 * uint64_t(nT) + start, rec->length);
+        ids.emplace_back(buffer.data() + kDictIdRecordSize * nT + start, rec->length);
       });
   if (idError) return atPosition(reader.lastStart + idOffset, *idError);
 
@@ -135,7 +117,7 @@ Error languageDict::fromCompiledFile(ByteSource& source) {
   auto [nsError, nsOffset] = readDataToStruct<storeNamespace>(
       nN, "translation ID offsets", buffer, nT, reader, false, header.namespacesSize,
       [&](uint32_t i, const storeNamespace* rec, uint32_t start) {
-        const uint64_t recordPos = reader.lastStart + 4 * uint64_t(i);
+        const uint64_t recordPos = reader.lastStart + kDictNamespaceRecordSize * i;
         if (nameError) return;
         if (nameTotal + rec->nameSize > header.namespacesSize) {
           nameError = atPosition(recordPos + 3,
@@ -145,7 +127,7 @@ Error languageDict::fromCompiledFile(ByteSource& source) {
                                      std::to_string(header.namespacesSize) + ")");
           return;
         }
-        std::string name(buffer.data() + 4 * uint64_t(nN) + nameTotal, rec->nameSize);
+        std::string name(buffer.data() + kDictNamespaceRecordSize * nN + nameTotal, rec->nameSize);
         nameTotal += rec->nameSize;
         // The writer never repeats a name; a file that does would make the variable
         // dictionary index outside the namespace's IDs, so it is refused.
@@ -160,7 +142,7 @@ Error languageDict::fromCompiledFile(ByteSource& source) {
         for (uint32_t k = 0; k < rec->length; ++k) {
           uint32_t index = start + k;
           if (!ns.ids.emplace(ids[index], index).second) {
-            nameError = atPosition(idsStart + 2 * uint64_t(index),
+            nameError = atPosition(idsStart + kDictIdRecordSize * index,
                                    "Duplicate translation ID " + quotedName(ids[index]) +
                                        " in namespace " + quotedName(name));
             return;

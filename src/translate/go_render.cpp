@@ -1,12 +1,13 @@
 // Rendering compiled texts back into source-like text for the comments of the generated
 // Go files, and the escaping that keeps any byte string from breaking such a comment.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "translate/compiled_text.h"
 #include "translate/go_source.h"
 #include "translate/go_writer.h"
-#include "translate/translation_values.h"
 #include "translate/utf8.h"
 
 namespace zavrin::translate {
@@ -16,13 +17,6 @@ constexpr std::string_view kEndedEarly = "STRING_ENDED_EARLY";
 constexpr std::string_view kBadVarIndex = "ERROR_BAD_VAR_INDEX";
 constexpr std::string_view kNotFound = "NOT_FOUND";
 constexpr std::string_view kPluralCount = "PluralCount";
-
-constexpr uint8_t kFlagWidth = 0x10;
-constexpr uint8_t kFlagPrecision = 0x20;
-constexpr uint8_t kFlagMinus = 0x40;
-constexpr uint8_t kFlagZero = 0x80;
-constexpr uint8_t kFlagsAny = 0xF0;
-constexpr uint8_t kTypeMask = 0x0F;
 
 void appendHexByte(std::string& out, uint8_t b) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -113,30 +107,19 @@ class TextRenderer {
   }
 
  private:
-  uint8_t byteAt(size_t k) const { return static_cast<uint8_t>(text_[k]); }
-
   // Renders the record at `start` (its 0xFF) and returns the position after it.
   size_t record(size_t start) {
-    if (start + 2 < text_.size() && (byteAt(start + 2) & kTypeMask) == kTypeStaticTranslation) {
-      return embedded(start);
-    }
+    if (recordKindAt(text_, start) == RecordKind::Embedded) return embedded(start);
     return variable(start);
   }
 
   size_t embedded(size_t start) {
+    const EmbeddedRecordView r = readEmbeddedRecord(text_, start);
     out_ += "{{*";
-    size_t end = start + kEmbeddedRecordSize;
-    if (end > text_.size()) {
-      out_ += kEndedEarly;
-      out_ += "}}";
-      return text_.size();
-    }
-    TransIndex index = static_cast<TransIndex>(byteAt(start + 3)) |
-                       static_cast<TransIndex>(byteAt(start + 4)) << 8 |
-                       static_cast<TransIndex>(byteAt(start + 5)) << 16 |
-                       static_cast<TransIndex>(byteAt(start + 6)) << 24;
     std::string ns, id;
-    if (!dict_.translationIDLookup(index, ns, id)) {
+    if (!r.index) {
+      out_ += kEndedEarly;
+    } else if (!dict_.translationIDLookup(*r.index, ns, id)) {
       out_ += kNotFound;
     } else {
       if (ns != nsName_) {
@@ -146,71 +129,57 @@ class TextRenderer {
       appendCommentSafe(out_, id, kind_);
     }
     out_ += "}}";
-    return end;
+    return r.end;
   }
 
   size_t variable(size_t start) {
+    const VariableRecordView r = readVariableRecord(text_, start);
     out_ += "{{.";
-    size_t pos = start + 1;
-    if (pos >= text_.size()) {
+    if (!r.index) {
       out_ += kEndedEarly;
-      out_ += '|';
-      out_ += kEndedEarly;
-      out_ += "}}";
-      return text_.size();
-    }
-    uint8_t index = byteAt(pos++);
-    if (index == 0) {
+    } else if (*r.index == 0) {
       out_ += kPluralCount;
-    } else if (index <= entry_.vars.size()) {
-      appendCommentSafe(out_, entry_.vars[index - 1].name, kind_);
+    } else if (*r.index <= entry_.vars.size()) {
+      appendCommentSafe(out_, entry_.vars[*r.index - 1].name, kind_);
     } else {
       out_ += kBadVarIndex;
     }
-    if (pos >= text_.size()) {
+    if (!r.flags) {
       out_ += '|';
       out_ += kEndedEarly;
       out_ += "}}";
-      return text_.size();
+      return r.end;
     }
-    uint8_t flags = byteAt(pos++);
+    const uint8_t flags = *r.flags;
     if (flags & kFlagsAny) {
       out_ += '|';
       if (flags & kFlagMinus) out_ += '-';
       if (flags & kFlagZero) out_ += '0';
-      if (flags & kFlagWidth) pos = number(pos);
+      if (flags & kFlagWidth) number(r.width);
       if (flags & kFlagPrecision) {
         out_ += '.';
-        pos = number(pos);
+        number(r.precision);
       }
     }
     if ((flags & kTypeMask) == kTypeDateTime) {
       out_ += '!';
-      if (pos >= text_.size()) {
-        out_ += kEndedEarly;
+      if (r.specifier) {
+        appendCommentSafe(out_, *r.specifier, kind_);
       } else {
-        size_t length = byteAt(pos++);
-        if (text_.size() - pos < length) {
-          out_ += kEndedEarly;
-          pos = text_.size();
-        } else {
-          appendCommentSafe(out_, text_.substr(pos, length), kind_);
-          pos += length;
-        }
+        out_ += kEndedEarly;
       }
     }
     out_ += "}}";
-    return pos;
+    return r.end;
   }
 
-  // A width or precision byte in decimal; returns the position after it.
-  size_t number(size_t pos) {
-    if (pos >= text_.size()) {
+  // A width or precision byte in decimal.
+  void number(std::optional<uint8_t> value) {
+    if (value) {
+      out_ += std::to_string(*value);
+    } else {
       out_ += kEndedEarly;
-      return pos;
     }
-    out_ += std::to_string(byteAt(pos));
-    return pos + 1;
   }
 
   const translationIDNameAndVars& entry_;

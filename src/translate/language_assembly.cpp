@@ -28,11 +28,6 @@
 namespace zavrin::translate {
 namespace {
 
-// Each setting is stored behind a two-byte length in the translation file.
-constexpr size_t kMaxSettingBytes = 65535;
-// Rule texts up to this length fit the narrow (4-byte) rule record of the translation file.
-constexpr uint64_t kMaxNarrowRuleText = 65535;
-
 using Messages = std::vector<std::string>;
 
 struct Settings {
@@ -52,7 +47,7 @@ std::optional<std::string> readSetting(const tpMap& settings, std::string_view n
     if (!quiet) errors.push_back(std::move(*value.error));
     return std::nullopt;
   }
-  if (value.value.size() > kMaxSettingBytes) {
+  if (value.value.size() > kLangMaxSettingBytes) {
     errors.push_back("Settings." + std::string(name) + " cannot be longer than 65,535 bytes");
     return std::nullopt;
   }
@@ -285,7 +280,7 @@ std::pair<std::vector<std::string>, std::vector<std::string>> Language::fromText
   // Messages in dictionary order; totals for the arrays.
   uint64_t dataSize = 0;
   uint64_t numRules = 0;
-  uint8_t width = 4;
+  uint8_t width = kLangNarrowRuleRecordSize;
   std::vector<const std::vector<TransIndex>*> edges;
   edges.reserve(total);
   for (NamespaceWork& w : work) {
@@ -297,7 +292,7 @@ std::pair<std::vector<std::string>, std::vector<std::string>> Language::fromText
       v.texts.resize(v.rules.size());  // one text per rule
       for (const std::string& text : v.texts) {
         dataSize += text.size();
-        if (text.size() > kMaxNarrowRuleText) width = 8;
+        if (text.size() > kLangMaxNarrowRuleText) width = kLangWideRuleRecordSize;
       }
       numRules += v.rules.size();
       edges.push_back(&v.embeddedTIDs);
@@ -351,7 +346,7 @@ std::pair<std::vector<std::string>, std::vector<std::string>> Language::fromText
   header.settingsSize = static_cast<uint32_t>(settingsSize);
   header.dataSize = static_cast<uint32_t>(dataSize);
   if (Error capError = header.checkSoftCaps()) errors.push_back(std::move(*capError));
-  if (40 + width * numRules + total + settingsSize + dataSize > kMax32)
+  if (langFileSize(width, numRules, total, settingsSize, dataSize) > kMax32)
     errors.push_back("Final file size cannot be larger than 4GB");
   return {std::move(errors), std::move(warnings)};
 }

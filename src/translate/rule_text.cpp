@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "translate/compiled_text.h"
 #include "translate/hex_digit.h"
 #include "translate/quoted_text.h"
 #include "translate/text_patterns.h"
@@ -15,14 +16,6 @@ namespace {
 
 using re2::StringPiece;
 
-// Flag bits of a variable record, above the four bits of the type.
-constexpr uint8_t kFlagWidth = 0x10;
-constexpr uint8_t kFlagPrecision = 0x20;
-constexpr uint8_t kFlagMinus = 0x40;
-constexpr uint8_t kFlagZero = 0x80;
-// Width, precision and specifier length each fit one byte.
-constexpr uint32_t kMaxFlagNumber = 255;
-constexpr size_t kMaxSpecifierBytes = 255;
 constexpr uint32_t kMaxCodePoint = 0x10FFFF;
 // Up to this many distinct embedded IDs per value are kept in a plain list.
 constexpr size_t kSearchedEmbeddedIDs = 32;
@@ -187,20 +180,16 @@ class RuleText {
       e.append(message);
       error(e);
     };
-    uint8_t index = 0;
-    variableType type = 0;
+    VariableRecord record;
     const auto& decls = context_.declarations;
     auto decl = std::find_if(decls.begin(), decls.end(),
                              [&](const DeclaredVariable& d) { return d.name == name; });
     if (decl == decls.end()) {
       useError(kUnknownVariable);
     } else {
-      index = decl->index;
-      type = decl->type;
+      record.index = decl->index;
+      record.type = decl->type;
     }
-    uint8_t flagByte = type;
-    int width = -1;
-    int precision = -1;
     if (!flags.empty()) {
       StringPiece f[5];
       if (!patterns_.flagText().Match(StringPiece(flags.data(), flags.size()), 0, flags.size(),
@@ -208,9 +197,10 @@ class RuleText {
         std::string e = "Flags " + quotedName(flags) + " are invalid";
         useError(e);
       } else {
-        if (!f[1].empty()) flagByte |= kFlagMinus;
-        if (!f[2].empty()) flagByte |= kFlagZero;
-        auto number = [&](const StringPiece& digits, const char* what, uint8_t bit, int& out) {
+        record.minus = !f[1].empty();
+        record.zero = !f[2].empty();
+        auto number = [&](const StringPiece& digits, const char* what,
+                          std::optional<uint8_t>& out) {
           if (digits.empty()) return;
           uint32_t n = decimal(view(digits));
           if (n > kMaxFlagNumber) {
@@ -218,20 +208,13 @@ class RuleText {
                      ") cannot be greater than 255");
             return;
           }
-          flagByte |= bit;
-          out = static_cast<int>(n);
+          out = static_cast<uint8_t>(n);
         };
-        number(f[3], "width", kFlagWidth, width);
-        number(f[4], "precision", kFlagPrecision, precision);
+        number(f[3], "width", record.width);
+        number(f[4], "precision", record.precision);
       }
     }
-    std::string& r = s_.records;
-    r += static_cast<char>(kRecordIntroducer);
-    r += static_cast<char>(index);
-    r += static_cast<char>(flagByte);
-    if (width >= 0) r += static_cast<char>(width);
-    if (precision >= 0) r += static_cast<char>(precision);
-    if (type == kTypeDateTime) {
+    if (record.type == kTypeDateTime) {
       std::string typeName(kVariableTypeNames[kTypeDateTime]);
       if (specifier.empty()) {
         useError("This variable type (" + typeName +
@@ -239,10 +222,10 @@ class RuleText {
       } else if (specifier.size() > kMaxSpecifierBytes) {
         useError("This variable type (" + typeName + ") specifier cannot be more than 255 bytes");
       } else {
-        r += static_cast<char>(specifier.size());
-        r.append(specifier);
+        record.specifier = specifier;
       }
     }
+    appendVariableRecord(s_.records, record);
   }
 
   // Second pass over one literal part: escapes resolved (and raw 0xFF bytes dropped) into
@@ -369,12 +352,7 @@ class RuleText {
       return;
     }
     TransIndex index = id->second;
-    char record[kEmbeddedRecordSize] = {
-        static_cast<char>(kRecordIntroducer),      0,
-        static_cast<char>(kTypeStaticTranslation), static_cast<char>(index & 0xFF),
-        static_cast<char>((index >> 8) & 0xFF),    static_cast<char>((index >> 16) & 0xFF),
-        static_cast<char>((index >> 24) & 0xFF)};
-    out.append(record, kEmbeddedRecordSize);
+    appendEmbeddedRecord(out, index);
     addEmbedded(index);
   }
 

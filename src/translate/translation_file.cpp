@@ -12,13 +12,6 @@ namespace zavrin::translate {
 
 namespace {
 
-constexpr size_t kHeaderSize = 40;
-constexpr size_t kHashSize = 20;
-// Widest text and most rules that the stored fields hold.
-constexpr uint32_t kMaxNarrowRuleText = 65535;
-constexpr uint32_t kMaxRulesPerTranslation = 255;
-constexpr size_t kMaxSettingBytes = 65535;
-
 template <class Rule, class Visit>
 std::pair<Error, uint64_t> readRules(uint32_t count, std::string& buffer, uint32_t dataSize,
                                      compiledReader& reader, Visit&& visit) {
@@ -43,11 +36,11 @@ std::string Language::getSettingsAsString() const {
 
 Error Language::toCompiledFile(ByteSink& sink) const {
   for (const std::string* s : {&name, &languageIdentifier, &fallbackName, &missingPluralRule}) {
-    if (s->size() > kMaxSettingBytes) {
+    if (s->size() > kLangMaxSettingBytes) {
       return std::string("A setting of the language cannot be longer than 65,535 bytes");
     }
   }
-  if (dict == nullptr || dict->hash.size() != kHashSize) {
+  if (dict == nullptr || dict->hash.size() != kLangHashSize) {
     return std::string("The dictionary hash of the language is not known");
   }
   // The arrays must describe the strings data exactly, or the file would be unreadable.
@@ -63,14 +56,16 @@ Error Language::toCompiledFile(ByteSink& sink) const {
       (!translations.empty() && translations.front().startIndex != 0)) {
     return inconsistent;
   }
-  uint8_t width = 4;
+  uint8_t width = kLangNarrowRuleRecordSize;
   for (uint64_t i = 0; i < nR; ++i) {
     if (rules[i + 1].startPos < rules[i].startPos) return inconsistent;
-    if (rules[i + 1].startPos - rules[i].startPos > kMaxNarrowRuleText) width = 8;
+    if (rules[i + 1].startPos - rules[i].startPos > kLangMaxNarrowRuleText) {
+      width = kLangWideRuleRecordSize;
+    }
   }
   for (uint64_t t = 0; t < nT; ++t) {
     if (translations[t + 1].startIndex < translations[t].startIndex ||
-        translations[t + 1].startIndex - translations[t].startIndex > kMaxRulesPerTranslation) {
+        translations[t + 1].startIndex - translations[t].startIndex > kLangMaxRulesPerTranslation) {
       return inconsistent;
     }
   }
@@ -82,34 +77,29 @@ Error Language::toCompiledFile(ByteSink& sink) const {
   header.numTranslations = static_cast<uint32_t>(nT);
   header.settingsSize = static_cast<uint32_t>(settings.size());
   header.dataSize = static_cast<uint32_t>(stringsData.size());
-  std::memcpy(header.hash, dict->hash.data(), kHashSize);
+  std::memcpy(header.hash, dict->hash.data(), kLangHashSize);
   const uint64_t size = header.getCompiledFileSize();
   if (Error e = checkFor32BitOverflow(size)) return e;
   if (Error e = presizeOutput(sink, size)) return e;
 
-  std::string head(header.fileType, 3);
-  putU8(head, header.translationStringByteLength);
-  putU32(head, header.numRules);
-  putU32(head, header.numTranslations);
-  putU32(head, header.settingsSize);
-  putU32(head, header.dataSize);
-  head.append(reinterpret_cast<const char*>(header.hash), kHashSize);
+  std::string head;
+  header.append(head);
 
   std::string ruleRecords;
   ruleRecords.reserve(width * nR);
   for (uint64_t i = 0; i < nR; ++i) {
     uint32_t length = rules[i + 1].startPos - rules[i].startPos;
-    if (width == 4) {
+    if (width == kLangNarrowRuleRecordSize) {
       putU16(ruleRecords, static_cast<uint16_t>(length));
     } else {
       putU32(ruleRecords, length);
     }
     putU8(ruleRecords, rules[i].rule.op);
     putU8(ruleRecords, rules[i].rule.i0);
-    if (width == 8) putU16(ruleRecords, 0);
+    if (width == kLangWideRuleRecordSize) putU16(ruleRecords, 0);
   }
   std::string sliceRecords;
-  sliceRecords.reserve(nT);
+  sliceRecords.reserve(kLangRuleSliceRecordSize * nT);
   for (uint64_t t = 0; t < nT; ++t) {
     putU8(sliceRecords,
           static_cast<uint8_t>(translations[t + 1].startIndex - translations[t].startIndex));
@@ -126,24 +116,18 @@ Error Language::toCompiledFile(ByteSink& sink) const {
 
 Error Language::fromCompiledFile(ByteSource& source, std::shared_ptr<languageDict> dictionary) {
   compiledReader reader(source, false);
-  uint8_t raw[kHeaderSize];
+  uint8_t raw[kLangHeaderSize];
   if (Error e = reader.readExact(raw, sizeof raw)) return atPosition(0, *e);
   if (std::memcmp(raw, "GTR", 3) != 0) return atPosition(0, "Invalid file header");
-  storeHeader header;
-  header.translationStringByteLength = raw[3];
-  header.numRules = getU32(raw + 4);
-  header.numTranslations = getU32(raw + 8);
-  header.settingsSize = getU32(raw + 12);
-  header.dataSize = getU32(raw + 16);
-  std::memcpy(header.hash, raw + 20, kHashSize);
+  const storeHeader header = storeHeader::decode(raw);
   const uint8_t width = header.translationStringByteLength;
-  if (width != 4 && width != 8) {
+  if (width != kLangNarrowRuleRecordSize && width != kLangWideRuleRecordSize) {
     return atPosition(
         3, "Invalid translation string size (" + std::to_string(width) + " != (4 || 8))");
   }
   if (Error e = header.checkSoftCaps()) return atPosition(0, *e);
-  if (dictionary == nullptr || dictionary->hash.size() != kHashSize ||
-      std::memcmp(dictionary->hash.data(), header.hash, kHashSize) != 0) {
+  if (dictionary == nullptr || dictionary->hash.size() != kLangHashSize ||
+      std::memcmp(dictionary->hash.data(), header.hash, kLangHashSize) != 0) {
     return atPosition(20, "Dictionary does not match");
   }
   const uint64_t dictCount = dictionary->numTranslations();
@@ -201,7 +185,7 @@ Error Language::fromCompiledFile(ByteSource& source, std::shared_ptr<languageDic
     rules[i] = translationRule{start, rule};
   };
   auto [ruleError, ruleOffset] =
-      width == 4
+      width == kLangNarrowRuleRecordSize
           ? readRules<storeTranslationRule16>(nR, buffer, header.dataSize, reader, visitRule)
           : readRules<storeTranslationRule32>(nR, buffer, header.dataSize, reader, visitRule);
   if (ruleError) return atPosition(reader.lastStart + ruleOffset, *ruleError);

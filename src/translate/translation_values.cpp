@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "translate/compiled_headers.h"
 #include "translate/plural_rule.h"
 #include "translate/quoted_text.h"
 #include "translate/rule_text.h"
@@ -11,15 +12,6 @@
 namespace zavrin::translate {
 
 namespace {
-
-// A value keeps at most this many plural variants and declares at most this many
-// variables (a variable index is one byte and 0 is PluralCount).
-constexpr size_t kMaxRules = 255;
-constexpr size_t kMaxVariables = 255;
-constexpr size_t kMaxVariableNameBytes = 255;
-// A compiled text must fit the 16-bit (or, with big strings, 32-bit) length of its record.
-constexpr uint64_t kMaxTextBytes = 0xFFFF;
-constexpr uint64_t kMaxBigTextBytes = 0xFFFFFFFF;
 
 constexpr std::string_view kPluralCount = "PluralCount";
 
@@ -83,7 +75,7 @@ class ValueReader {
       out_.errors.push_back(quotedName(key) + ": " + *parsed.error);
       return;
     }
-    if (s_.rules.size() >= kMaxRules) {
+    if (s_.rules.size() >= kLangMaxRulesPerTranslation) {
       if (!tooManyRules_) out_.errors.push_back("Cannot have more than 255 plural rules");
       tooManyRules_ = true;
       return;
@@ -94,7 +86,7 @@ class ValueReader {
   // `key` is empty or does not start with a rule or ignore character.
   void declaration(std::string_view name, std::string_view typeName) {
     ++declarationCount_;
-    if (declarationCount_ > kMaxVariables) {
+    if (declarationCount_ > kVarMaxVariablesPerId) {
       if (!tooManyVariables_) out_.errors.push_back("Cannot have more than 255 variables");
       tooManyVariables_ = true;
       return;
@@ -103,7 +95,7 @@ class ValueReader {
       out_.errors.push_back(quotedName(name) + " is not a valid variable name");
       return;
     }
-    if (name.size() > kMaxVariableNameBytes) {
+    if (name.size() > kVarMaxNameBytes) {
       out_.errors.push_back(quotedName(name) + " variable name cannot be longer than 255 bytes");
       return;
     }
@@ -158,8 +150,10 @@ CompiledValue addTranslationIDFromTextFile(const std::vector<ValueMember>& membe
   // variants that use it.
   ValueReader(out, entry, isDefaultLanguage, scratch).read(members);
 
+  // A compiled text must fit the length of its rule record: 16 bits, or 32 with big strings.
   RuleTextContext context{scratch.declarations, namespaceName, dict,
-                          allowBigStrings ? kMaxBigTextBytes : kMaxTextBytes, scratch.embeddedSeen};
+                          allowBigStrings ? kLangMaxWideRuleText : kLangMaxNarrowRuleText,
+                          scratch.embeddedSeen};
   out.texts.reserve(scratch.rules.size());
   out.rules.reserve(scratch.rules.size());
   int ruleNumber = 0;

@@ -1,6 +1,6 @@
 // Compiles one translation value (plural keys, variable declarations and texts) into the
-// compiled text encoding: literal UTF-8 bytes, 0xFF variable records (index, flag byte,
-// width, precision, DateTime specifier) and 7-byte embedded-translation records.
+// compiled text encoding of compiled_text.h: literal UTF-8 bytes, 0xFF variable records
+// (index, flag byte, width, precision, DateTime specifier) and 7-byte embedded records.
 // Nothing needs setting up first: the patterns are compiled on their first use, safely from
 // any thread (text_patterns.h).
 #pragma once
@@ -12,15 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "translate/compiled_text.h"
 #include "translate/language.h"
 
 namespace zavrin::translate {
 
-inline constexpr uint8_t kRecordIntroducer = 0xFF;
-inline constexpr variableType kTypeDateTime = 10;
+// The type of PluralCount, the variable every value has at index 0.
 inline constexpr variableType kTypeIntegerWithSymbols = 12;
-inline constexpr variableType kTypeStaticTranslation = 14;
-inline constexpr size_t kEmbeddedRecordSize = 7;
 
 // Names of the 16 variable types, by value.
 extern const std::array<std::string_view, 16> kVariableTypeNames;

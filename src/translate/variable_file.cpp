@@ -2,6 +2,7 @@
 // TransIndex order, which make a dictionary read from its file usable for text languages.
 #include <cstring>
 
+#include "translate/compiled_headers.h"
 #include "translate/compiled_io.h"
 #include "translate/language.h"
 #include "translate/quoted_text.h"
@@ -10,9 +11,6 @@ namespace zavrin::translate {
 
 namespace {
 
-// Widths of the one-byte count and name length fields.
-constexpr size_t kMaxVarsPerId = 255;
-constexpr size_t kMaxVarNameBytes = 255;
 // Bytes fetched from the source at a time.
 constexpr size_t kChunk = 64 * 1024;
 
@@ -70,13 +68,13 @@ Error languageDict::toCompiledVarFile(ByteSink& sink) const {
       return "The variables of namespace " + quotedName(nsName) + " do not match its IDs";
     }
     for (const translationIDNameAndVars& id : ns.idsInOrder) {
-      if (id.vars.size() > kMaxVarsPerId) {
+      if (id.vars.size() > kVarMaxVariablesPerId) {
         return "Translation ID " + quotedName(nsName + "." + id.name) +
                " has more than 255 variables";
       }
       putU8(block, static_cast<uint8_t>(id.vars.size()));
       for (const translationIDVar& var : id.vars) {
-        if (var.name.empty() || var.name.size() > kMaxVarNameBytes) {
+        if (var.name.empty() || var.name.size() > kVarMaxNameBytes) {
           return "Variable " + quotedName(var.name) + " of " + quotedName(nsName + "." + id.name) +
                  " must have 1 to 255 bytes";
         }
@@ -120,8 +118,8 @@ Error languageDict::fromCompiledVarFile(ByteSource& source) {
       if (Error e = in.read(&numVars, 1)) return e;
       entry.vars.resize(numVars);
       for (translationIDVar& var : entry.vars) {
-        uint8_t lengthAndType[2];
-        if (Error e = in.read(lengthAndType, 2)) return e;
+        uint8_t lengthAndType[kVarRecordHeadSize];
+        if (Error e = in.read(lengthAndType, kVarRecordHeadSize)) return e;
         var.varType = lengthAndType[1];
         var.name.resize(lengthAndType[0]);
         if (Error e = in.read(var.name.data(), var.name.size())) return e;
