@@ -1,9 +1,11 @@
 // Micro-benchmarks of the hot pieces: the text readers (bytes/s), the value compiler (time
 // per value, by kind), the compiled-file readers plain and gzip (bytes/s) and the Go
-// rendering of compiled texts.
+// rendering of compiled texts, and the UTF-8 validators.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "micro_corpus.h"
@@ -12,6 +14,7 @@
 #include "translate/language_files.h"
 #include "translate/text_file.h"
 #include "translate/translation_values.h"
+#include "translate/utf8.h"
 
 namespace {
 
@@ -139,3 +142,45 @@ void BM_GoRendering(benchmark::State& state) {
 BENCHMARK(BM_GoRendering);
 
 }  // namespace
+
+// The UTF-8 check every text file goes through (range 0: a translation file, mostly ASCII;
+// 1: the same size of Cyrillic and CJK text; 2: a thousand short strings, as the JSON reader
+// checks them), through isValidUtf8's own choice (range 1 = 0) or one validator (1: scalar,
+// 2: AVX2, skipped where the processor or the build lacks it).
+void BM_Utf8Validator(benchmark::State& state) {
+  static const std::string file = syntheticTranslationFile(Format::YAML, 10, 1000);
+  static const std::vector<std::string> inputs = [] {
+    std::string wide;
+    while (wide.size() < file.size()) wide += "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xE4\xB8\x96\xE7\x95\x8C ";
+    std::string shortTexts;
+    for (int i = 0; i < 1000; ++i) shortTexts += "d\xC3\xA9j\xC3\xA0 vu, " + std::to_string(i) + " lorem ipsum \xE2\x82\xAC|";
+    return std::vector<std::string>{file, wide, shortTexts};
+  }();
+  const std::string& input = inputs[static_cast<size_t>(state.range(0))];
+  std::vector<std::string_view> pieces;
+  if (state.range(0) == 2) {
+    for (size_t start = 0, end; (end = input.find('|', start)) != std::string::npos; start = end + 1)
+      pieces.push_back(std::string_view(input).substr(start, end - start));
+  } else {
+    pieces.push_back(input);
+  }
+  const auto available = availableUtf8Validators();
+  const int which = static_cast<int>(state.range(1));
+  const auto validator = which == 2 ? Utf8Validator::Avx2 : Utf8Validator::Scalar;
+  if (which != 0 &&
+      std::find(available.begin(), available.end(), validator) == available.end()) {
+    state.SkipWithError("this validator is not available here");
+    return;
+  }
+  static const char* const kInputs[] = {"file", "non-ASCII", "short strings"};
+  static const char* const kValidators[] = {"isValidUtf8", "scalar", "avx2"};
+  state.SetLabel(std::string(kInputs[state.range(0)]) + ", " + kValidators[which]);
+  for (auto _ : state) {
+    bool valid = true;
+    for (std::string_view piece : pieces)
+      valid &= which == 0 ? isValidUtf8(piece) : isValidUtf8With(validator, piece);
+    benchmark::DoNotOptimize(valid);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
+}
+BENCHMARK(BM_Utf8Validator)->ArgsProduct({{0, 1, 2}, {0, 1, 2}});

@@ -1,12 +1,20 @@
-// Two validators share the work: a vector one (AVX2, 32 bytes per step, the lookup-table
-// method that classifies each byte pair by the high and low nibble of the first byte and
-// the high nibble of the second) where the processor has it, and a scalar one otherwise.
+// Two validators share the work: a portable scalar one, built everywhere, and on x86-64 a
+// vector one (AVX2, 32 bytes per step, the lookup-table method that classifies each byte
+// pair by the high and low nibble of the first byte and the high nibble of the second),
+// chosen at run time when the processor has it. The vector one is compiled for AVX2 through
+// a target attribute, so the rest of the build needs no -m flag; configuring with
+// ZAVRIN_X86_FAST_PATHS=OFF leaves it out.
 #include "translate/utf8.h"
-
-#include <immintrin.h>
 
 #include <cstdint>
 #include <cstring>
+
+#if ZAVRIN_X86_FAST_PATHS && defined(__x86_64__)
+#define ZAVRIN_HAVE_AVX2_PATH 1
+#include <immintrin.h>
+#else
+#define ZAVRIN_HAVE_AVX2_PATH 0
+#endif
 
 namespace zavrin::translate {
 
@@ -51,6 +59,8 @@ bool isValidUtf8Scalar(const unsigned char* p, const unsigned char* const end) {
   }
   return true;
 }
+
+#if ZAVRIN_HAVE_AVX2_PATH
 
 // Error classes of a byte pair (first byte = the previous byte, second = the current).
 constexpr uint8_t kTooShort = 1 << 0;   // a lead byte followed by a non-continuation
@@ -164,11 +174,40 @@ bool haveAvx2() {
   return have;
 }
 
+#else
+
+constexpr bool haveAvx2() { return false; }
+
+#endif  // ZAVRIN_HAVE_AVX2_PATH
+
 }  // namespace
 
 bool isValidUtf8(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+#if ZAVRIN_HAVE_AVX2_PATH
+  // Below 64 bytes the vector setup costs more than the scalar loop.
   if (bytes.size() >= 64 && haveAvx2()) return isValidUtf8Avx2(p, p + bytes.size());
+#endif
+  return isValidUtf8Scalar(p, p + bytes.size());
+}
+
+std::vector<Utf8Validator> availableUtf8Validators() {
+  std::vector<Utf8Validator> validators{Utf8Validator::Scalar};
+  if (haveAvx2()) validators.push_back(Utf8Validator::Avx2);
+  return validators;
+}
+
+bool isValidUtf8With(Utf8Validator validator, std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  switch (validator) {
+    case Utf8Validator::Scalar:
+      return isValidUtf8Scalar(p, p + bytes.size());
+    case Utf8Validator::Avx2:
+#if ZAVRIN_HAVE_AVX2_PATH
+      if (haveAvx2()) return isValidUtf8Avx2(p, p + bytes.size());
+#endif
+      break;
+  }
   return isValidUtf8Scalar(p, p + bytes.size());
 }
 

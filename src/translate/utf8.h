@@ -7,11 +7,23 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zavrin::translate {
 
 // True when `bytes` is well-formed UTF-8 in the strict sense above.
 bool isValidUtf8(std::string_view bytes);
+
+// The validators isValidUtf8 chooses between (by length, and by what the processor has),
+// for tests and benchmarks that run each of them on the same input.
+enum class Utf8Validator { Scalar, Avx2 };
+
+// The validators this build has and this processor runs: Scalar always, then the vector ones.
+std::vector<Utf8Validator> availableUtf8Validators();
+
+// isValidUtf8 through the one validator given, at any length (Scalar when that one is not
+// available here).
+bool isValidUtf8With(Utf8Validator validator, std::string_view bytes);
 
 // Length of the well-formed UTF-8 sequence that starts at text[pos] (1 to 4), or 0 when the
 // bytes there are not one (in the strict sense above, or cut off by the end of the text).

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zavrin::translate {
@@ -43,30 +46,65 @@ const char* const kInvalid[] = {
     "0123456789abcdefghij\xE2\x28\xA1",  // after the fast path
 };
 
+// Every validator that isValidUtf8 may pick here, and isValidUtf8 itself: each gets the same
+// cases and must give the same verdicts.
+struct Validator {
+  std::string name;
+  std::function<bool(std::string_view)> valid;
+};
+
+std::vector<Validator> validators() {
+  std::vector<Validator> all{{"isValidUtf8", [](std::string_view s) { return isValidUtf8(s); }}};
+  for (Utf8Validator v : availableUtf8Validators()) {
+    all.push_back({v == Utf8Validator::Scalar ? "scalar" : "avx2",
+                   [v](std::string_view s) { return isValidUtf8With(v, s); }});
+  }
+  return all;
+}
+
+#if ZAVRIN_X86_FAST_PATHS && defined(__x86_64__)
+// Otherwise the tables below would silently cover the scalar validator alone.
+TEST(Utf8, X86BuildsOfferTheAvx2ValidatorWhereTheProcessorHasIt) {
+  const auto available = availableUtf8Validators();
+  const bool hasAvx2 =
+      std::find(available.begin(), available.end(), Utf8Validator::Avx2) != available.end();
+  EXPECT_EQ(hasAvx2, __builtin_cpu_supports("avx2") != 0);
+}
+#endif
+
 TEST(Utf8, AcceptsWellFormedText) {
-  for (const char* text : kValid) EXPECT_TRUE(isValidUtf8(text)) << text;
-  EXPECT_TRUE(isValidUtf8(std::string("a\0b", 3)));
+  for (const Validator& v : validators()) {
+    SCOPED_TRACE(v.name);
+    for (const char* text : kValid) EXPECT_TRUE(v.valid(text)) << text;
+    EXPECT_TRUE(v.valid(std::string("a\0b", 3)));
+  }
 }
 
 TEST(Utf8, RejectsMalformedOverlongAndSurrogateForms) {
-  for (const char* text : kInvalid) EXPECT_FALSE(isValidUtf8(text)) << testing::PrintToString(text);
+  for (const Validator& v : validators()) {
+    SCOPED_TRACE(v.name);
+    for (const char* text : kInvalid) EXPECT_FALSE(v.valid(text)) << testing::PrintToString(text);
+  }
 }
 
 // Long buffers take the vector path: every sample, placed at each offset of a longer text
 // (so it straddles block boundaries, or ends the buffer), keeps its verdict.
 TEST(Utf8, LongBuffersGiveTheSameVerdictAtEveryOffset) {
   const std::string filler = "plain text \xC3\xA9 and \xE2\x82\xAC more plain text ";
-  for (bool valid : {true, false}) {
-    const std::vector<const char*> samples =
-        valid ? std::vector<const char*>(std::begin(kValid), std::end(kValid))
-              : std::vector<const char*>(std::begin(kInvalid), std::end(kInvalid));
-    for (const char* sample : samples) {
-      for (size_t offset = 0; offset < 70; ++offset) {
-        std::string text;
-        while (text.size() < offset) text += 'x';
-        text += sample;
-        EXPECT_EQ(isValidUtf8(text + filler + filler), valid) << offset << " " << sample;
-        EXPECT_EQ(isValidUtf8(filler + filler + text), valid) << offset << " " << sample;
+  for (const Validator& v : validators()) {
+    SCOPED_TRACE(v.name);
+    for (bool valid : {true, false}) {
+      const std::vector<const char*> samples =
+          valid ? std::vector<const char*>(std::begin(kValid), std::end(kValid))
+                : std::vector<const char*>(std::begin(kInvalid), std::end(kInvalid));
+      for (const char* sample : samples) {
+        for (size_t offset = 0; offset < 70; ++offset) {
+          std::string text;
+          while (text.size() < offset) text += 'x';
+          text += sample;
+          EXPECT_EQ(v.valid(text + filler + filler), valid) << offset << " " << sample;
+          EXPECT_EQ(v.valid(filler + filler + text), valid) << offset << " " << sample;
+        }
       }
     }
   }
@@ -106,7 +144,8 @@ bool referenceValid(const std::string& s) {
   return true;
 }
 
-TEST(Utf8, AgreesWithAReferenceDecoderOnRandomText) {
+// Random short texts around one chosen lead byte, checked against the reference decoder.
+void agreesWithTheReferenceOnRandomText(const Validator& v) {
   std::mt19937 random(12345);
   // Lead bytes and continuation bytes at the edges of the valid ranges.
   const unsigned char leads[] = {0x80, 0xBF, 0xC0, 0xC1, 0xC2, 0xDF, 0xE0, 0xE1, 0xEC,
@@ -130,10 +169,17 @@ TEST(Utf8, AgreesWithAReferenceDecoderOnRandomText) {
     }
     const bool expected = referenceValid(text);
     invalidSeen += !expected;
-    ASSERT_EQ(isValidUtf8(text), expected) << testing::PrintToString(text);
+    ASSERT_EQ(v.valid(text), expected) << testing::PrintToString(text);
   }
   EXPECT_GT(invalidSeen, 1000);  // the generator does produce both kinds
   EXPECT_LT(invalidSeen, 19000);
+}
+
+TEST(Utf8, AgreesWithAReferenceDecoderOnRandomText) {
+  for (const Validator& v : validators()) {
+    SCOPED_TRACE(v.name);
+    agreesWithTheReferenceOnRandomText(v);
+  }
 }
 
 TEST(Utf8, CountsCodePoints) {
