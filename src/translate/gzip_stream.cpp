@@ -44,6 +44,8 @@ bool zlibSays(const z_stream& zs, const char* text) {
 
 // The members of one gzip file, decompressed by zlib, which checks every header, CRC-32
 // and size itself. Members follow each other (RFC 1952): the data is their concatenation.
+// The whole of a file is first tried as the one member that compiled files are: libdeflate
+// decompresses that in about half of zlib's time, and anything else is left to zlib.
 // Failures are worded as the messages of the file's single-member checks, which read the
 // claimed size from the file's last four bytes: "size mismatch" when the data is not that
 // size, "trailing data after the stream" when the trailer is not at the end of the file.
@@ -69,7 +71,7 @@ class GzipSource : public ByteSource {
       }
     }
     size_t count = std::min(n, size_ - pos_);
-    if (count > 0) std::memcpy(buffer, data_.data() + pos_, count);
+    if (count > 0) std::memcpy(buffer, data_.get() + pos_, count);
     pos_ += count;
     return {count, ended_ && pos_ == size_, std::nullopt};
   }
@@ -81,6 +83,9 @@ class GzipSource : public ByteSource {
  private:
   // Decompresses until `want` bytes are there or the stream has ended, verified.
   Error inflateUntil(uint64_t want);
+  // The whole of a file that is one member of the claimed size with a right checksum, at
+  // libdeflate's speed; false, with nothing changed, for any other file.
+  bool decompressWholeMember();
   // The end of a member: the end of the file, another member, or bytes that are neither.
   Error endMember();
   // The message for a zlib result other than progress and the end of a member.
@@ -106,12 +111,15 @@ class GzipSource : public ByteSource {
   gz_header header_{};  // only `done` is used: whether the member's header is complete
   bool started_ = false;
   uint64_t limit_;
-  uint32_t claim_ = 0;  // the size in the file's last trailer
+  size_t dataStart_ = 0;  // where the first member's deflate data begins
+  uint32_t claim_ = 0;    // the size in the file's last trailer
   uint64_t bound_ = 0;  // the most data accepted: the caller's limit, or less than it
   unsigned member_ = 0;
   uint64_t memberOut_ = 0;  // data of the current member so far
-  std::string data_;        // its first size_ bytes hold the data so far
-  size_t size_ = 0;
+  // Room for capacity_ bytes, left uninitialised: zlib writes every byte that is read.
+  std::unique_ptr<uint8_t[]> data_;
+  size_t capacity_ = 0;
+  size_t size_ = 0;  // the data so far
   size_t pos_ = 0;
   bool ended_ = false;
   Error failed_;
@@ -142,6 +150,7 @@ Error GzipSource::open() {
   }
   if (header_.done != 1) return std::string("gzip: invalid header");
   if (size - in_ < kTrailerSize) return std::string("gzip: unexpected end of stream");
+  dataStart_ = in_;
   claim_ = getLE32(p + size - 4);
   if (claim_ > limit_) return std::string("gzip: decompressed size too large");
   const uint64_t deflateSize = size - in_ - kTrailerSize;
@@ -153,19 +162,23 @@ Error GzipSource::open() {
 
 Error GzipSource::inflateUntil(uint64_t want) {
   const auto* p = reinterpret_cast<const uint8_t*>(compressed_.data());
+  if (want == kEverything && member_ == 0 && decompressWholeMember()) ended_ = true;
   while (!ended_ && size_ < want) {
-    if (size_ == data_.size()) {
+    if (size_ == capacity_) {
       // Room for the claimed size first, which is all that one member needs; more only
       // for data beyond the claim, up to one byte past the bound, which proves it broken.
-      uint64_t room = size_ < claim_ ? claim_ : std::max<uint64_t>(2 * data_.size(), kPrefixBytes);
-      data_.resize(static_cast<size_t>(std::min({room, want, bound_ + 1})));
+      uint64_t room = size_ < claim_ ? claim_ : std::max<uint64_t>(2 * capacity_, kPrefixBytes);
+      capacity_ = static_cast<size_t>(std::min({room, want, bound_ + 1}));
+      auto grown = std::make_unique_for_overwrite<uint8_t[]>(capacity_);
+      if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
+      data_ = std::move(grown);
     }
-    auto* out = reinterpret_cast<uint8_t*>(data_.data()) + size_;
+    uint8_t* out = data_.get() + size_;
     zs_.next_in = const_cast<Bytef*>(p + in_);
     zs_.avail_in = static_cast<uInt>(std::min(compressed_.size() - in_, kMaxZlibChunk));
     zs_.next_out = out;
     zs_.avail_out = static_cast<uInt>(
-        std::min<uint64_t>({data_.size() - size_, want - size_, kMaxZlibChunk}));
+        std::min<uint64_t>({capacity_ - size_, want - size_, kMaxZlibChunk}));
     int result = inflate(&zs_, Z_NO_FLUSH);
     in_ = static_cast<size_t>(zs_.next_in - p);
     const size_t produced = static_cast<size_t>(zs_.next_out - out);
@@ -180,11 +193,32 @@ Error GzipSource::inflateUntil(uint64_t want) {
     if (result != Z_OK) return failure(result);
   }
   if (ended_) {
-    data_.resize(size_);
     std::string().swap(compressed_);
     stop();
   }
   return std::nullopt;
+}
+
+bool GzipSource::decompressWholeMember() {
+  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+  if (d == nullptr) return false;
+  auto whole = std::make_unique_for_overwrite<uint8_t[]>(claim_);
+  const auto* p = reinterpret_cast<const uint8_t*>(compressed_.data());
+  const size_t size = compressed_.size();
+  size_t usedIn = 0;
+  size_t actualOut = 0;
+  libdeflate_result result =
+      libdeflate_deflate_decompress_ex(d, p + dataStart_, size - dataStart_, whole.get(), claim_,
+                                       &usedIn, &actualOut);
+  libdeflate_free_decompressor(d);
+  if (result != LIBDEFLATE_SUCCESS || actualOut != claim_ ||
+      dataStart_ + usedIn + kTrailerSize != size ||
+      libdeflate_crc32(0, whole.get(), actualOut) != getLE32(p + size - kTrailerSize)) {
+    return false;  // zlib finds out what is wrong, or reads the members that follow
+  }
+  data_ = std::move(whole);
+  capacity_ = size_ = claim_;
+  return true;
 }
 
 Error GzipSource::endMember() {
