@@ -500,31 +500,28 @@ const (
 	gzipFlagReserved = 0xe0
 )
 
-// gunzip decompresses the one gzip member that compressed holds, whose trailer (CRC-32 and
-// size) is its last eight bytes, as the compiler reads it and with its messages. Memory
-// grows with the data that really arrives, never beyond the size the trailer claims, and
-// that size must be at most limit and within what deflate can expand the data to.
-func gunzip(compressed []byte, limit uint64) ([]byte, error) {
-	size := len(compressed)
-	if size < 10 || compressed[0] != 0x1f || compressed[1] != 0x8b {
-		return nil, errGzipHeader
+// gunzipHeader checks the gzip member header at the start of b and returns its length.
+func gunzipHeader(b []byte) (int, error) {
+	size := len(b)
+	if size < 10 || b[0] != 0x1f || b[1] != 0x8b {
+		return 0, errGzipHeader
 	}
-	if compressed[2] != 8 {
-		return nil, errGzipMethod
+	if b[2] != 8 {
+		return 0, errGzipMethod
 	}
-	flags := compressed[3]
+	flags := b[3]
 	if flags&gzipFlagReserved != 0 {
-		return nil, errGzipHeader
+		return 0, errGzipHeader
 	}
 	pos := 10
 	if flags&gzipFlagExtra != 0 {
 		if size-pos < 2 {
-			return nil, errGzipHeader
+			return 0, errGzipHeader
 		}
-		extra := int(binary.LittleEndian.Uint16(compressed[pos:]))
+		extra := int(binary.LittleEndian.Uint16(b[pos:]))
 		pos += 2
 		if size-pos < extra {
-			return nil, errGzipHeader
+			return 0, errGzipHeader
 		}
 		pos += extra
 	}
@@ -532,62 +529,127 @@ func gunzip(compressed []byte, limit uint64) ([]byte, error) {
 		if flags&flag == 0 {
 			continue
 		}
-		end := bytes.IndexByte(compressed[pos:], 0)
+		end := bytes.IndexByte(b[pos:], 0)
 		if end < 0 {
-			return nil, errGzipHeader
+			return 0, errGzipHeader
 		}
 		pos += end + 1
 	}
 	if flags&gzipFlagHcrc != 0 {
 		if size-pos < 2 {
-			return nil, errGzipHeader
+			return 0, errGzipHeader
 		}
 		pos += 2
+	}
+	return pos, nil
+}
+
+// gunzip decompresses a gzip file as the compiler reads it and with its messages: its
+// members one after the other (RFC 1952), the data their concatenation. The size claimed
+// in the file's last trailer must be at most limit and within what deflate can expand the
+// data to; memory grows with the data that really arrives, up to that claim first and, for
+// a file of several members, never beyond limit and that expansion.
+func gunzip(compressed []byte, limit uint64) ([]byte, error) {
+	size := len(compressed)
+	pos, err := gunzipHeader(compressed)
+	if err != nil {
+		return nil, err
 	}
 	if size-pos < 8 {
 		return nil, errGzipEnd
 	}
-	deflated := compressed[pos : size-8]
-	checksum := binary.LittleEndian.Uint32(compressed[size-8:])
 	claimed := uint64(binary.LittleEndian.Uint32(compressed[size-4:]))
 	if claimed > limit {
 		return nil, errGzipTooLarge
 	}
-	if claimed > (uint64(len(deflated))+1)*maxDeflateRatio {
+	mostPossible := (uint64(size-pos-8) + 1) * maxDeflateRatio
+	if claimed > mostPossible {
 		return nil, errGzipImplausib
 	}
-	src := bytes.NewReader(deflated)
-	zr := flate.NewReader(src)
-	presize := uint64(len(compressed))*gzipPresizeRatio + 512
+	bound := limit
+	if mostPossible < bound {
+		bound = mostPossible
+	}
+	startsMember := func(at int) bool {
+		return size-at >= 2 && compressed[at] == 0x1f && compressed[at+1] == 0x8b
+	}
+	presize := uint64(size)*gzipPresizeRatio + 512
 	if claimed < presize {
 		presize = claimed + 1
 	}
 	out := make([]byte, 0, presize)
-	for {
-		if len(out) == cap(out) {
-			out = append(out, 0)[:len(out)]
+	for member := 0; ; member++ {
+		if member > 0 {
+			n, err := gunzipHeader(compressed[pos:])
+			if err != nil {
+				return nil, err
+			}
+			pos += n
 		}
-		n, err := zr.Read(out[len(out):cap(out)])
-		out = out[:len(out)+n]
-		if uint64(len(out)) > claimed {
-			return nil, errGzipSize
+		// The decompressor reads the bytes it needs one at a time, so after its end src
+		// is at the member's trailer.
+		src := bytes.NewReader(compressed[pos:])
+		zr := flate.NewReader(src)
+		start := len(out)
+		for {
+			if len(out) == cap(out) {
+				out = append(out, 0)[:len(out)]
+			}
+			n, err := zr.Read(out[len(out):cap(out)])
+			out = out[:len(out)+n]
+			if uint64(len(out)) > bound {
+				// In the first member, more than the file claims; after it, more than limit.
+				if member == 0 {
+					return nil, errGzipSize
+				}
+				return nil, errGzipTooLarge
+			}
+			if err == io.EOF {
+				break
+			}
+			if err != nil {
+				return nil, errGzipCorrupt
+			}
 		}
-		if err == io.EOF {
-			break
-		}
-		if err != nil {
+		pos = size - src.Len()
+		if size-pos < 8 {
 			return nil, errGzipCorrupt
 		}
+		data := out[start:]
+		badChecksum := crc32.ChecksumIEEE(data) != binary.LittleEndian.Uint32(compressed[pos:])
+		badSize := uint32(len(data)) != binary.LittleEndian.Uint32(compressed[pos+4:])
+		pos += 8
+		if badChecksum || badSize {
+			if member > 0 || startsMember(pos) {
+				if badChecksum {
+					return nil, errGzipChecksum
+				}
+				return nil, errGzipSize
+			}
+			// A file of one member: checked in the order of its size (claimed at the end
+			// of the file), where its trailer is, then its checksum.
+			switch {
+			case uint64(len(out)) != claimed:
+				return nil, errGzipSize
+			case pos != size:
+				return nil, errGzipTrailing
+			case badChecksum:
+				return nil, errGzipChecksum
+			}
+			return nil, errGzipSize
+		}
+		if pos == size {
+			return out, nil
+		}
+		if !startsMember(pos) {
+			// Not another member: the file is one member with bytes after it, so its
+			// claim came from those bytes.
+			if member == 0 && uint64(len(out)) != claimed {
+				return nil, errGzipSize
+			}
+			return nil, errGzipTrailing
+		}
 	}
-	switch {
-	case uint64(len(out)) != claimed:
-		return nil, errGzipSize
-	case src.Len() > 0:
-		return nil, errGzipTrailing
-	case crc32.ChecksumIEEE(out) != checksum:
-		return nil, errGzipChecksum
-	}
-	return out, nil
 }
 
 // parsePluralKey reads a plural-rule key as the compiler does ("^", "=n", "<n", "<=n",

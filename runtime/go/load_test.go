@@ -6,6 +6,7 @@ import (
 	"embed"
 	"encoding/binary"
 	"errors"
+	"io"
 	"io/fs"
 	"os"
 	"path/filepath"
@@ -61,8 +62,18 @@ func TestPlainGzipAndEmbeddedFilesAgree(t *testing.T) {
 	if err != nil {
 		t.Fatal(err)
 	}
+	// Every compressed file again, its data split between two gzip members.
+	split := copyDir(t, "testdata/compiled-gz")
+	for _, f := range split {
+		data := gunzipped(t, f.Data)
+		f.Data = append(gzipped(data[:len(data)/2]), gzipped(data[len(data)/2:])...)
+	}
+	members, err := LoadFS(split, ".", "en")
+	if err != nil {
+		t.Fatal(err)
+	}
 	want := renderAll(plain)
-	for name, c := range map[string]*Catalog{"gzip": gz, "embedded": embedded} {
+	for name, c := range map[string]*Catalog{"gzip": gz, "embedded": embedded, "two members": members} {
 		if got := strings.Join(c.Languages(), " "); got != "de de-AT en fr" {
 			t.Errorf("%s languages: %s", name, got)
 		}
@@ -132,6 +143,19 @@ func gzipped(data []byte) []byte {
 	w.Write(data)
 	w.Close()
 	return b.Bytes()
+}
+
+func gunzipped(t *testing.T, data []byte) []byte {
+	t.Helper()
+	r, err := gzip.NewReader(bytes.NewReader(data))
+	if err != nil {
+		t.Fatal(err)
+	}
+	out, err := io.ReadAll(r)
+	if err != nil {
+		t.Fatal(err)
+	}
+	return out
 }
 
 func TestLoadErrors(t *testing.T) {
@@ -205,8 +229,8 @@ func TestLoadErrors(t *testing.T) {
 		{"gzip checksum", gzDir, map[string][]byte{"dictionary.gtr.gz": patched(gzDictionary, len(gzDictionary)-8, gzDictionary[len(gzDictionary)-8]^1)}, "en", CorruptFile, loadGzip + "gzip: checksum mismatch"},
 		{"gzip claims gigabytes", gzDir, map[string][]byte{"dictionary.gtr.gz": patched(gzDictionary, len(gzDictionary)-4, u32(0xFFFFFFF0)...)}, "en", CorruptFile, loadGzip + "gzip: decompressed size too large"},
 		{"gzip claims more than deflate gives", gzDir, map[string][]byte{"dictionary.gtr.gz": patched(gzDictionary, len(gzDictionary)-4, u32(30_000_000)...)}, "en", CorruptFile, loadGzip + "gzip: implausible decompressed size"},
-		// One member is read, and its trailer is the file's last eight bytes.
-		{"gzip member appended", gzDir, map[string][]byte{"dictionary.gtr.gz": append(append([]byte(nil), gzDictionary...), gzipped([]byte("x"))...)}, "en", CorruptFile, loadGzip + "gzip: size mismatch"},
+		// Bytes after the member that do not start another one.
+		{"gzip bytes appended", gzDir, map[string][]byte{"dictionary.gtr.gz": bytes.Join([][]byte{gzDictionary, []byte("junk"), gzDictionary[len(gzDictionary)-8:]}, nil)}, "en", CorruptFile, loadGzip + "gzip: trailing data after the stream"},
 	}
 	for _, tc := range cases {
 		fsys := fstest.MapFS{}
@@ -281,6 +305,59 @@ func TestGunzipMessages(t *testing.T) {
 	for _, input := range [][]byte{good, withHeader(0x08|0x10|0x02, 'a', 0, 'c', 0, 0x12, 0x34), withHeader(0x04, 2, 0, 'x', 'y')} {
 		if out, err := gunzip(input, maxTranslationFileBytes); err != nil || !bytes.Equal(out, plain) {
 			t.Errorf("valid stream: %v", err)
+		}
+	}
+}
+
+// Members one after the other give their data concatenated; each is checked.
+func TestGunzipReadsMembersOneAfterTheOther(t *testing.T) {
+	var large []byte
+	for i, x := 0, uint32(1); i < 200_000; i++ {
+		x = x*1103515245 + 12345
+		large = append(large, byte('a'+x%26))
+	}
+	small := []byte("small member")
+	cases := []struct {
+		name  string
+		parts [][]byte
+	}{
+		{"two small", [][]byte{small, large[:3000]}},
+		{"an empty member between", [][]byte{small, nil, small}},
+		{"large, then small: the last claim is below the whole", [][]byte{large, small}},
+		{"small, then large", [][]byte{small, large}},
+	}
+	for _, tc := range cases {
+		var gz, whole []byte
+		for _, part := range tc.parts {
+			gz = append(gz, gzipped(part)...)
+			whole = append(whole, part...)
+		}
+		if out, err := gunzip(gz, maxTranslationFileBytes); err != nil || !bytes.Equal(out, whole) {
+			t.Errorf("%s: %v", tc.name, err)
+		}
+		// The limit holds for the whole, not only for the last member's claim.
+		if _, err := gunzip(gz, uint64(len(whole)-1)); err != errGzipTooLarge {
+			t.Errorf("%s, limited: got %v", tc.name, err)
+		}
+	}
+	broken := func(b []byte) []byte {
+		b = append([]byte(nil), b...)
+		b[len(b)-8] ^= 1
+		return b
+	}
+	join := func(parts ...[]byte) []byte { return bytes.Join(parts, nil) }
+	for _, tc := range []struct {
+		name  string
+		input []byte
+		want  error
+	}{
+		{"second member's checksum", join(gzipped(small), broken(gzipped(large))), errGzipChecksum},
+		{"first member's checksum", join(broken(gzipped(small)), gzipped(large)), errGzipChecksum},
+		{"bytes after the last member", join(gzipped(small), gzipped(small), []byte("junk"), gzipped(small)[len(gzipped(small))-8:]), errGzipTrailing},
+		{"second member's header", join(gzipped(small), []byte{0x1f, 0x8b, 7, 0, 0, 0, 0, 0, 0, 0xff}, gzipped(small)[10:]), errGzipMethod},
+	} {
+		if _, err := gunzip(tc.input, maxTranslationFileBytes); err != tc.want {
+			t.Errorf("%s: got %v, want %v", tc.name, err, tc.want)
 		}
 	}
 }

@@ -1,11 +1,10 @@
 #include "translate/gzip_stream.h"
 
 #include <libdeflate.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
-
-#include "translate/inflate_prefix.h"
 
 namespace zavrin::translate {
 
@@ -19,12 +18,17 @@ constexpr size_t kTrailerSize = 8;
 // ID1 ID2, CM deflate, FLG none, MTIME 0, XFL 0, OS 255 (unknown).
 constexpr uint8_t kHeader[kHeaderSize] = {0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 0, 0xff};
 
-// Header flag bits.
-constexpr uint8_t kFlagHcrc = 0x02;
-constexpr uint8_t kFlagExtra = 0x04;
-constexpr uint8_t kFlagName = 0x08;
-constexpr uint8_t kFlagComment = 0x10;
-constexpr uint8_t kFlagReserved = 0xe0;
+// zlib's window bits for gzip members only (15: the 32 KiB window, +16: gzip, not zlib).
+constexpr int kGzipWindowBits = 15 + 16;
+// Most bytes handed to zlib, in or out, in one call: its counters are 32 bits wide.
+constexpr size_t kMaxZlibChunk = size_t(1) << 30;
+
+// Streams up to this size are decompressed at once; larger ones serve their first bytes
+// as soon as they are opened and are decompressed whole only when a reader wants more
+// than that, that is after it has accepted the file's header.
+constexpr size_t kPrefixBytes = 64 * 1024;
+// "All of it", as the amount of output asked of the decompressor.
+constexpr uint64_t kEverything = UINT64_MAX;
 
 void putLE32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
@@ -33,84 +37,229 @@ uint32_t getLE32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-// The decompressed bytes, owned by the source.
-class OwnedMemorySource : public ByteSource {
- public:
-  explicit OwnedMemorySource(std::string bytes) : bytes_(std::move(bytes)), view_(bytes_) {}
-  ReadResult read(uint8_t* buffer, size_t n) override { return view_.read(buffer, n); }
-  int64_t remainingHint() const override { return view_.remainingHint(); }
-
- private:
-  std::string bytes_;
-  MemorySource view_;
-};
-
-// Streams up to this size are decompressed at once; larger ones serve their first bytes
-// from a prefix and are decompressed whole only when a reader wants more than that, that
-// is after it has accepted the file's header.
-constexpr size_t kPrefixBytes = 64 * 1024;
-
-// The deflate data of one member, its claimed size and checksum.
-struct Member {
-  std::string compressed;  // the whole file
-  size_t deflateStart = 0;
-  size_t deflateSize = 0;
-  uint32_t size = 0;
-  uint32_t crc = 0;
-};
-
-Result<std::string> decompressWhole(const Member& m) {
-  using R = Result<std::string>;
-  std::string out(m.size, '\0');
-  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-  if (d == nullptr) return R::failure("gzip: could not start the decompressor");
-  size_t usedIn = 0;
-  size_t actualOut = 0;
-  libdeflate_result res =
-      libdeflate_deflate_decompress_ex(d, m.compressed.data() + m.deflateStart, m.deflateSize,
-                                       out.data(), out.size(), &usedIn, &actualOut);
-  libdeflate_free_decompressor(d);
-  if (res == LIBDEFLATE_INSUFFICIENT_SPACE) return R::failure("gzip: size mismatch");
-  if (res != LIBDEFLATE_SUCCESS) return R::failure("gzip: corrupt stream");
-  if (actualOut != m.size) return R::failure("gzip: size mismatch");
-  if (usedIn != m.deflateSize) return R::failure("gzip: trailing data after the stream");
-  if (libdeflate_crc32(0, out.data(), out.size()) != m.crc) {
-    return R::failure("gzip: checksum mismatch");
-  }
-  return R::success(std::move(out));
+// zlib tells its failures apart only by text; these three are worded as ours.
+bool zlibSays(const z_stream& zs, const char* text) {
+  return zs.msg != nullptr && std::strcmp(zs.msg, text) == 0;
 }
 
-// Serves a verified prefix first and decompresses the whole member on demand.
-class LazyGzipSource : public ByteSource {
+// The members of one gzip file, decompressed by zlib, which checks every header, CRC-32
+// and size itself. Members follow each other (RFC 1952): the data is their concatenation.
+// The whole of a file is first tried as the one member that compiled files are: libdeflate
+// decompresses that in about half of zlib's time, and anything else is left to zlib.
+// Failures are worded as the messages of the file's single-member checks, which read the
+// claimed size from the file's last four bytes: "size mismatch" when the data is not that
+// size, "trailing data after the stream" when the trailer is not at the end of the file.
+class GzipSource : public ByteSource {
  public:
-  LazyGzipSource(Member member, std::string prefix)
-      : member_(std::move(member)), data_(std::move(prefix)) {}
+  GzipSource(std::string compressed, uint64_t limit)
+      : compressed_(std::move(compressed)), limit_(limit) {}
+  ~GzipSource() override { stop(); }
+  GzipSource(const GzipSource&) = delete;
+  GzipSource& operator=(const GzipSource&) = delete;
+
+  // Checks the first header and the claimed size, then decompresses the start of the data
+  // (all of it for a small file).
+  Error open();
+
   ReadResult read(uint8_t* buffer, size_t n) override {
     if (failed_) return {0, false, failed_};
-    if (!whole_ && n > data_.size() - pos_) {
-      Result<std::string> all = decompressWhole(member_);
-      if (!all.ok()) {
-        failed_ = all.error;
+    if (!ended_ && n > size_ - pos_) {
+      if (Error e = inflateUntil(kEverything)) {
+        failed_ = e;
+        stop();
         return {0, false, failed_};
       }
-      data_ = std::move(all.value);
-      std::string().swap(member_.compressed);
-      whole_ = true;
     }
-    size_t count = std::min(n, data_.size() - pos_);
-    if (count > 0) std::memcpy(buffer, data_.data() + pos_, count);
+    size_t count = std::min(n, size_ - pos_);
+    if (count > 0) std::memcpy(buffer, data_.get() + pos_, count);
     pos_ += count;
-    return {count, whole_ && pos_ == data_.size(), std::nullopt};
+    return {count, ended_ && pos_ == size_, std::nullopt};
   }
-  int64_t remainingHint() const override { return static_cast<int64_t>(member_.size - pos_); }
+  int64_t remainingHint() const override {
+    return static_cast<int64_t>(ended_ ? size_ : std::max<uint64_t>(claim_, size_)) -
+           static_cast<int64_t>(pos_);
+  }
 
  private:
-  Member member_;
-  std::string data_;
+  // Decompresses until `want` bytes are there or the stream has ended, verified.
+  Error inflateUntil(uint64_t want);
+  // The whole of a file that is one member of the claimed size with a right checksum, at
+  // libdeflate's speed; false, with nothing changed, for any other file.
+  bool decompressWholeMember();
+  // The end of a member: the end of the file, another member, or bytes that are neither.
+  Error endMember();
+  // The message for a zlib result other than progress and the end of a member.
+  std::string failure(int result) const;
+  // Data beyond the bound: in the first member, more than the file claims; after it, more
+  // than the caller accepts.
+  std::string beyondBound() const {
+    return member_ == 0 ? "gzip: size mismatch" : "gzip: decompressed size too large";
+  }
+  // Whether another member starts at `offset`: by its magic bytes, that is.
+  bool startsMember(size_t offset) const {
+    return compressed_.size() - std::min(offset, compressed_.size()) >= 2 &&
+           uint8_t(compressed_[offset]) == 0x1f && uint8_t(compressed_[offset + 1]) == 0x8b;
+  }
+  void stop() {
+    if (started_) inflateEnd(&zs_);
+    started_ = false;
+  }
+
+  std::string compressed_;
+  size_t in_ = 0;  // bytes of compressed_ that zlib has consumed
+  z_stream zs_{};
+  gz_header header_{};  // only `done` is used: whether the member's header is complete
+  bool started_ = false;
+  uint64_t limit_;
+  size_t dataStart_ = 0;  // where the first member's deflate data begins
+  uint32_t claim_ = 0;    // the size in the file's last trailer
+  uint64_t bound_ = 0;  // the most data accepted: the caller's limit, or less than it
+  unsigned member_ = 0;
+  uint64_t memberOut_ = 0;  // data of the current member so far
+  // Room for capacity_ bytes, left uninitialised: zlib writes every byte that is read.
+  std::unique_ptr<uint8_t[]> data_;
+  size_t capacity_ = 0;
+  size_t size_ = 0;  // the data so far
   size_t pos_ = 0;
-  bool whole_ = false;
+  bool ended_ = false;
   Error failed_;
 };
+
+Error GzipSource::open() {
+  const auto* p = reinterpret_cast<const uint8_t*>(compressed_.data());
+  const size_t size = compressed_.size();
+  // Shorter than a header: not gzip, whatever its first bytes say.
+  if (size < kHeaderSize) return std::string("gzip: invalid header");
+  if (inflateInit2(&zs_, kGzipWindowBits) != Z_OK) {
+    return std::string("gzip: could not start the decompressor");
+  }
+  started_ = true;
+  inflateGetHeader(&zs_, &header_);
+  // Z_BLOCK stops right after the header, with no bits of the data consumed.
+  uint8_t none = 0;
+  while (header_.done == 0 && in_ < size) {
+    zs_.next_in = const_cast<Bytef*>(p + in_);  // zlib's type; it never writes the input
+    zs_.avail_in = static_cast<uInt>(std::min(size - in_, kMaxZlibChunk));
+    zs_.next_out = &none;
+    zs_.avail_out = 0;
+    int result = inflate(&zs_, Z_BLOCK);
+    const size_t before = in_;
+    in_ = static_cast<size_t>(zs_.next_in - p);
+    if (result != Z_OK) return failure(result);
+    if (in_ == before) break;
+  }
+  if (header_.done != 1) return std::string("gzip: invalid header");
+  if (size - in_ < kTrailerSize) return std::string("gzip: unexpected end of stream");
+  dataStart_ = in_;
+  claim_ = getLE32(p + size - 4);
+  if (claim_ > limit_) return std::string("gzip: decompressed size too large");
+  const uint64_t deflateSize = size - in_ - kTrailerSize;
+  const uint64_t mostPossible = (deflateSize + 1) * kMaxDeflateRatio;
+  if (claim_ > mostPossible) return std::string("gzip: implausible decompressed size");
+  bound_ = std::min(limit_, mostPossible);
+  return inflateUntil(claim_ <= kPrefixBytes ? kEverything : kPrefixBytes);
+}
+
+Error GzipSource::inflateUntil(uint64_t want) {
+  const auto* p = reinterpret_cast<const uint8_t*>(compressed_.data());
+  if (want == kEverything && member_ == 0 && decompressWholeMember()) ended_ = true;
+  while (!ended_ && size_ < want) {
+    if (size_ == capacity_) {
+      // Room for the claimed size first, which is all that one member needs; more only
+      // for data beyond the claim, up to one byte past the bound, which proves it broken.
+      uint64_t room = size_ < claim_ ? claim_ : std::max<uint64_t>(2 * capacity_, kPrefixBytes);
+      capacity_ = static_cast<size_t>(std::min({room, want, bound_ + 1}));
+      auto grown = std::make_unique_for_overwrite<uint8_t[]>(capacity_);
+      if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
+      data_ = std::move(grown);
+    }
+    uint8_t* out = data_.get() + size_;
+    zs_.next_in = const_cast<Bytef*>(p + in_);
+    zs_.avail_in = static_cast<uInt>(std::min(compressed_.size() - in_, kMaxZlibChunk));
+    zs_.next_out = out;
+    zs_.avail_out = static_cast<uInt>(
+        std::min<uint64_t>({capacity_ - size_, want - size_, kMaxZlibChunk}));
+    int result = inflate(&zs_, Z_NO_FLUSH);
+    in_ = static_cast<size_t>(zs_.next_in - p);
+    const size_t produced = static_cast<size_t>(zs_.next_out - out);
+    size_ += produced;
+    memberOut_ += produced;
+    if (size_ > bound_) return beyondBound();
+    if (result == Z_STREAM_END) {
+      if (Error e = endMember()) return e;
+      continue;
+    }
+    // Z_OK is progress; Z_BUF_ERROR, none with room to write: the input was cut short.
+    if (result != Z_OK) return failure(result);
+  }
+  if (ended_) {
+    std::string().swap(compressed_);
+    stop();
+  }
+  return std::nullopt;
+}
+
+bool GzipSource::decompressWholeMember() {
+  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+  if (d == nullptr) return false;
+  auto whole = std::make_unique_for_overwrite<uint8_t[]>(claim_);
+  const auto* p = reinterpret_cast<const uint8_t*>(compressed_.data());
+  const size_t size = compressed_.size();
+  size_t usedIn = 0;
+  size_t actualOut = 0;
+  libdeflate_result result =
+      libdeflate_deflate_decompress_ex(d, p + dataStart_, size - dataStart_, whole.get(), claim_,
+                                       &usedIn, &actualOut);
+  libdeflate_free_decompressor(d);
+  if (result != LIBDEFLATE_SUCCESS || actualOut != claim_ ||
+      dataStart_ + usedIn + kTrailerSize != size ||
+      libdeflate_crc32(0, whole.get(), actualOut) != getLE32(p + size - kTrailerSize)) {
+    return false;  // zlib finds out what is wrong, or reads the members that follow
+  }
+  data_ = std::move(whole);
+  capacity_ = size_ = claim_;
+  return true;
+}
+
+Error GzipSource::endMember() {
+  if (in_ == compressed_.size()) {
+    ended_ = true;
+    return std::nullopt;
+  }
+  if (!startsMember(in_)) {
+    // Not another member: the file is one member with bytes after it, so its claim came
+    // from those bytes.
+    return std::string(member_ == 0 && memberOut_ != claim_
+                           ? "gzip: size mismatch"
+                           : "gzip: trailing data after the stream");
+  }
+  inflateReset(&zs_);
+  header_ = gz_header{};
+  inflateGetHeader(&zs_, &header_);
+  ++member_;
+  memberOut_ = 0;
+  return std::nullopt;
+}
+
+std::string GzipSource::failure(int result) const {
+  if (result == Z_MEM_ERROR) return "gzip: could not start the decompressor";
+  if (header_.done != 1) {
+    if (zlibSays(zs_, "unknown compression method")) return "gzip: unsupported compression method";
+    return "gzip: invalid header";
+  }
+  // A rejected trailer: zlib has read the CRC-32 and, when that was right, the size.
+  const bool badChecksum = zlibSays(zs_, "incorrect data check");
+  if (!badChecksum && !zlibSays(zs_, "incorrect length check")) return "gzip: corrupt stream";
+  const size_t trailerEnd = in_ + (badChecksum ? 4 : 0);
+  if (member_ > 0 || startsMember(trailerEnd)) {
+    return badChecksum ? "gzip: checksum mismatch" : "gzip: size mismatch";
+  }
+  // A file of one member: checked in the order of its size (claimed at the end of the
+  // file), where its trailer is, then its checksum.
+  if (memberOut_ != claim_) return "gzip: size mismatch";
+  if (trailerEnd != compressed_.size()) return "gzip: trailing data after the stream";
+  return badChecksum ? "gzip: checksum mismatch" : "gzip: size mismatch";
+}
 
 }  // namespace
 
@@ -146,57 +295,14 @@ Error GzipSink::finish() {
 
 Result<std::unique_ptr<ByteSource>> openGzipSource(ByteSource& compressed, uint64_t limit) {
   using R = Result<std::unique_ptr<ByteSource>>;
-  // A member that decompresses to at most `limit` bytes is at most this large compressed
+  // A file that decompresses to at most `limit` bytes is at most this large compressed
   // (stored blocks add 5 bytes per 65,535), plus its header fields.
   uint64_t compressedLimit = limit + limit / 8 + (1 << 20);
   Result<std::string> all = readAll(compressed, compressedLimit);
   if (!all.ok()) return R::failure("gzip: " + *all.error);
-  Member m;
-  m.compressed = std::move(all.value);
-  const auto* p = reinterpret_cast<const uint8_t*>(m.compressed.data());
-  size_t size = m.compressed.size();
-  if (size < kHeaderSize || p[0] != 0x1f || p[1] != 0x8b) return R::failure("gzip: invalid header");
-  if (p[2] != 8) return R::failure("gzip: unsupported compression method");
-  uint8_t flags = p[3];
-  if (flags & kFlagReserved) return R::failure("gzip: invalid header");
-  size_t pos = kHeaderSize;
-  if (flags & kFlagExtra) {
-    if (size - pos < 2) return R::failure("gzip: invalid header");
-    size_t xlen = p[pos] | size_t(p[pos + 1]) << 8;
-    pos += 2;
-    if (size - pos < xlen) return R::failure("gzip: invalid header");
-    pos += xlen;
-  }
-  for (uint8_t flag : {kFlagName, kFlagComment}) {
-    if (!(flags & flag)) continue;
-    const void* zero = std::memchr(p + pos, 0, size - pos);
-    if (zero == nullptr) return R::failure("gzip: invalid header");
-    pos = static_cast<size_t>(static_cast<const uint8_t*>(zero) - p) + 1;
-  }
-  if (flags & kFlagHcrc) {
-    if (size - pos < 2) return R::failure("gzip: invalid header");
-    pos += 2;
-  }
-  if (size - pos < kTrailerSize) return R::failure("gzip: unexpected end of stream");
-  // One member is expected, so the trailer is the last eight bytes; anything appended
-  // after the member shows up as trailing data when it is decompressed.
-  m.deflateStart = pos;
-  m.deflateSize = size - pos - kTrailerSize;
-  m.crc = getLE32(p + size - 8);
-  m.size = getLE32(p + size - 4);
-  if (m.size > limit) return R::failure("gzip: decompressed size too large");
-  if (m.size > (m.deflateSize + 1) * kMaxDeflateRatio) {
-    return R::failure("gzip: implausible decompressed size");
-  }
-  if (m.size <= kPrefixBytes) {
-    Result<std::string> whole = decompressWhole(m);
-    if (!whole.ok()) return R::failure(*whole.error);
-    return R::success(std::make_unique<OwnedMemorySource>(std::move(whole.value)));
-  }
-  Result<std::string> prefix = inflatePrefix(p + m.deflateStart, m.deflateSize, kPrefixBytes);
-  if (!prefix.ok()) return R::failure("gzip: corrupt stream");
-  if (prefix.value.size() < kPrefixBytes) return R::failure("gzip: size mismatch");
-  return R::success(std::make_unique<LazyGzipSource>(std::move(m), std::move(prefix.value)));
+  auto source = std::make_unique<GzipSource>(std::move(all.value), limit);
+  if (Error e = source->open()) return R::failure(*e);
+  return R::success(std::move(source));
 }
 
 }  // namespace zavrin::translate

@@ -1,5 +1,6 @@
-// gzip compression for compiled files: one RFC 1952 member, deflate level 6, a 10-byte
-// header with modification time 0, extra flags 0, operating system 255, no name or comment.
+// gzip for compiled files. Written: one RFC 1952 member, deflate level 6, a 10-byte header
+// with modification time 0, extra flags 0, operating system 255, no name or comment. Read
+// (with zlib): any gzip file, members one after the other giving their data concatenated.
 #pragma once
 
 #include <memory>
@@ -33,8 +34,11 @@ class GzipSink : public ByteSink {
 
 // Reads the whole compressed source and returns a source over the decompressed bytes.
 // An invalid header, a corrupt stream or an implausible size is an error, and so is a
-// stream that would decompress to more than `limit` bytes (checked before any memory for
-// the decompressed data is reserved: callers pass the largest file they could accept).
+// stream that would decompress to more than `limit` bytes (the size claimed at the end of
+// the file is checked before any memory for the data is reserved, and decompression stops
+// at the limit: callers pass the largest file they could accept). A file of more than
+// 64 KiB serves its first 64 KiB first and is decompressed and verified to its end only
+// when more is read, so a reader that rejects the start of a file never costs the rest.
 Result<std::unique_ptr<ByteSource>> openGzipSource(ByteSource& compressed,
                                                    uint64_t limit = kMaxDecompressedBytes);
 

@@ -367,6 +367,14 @@ TEST(Gzip, RejectsBrokenOrImplausibleStreams) {
   wrongSize[wrongSize.size() - 4] ^= 1;
   std::string garbled = good;
   for (size_t i = 10; i < 20; ++i) garbled[i] = '\xff';
+  const std::string trailer = good.substr(good.size() - 8);
+  const auto withFlags = [&](char flags, std::string fields) {
+    std::string header = good.substr(0, 10);
+    header[3] = flags;
+    return header + fields + good.substr(10);
+  };
+  std::string method = good;
+  method[2] = 7;
   struct Case {
     const char* what;
     std::string bytes;
@@ -381,6 +389,14 @@ TEST(Gzip, RejectsBrokenOrImplausibleStreams) {
       {"huge claim", claimsHuge, "gzip: implausible decompressed size"},
       {"size", wrongSize, "gzip: size mismatch"},
       {"garbled", garbled, "gzip: corrupt stream"},
+      {"method", method, "gzip: unsupported compression method"},
+      {"reserved flag", withFlags('\x20', ""), "gzip: invalid header"},
+      {"name without its end", withFlags('\x08', "name").substr(0, 14), "gzip: invalid header"},
+      {"extra field beyond the file", withFlags('\x04', "\xff\xff").substr(0, 30),
+       "gzip: invalid header"},
+      {"bytes between the data and the trailer",
+       good.substr(0, good.size() - 8) + "junk" + trailer, "gzip: trailing data after the stream"},
+      {"bytes after the trailer", good + "junk" + trailer, "gzip: trailing data after the stream"},
   };
   for (const Case& c : cases) {
     auto r = gunzip(c.bytes);
