@@ -536,7 +536,8 @@ func gunzipHeader(b []byte) (int, error) {
 		pos += end + 1
 	}
 	if flags&gzipFlagHcrc != 0 {
-		if size-pos < 2 {
+		// The low 16 bits of the CRC-32 of the header bytes before it, as zlib checks too.
+		if size-pos < 2 || binary.LittleEndian.Uint16(b[pos:]) != uint16(crc32.ChecksumIEEE(b[:pos])) {
 			return 0, errGzipHeader
 		}
 		pos += 2

@@ -6,6 +6,7 @@ import (
 	"embed"
 	"encoding/binary"
 	"errors"
+	"hash/crc32"
 	"io"
 	"io/fs"
 	"os"
@@ -302,7 +303,18 @@ func TestGunzipMessages(t *testing.T) {
 	if _, err := gunzip(good, 99_999); err == nil || err.Error() != "gzip: decompressed size too large" {
 		t.Errorf("limit: got %v", err)
 	}
-	for _, input := range [][]byte{good, withHeader(0x08|0x10|0x02, 'a', 0, 'c', 0, 0x12, 0x34), withHeader(0x04, 2, 0, 'x', 'y')} {
+	// A header checksum is the low 16 bits of the CRC-32 of the header bytes before it.
+	withHeaderCRC := func(flags byte, fields ...byte) []byte {
+		head := join([]byte{0x1f, 0x8b, 8, flags | 0x02, 0, 0, 0, 0, 0, 0xff}, fields)
+		crc := crc32.ChecksumIEEE(head)
+		return join(head, []byte{byte(crc), byte(crc >> 8)}, good[10:])
+	}
+	wrongCRC := withHeaderCRC(0x08|0x10, 'a', 0, 'c', 0)
+	wrongCRC[14] ^= 1
+	if _, err := gunzip(wrongCRC, maxTranslationFileBytes); err == nil || err.Error() != "gzip: invalid header" {
+		t.Errorf("header checksum: got %v", err)
+	}
+	for _, input := range [][]byte{good, withHeaderCRC(0x08|0x10, 'a', 0, 'c', 0), withHeader(0x04, 2, 0, 'x', 'y')} {
 		if out, err := gunzip(input, maxTranslationFileBytes); err != nil || !bytes.Equal(out, plain) {
 			t.Errorf("valid stream: %v", err)
 		}
