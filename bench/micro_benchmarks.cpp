@@ -98,7 +98,7 @@ CompiledFixture compiledFixture(bool compressed) {
   CompiledFixture fixture{loaded.lang, {}};
   if (loaded.lang) {
     StringSink sink;
-    (void)loaded.lang->SaveGTR(sink, compressed);
+    (void)SaveGTR(*loaded.lang, sink, compressed);
     fixture.bytes = std::move(sink.bytes());
   }
   return fixture;

@@ -5,6 +5,7 @@
 #include "execute/output_lock.h"
 #include "execute/process_file.h"
 #include "execute/util.h"
+#include "translate/fallback.h"
 #include "translate/file_stream.h"
 #include "translate/quoted_text.h"
 
@@ -93,7 +94,7 @@ DriverResult File(ProcessSettings& settings, const std::string& identifier) {
     auto target = list.find(targetIdentifier);
     const translate::Language* targetLang =
         target == list.end() ? nullptr : target->second->Lang.get();
-    if (file.Lang->SetFallback(targetLang)) {
+    if (translate::SetFallback(*file.Lang, targetLang)) {
       file.Err = "Error setting fallback to " + translate::quotedName(targetIdentifier);
       return {std::move(list), "Error setting “" + file.LangIdentifier + "” fallback to " +
                                    translate::quotedName(targetIdentifier)};

@@ -11,6 +11,7 @@
 #include "execute/driver.h"
 #include "execute/output_lock.h"
 #include "translate/file_stream.h"
+#include "translate/go_writer.h"
 #include "translate/language_files.h"
 
 namespace zavrin::execute {
@@ -89,8 +90,8 @@ Error writeDefaultOutputs(const ProcessSettings& settings, ProcessedFile& file,
   if (settings.OutputGoDictionary) {
     // The generator decides what to write from the hash file, so it runs under the locks.
     locks.acquire();
-    auto [error, written] =
-        lang.SaveGoDictionaries(settings.GoOutputPath, settings.GoDictHeader, &file.Warnings);
+    auto [error, written] = translate::SaveGoDictionaries(lang, settings.GoOutputPath,
+                                                          settings.GoDictHeader, &file.Warnings);
     if (error) return "Could not save go dictionaries: " + *error;
     if (written > 0) file.Flags |= OutputSuccess_GoDictionaries;
   }
@@ -99,13 +100,13 @@ Error writeDefaultOutputs(const ProcessSettings& settings, ProcessedFile& file,
     const bool compress = settings.CompressCompiled;
     if (auto error = writeCompiledFile(
             settings, locks, file, "dictionary" + extension, errFileType::CompiledDictionaryFile,
-            [&](ByteSink& sink) { return lang.SaveGTRDict(sink, compress); })) {
+            [&](ByteSink& sink) { return translate::SaveGTRDict(lang, sink, compress); })) {
       return error;
     }
     if (auto error = writeCompiledFile(
             settings, locks, file, "variables" + extension,
             errFileType::CompiledVariableDictionaryFile,
-            [&](ByteSink& sink) { return lang.SaveGTRVarsDict(sink, compress); })) {
+            [&](ByteSink& sink) { return translate::SaveGTRVarsDict(lang, sink, compress); })) {
       return error;
     }
     file.Flags |= OutputSuccess_CompiledDictionary;
@@ -233,7 +234,8 @@ Error writeBody(const ProcessSettings& settings, ProcessedFile& file, OutputLock
     const translate::Language& lang = *file.Lang;
     if (auto error = writeCompiledFile(settings, locks, file, file.LangIdentifier + extension,
                                        errFileType::CompiledTranslationFile, [&](ByteSink& sink) {
-                                         return lang.SaveGTR(sink, settings.CompressCompiled);
+                                         return translate::SaveGTR(lang, sink,
+                                                                   settings.CompressCompiled);
                                        })) {
       return error;
     }

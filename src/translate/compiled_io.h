@@ -1,5 +1,5 @@
-// Machinery shared by the three compiled files: little-endian records, the counting (and
-// hashing) writers, whole-block writes with their messages, the exact-read step with its
+// Machinery shared by the three compiled files: little-endian records, SHA-1, the counting
+// writer, whole-block writes with their messages, the exact-read step with its
 // position counters and "@%d " prefixes, and readDataToStruct for record arrays.
 // Readers grow their buffers only as data really arrives, so a hostile header cannot make
 // them reserve more memory than the file holds.
@@ -107,17 +107,6 @@ struct countedWriter {
     WriteResult r = w.write(data, n);
     bytesWritten += r.count;
     return r;
-  }
-};
-
-// A countedWriter that also feeds everything to a SHA-1 when calculateHash is set.
-struct countedHashedWriter : countedWriter {
-  countedHashedWriter(ByteSink& sink, bool hash) : countedWriter(sink), calculateHash(hash) {}
-  Sha1 h;
-  bool calculateHash;
-  WriteResult Write(const uint8_t* data, size_t n) {
-    if (calculateHash) h.update(data, n);
-    return countedWriter::Write(data, n);
   }
 };
 

@@ -7,6 +7,8 @@
 // only its own result slot. Messages are merged afterwards in dictionary order (per
 // translation: its errors and warnings; per namespace: then its extra entries in file
 // order), so the lists never depend on thread timing.
+#include "translate/language_assembly.h"
+
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
@@ -18,11 +20,12 @@
 #include <vector>
 
 #include "translate/compiled_headers.h"
+#include "translate/dictionary_builder.h"
 #include "translate/embedded_chains.h"
-#include "translate/language.h"
 #include "translate/language_tag.h"
 #include "translate/quoted_text.h"
 #include "translate/text_file.h"
+#include "translate/translation_file.h"
 #include "translate/translation_values.h"
 
 namespace zavrin::translate {
@@ -205,8 +208,9 @@ Error checkDictionaryShape(const languageDict& dict) {
 
 }  // namespace
 
-std::pair<std::vector<std::string>, std::vector<std::string>> Language::fromTextFile(
-    const tpItem& top, std::shared_ptr<languageDict> dictionary, bool allowBigStrings) {
+std::pair<std::vector<std::string>, std::vector<std::string>> fromTextFile(
+    Language& lang, const tpItem& top, std::shared_ptr<languageDict> dictionary,
+    bool allowBigStrings) {
   Messages errors;
   Messages warnings;
 
@@ -229,7 +233,7 @@ std::pair<std::vector<std::string>, std::vector<std::string>> Language::fromText
     initTextProcessing();
     dictionary = std::make_shared<languageDict>();
     dictionary->hasVarsLoaded = true;
-    Messages dictErrors = dictionary->fromTextFile(*topMap);
+    Messages dictErrors = fromTextFile(*dictionary, *topMap);
     if (!dictErrors.empty()) {
       errors.insert(errors.end(), std::make_move_iterator(dictErrors.begin()),
                     std::make_move_iterator(dictErrors.end()));
@@ -237,13 +241,16 @@ std::pair<std::vector<std::string>, std::vector<std::string>> Language::fromText
     }
   }
 
-  *this = Language{};
-  dict = dictionary;
-  name = std::move(settings.name);
-  languageIdentifier = std::move(settings.identifier);
-  languageTag = std::move(settings.tag);
-  fallbackName = std::move(settings.fallbackName);
-  missingPluralRule = std::move(settings.missingPluralRule);
+  lang = Language{};
+  lang.dict = dictionary;
+  lang.name = std::move(settings.name);
+  lang.languageIdentifier = std::move(settings.identifier);
+  lang.languageTag = std::move(settings.tag);
+  lang.fallbackName = std::move(settings.fallbackName);
+  lang.missingPluralRule = std::move(settings.missingPluralRule);
+  std::string& stringsData = lang.stringsData;
+  std::vector<translationRule>& rules = lang.rules;
+  std::vector<translationRuleSlice>& translations = lang.translations;
   rules.assign(1, translationRule{});
   translations.assign(1, translationRuleSlice{});
 
@@ -317,7 +324,7 @@ std::pair<std::vector<std::string>, std::vector<std::string>> Language::fromText
     return {std::move(errors), std::move(warnings)};
   }
 
-  const uint64_t settingsSize = getSettingsAsString().size();
+  const uint64_t settingsSize = getSettingsAsString(lang).size();
   if (numRules + 1 > kMax32 || total + 1 > kMax32 || settingsSize > kMax32 || dataSize > kMax32) {
     errors.push_back("Uint32 overflow occurred");
     return {std::move(errors), std::move(warnings)};

@@ -3,9 +3,13 @@
 #include "translate/language_files.h"
 
 #include "translate/compiled_headers.h"
+#include "translate/dictionary_file.h"
 #include "translate/gzip_stream.h"
+#include "translate/language_assembly.h"
 #include "translate/text_file.h"
+#include "translate/translation_file.h"
 #include "translate/translation_values.h"
+#include "translate/variable_file.h"
 
 namespace zavrin::translate {
 
@@ -83,7 +87,7 @@ TextLoadResult assembleLanguage(const TextDocument& document,
   initTextProcessing();
   auto lang = std::make_shared<Language>();
   auto [errors, warnings] =
-      lang->fromTextFile(document.top(), std::move(dictionary), allowBigStrings);
+      fromTextFile(*lang, document.top(), std::move(dictionary), allowBigStrings);
   result.warnings = std::move(warnings);
   if (!errors.empty()) {
     std::string joined;
@@ -178,7 +182,7 @@ LanguageBinaryFile::DictionaryLoad LanguageBinaryFile::LoadDictionary(ByteSource
   OpenedSource in = openInput(source, compressed, kMaxDictionaryFileBytes);
   if (in.error) return {in.error, false};
   auto dict = std::make_shared<languageDict>();
-  if (Error e = dict->fromCompiledFile(*in.source)) return {e, false};
+  if (Error e = fromCompiledFile(*dict, *in.source)) return {e, false};
   currentDictionary = std::move(dict);
   return {std::nullopt, true};
 }
@@ -187,7 +191,7 @@ Error LanguageBinaryFile::LoadDictionaryVars(ByteSource& source, bool compressed
   if (!currentDictionary) return std::string(kNotLoaded);
   OpenedSource in = openInput(source, compressed, maxVariableFileBytes(*currentDictionary));
   if (in.error) return in.error;
-  if (Error e = currentDictionary->fromCompiledVarFile(*in.source)) return e;
+  if (Error e = fromCompiledVarFile(*currentDictionary, *in.source)) return e;
   initTextProcessing();
   return std::nullopt;
 }
@@ -197,7 +201,7 @@ BinaryLoadResult LanguageBinaryFile::Load(ByteSource& source, bool compressed) c
   OpenedSource in = openInput(source, compressed, kMaxTranslationFileBytes);
   if (in.error) return {nullptr, in.error};
   auto lang = std::make_shared<Language>();
-  if (Error e = lang->fromCompiledFile(*in.source, currentDictionary)) return {nullptr, e};
+  if (Error e = fromCompiledFile(*lang, *in.source, currentDictionary)) return {nullptr, e};
   return {std::move(lang), std::nullopt};
 }
 
@@ -207,18 +211,20 @@ BinaryLoadResult LanguageBinaryFile::LoadDefault(ByteSource& source, bool compre
   return result;
 }
 
-Error Language::SaveGTR(ByteSink& sink, bool compressed) const {
-  return saveThrough(sink, compressed, [&](ByteSink& out) { return toCompiledFile(out); });
+Error SaveGTR(const Language& lang, ByteSink& sink, bool compressed) {
+  return saveThrough(sink, compressed, [&](ByteSink& out) { return toCompiledFile(lang, out); });
 }
 
-Error Language::SaveGTRDict(ByteSink& sink, bool compressed) const {
-  if (dict == nullptr) return std::string("The language has no dictionary");
-  return saveThrough(sink, compressed, [&](ByteSink& out) { return dict->toCompiledFile(out); });
+Error SaveGTRDict(const Language& lang, ByteSink& sink, bool compressed) {
+  if (lang.dict == nullptr) return std::string("The language has no dictionary");
+  return saveThrough(sink, compressed,
+                     [&](ByteSink& out) { return toCompiledFile(*lang.dict, out); });
 }
 
-Error Language::SaveGTRVarsDict(ByteSink& sink, bool compressed) const {
-  if (dict == nullptr) return std::string("The language has no dictionary");
-  return saveThrough(sink, compressed, [&](ByteSink& out) { return dict->toCompiledVarFile(out); });
+Error SaveGTRVarsDict(const Language& lang, ByteSink& sink, bool compressed) {
+  if (lang.dict == nullptr) return std::string("The language has no dictionary");
+  return saveThrough(sink, compressed,
+                     [&](ByteSink& out) { return toCompiledVarFile(*lang.dict, out); });
 }
 
 }  // namespace zavrin::translate

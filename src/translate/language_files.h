@@ -71,4 +71,11 @@ struct LanguageBinaryFile {
 };
 inline constexpr LanguageBinaryFile LanguageBinaryFileCompiled{0};
 
+// Savers: the compiled translation, dictionary and variable dictionary files of `lang`
+// (the latter two of its dictionary), optionally gzip-compressed. The caller opens and
+// closes the sink.
+Error SaveGTR(const Language& lang, ByteSink& sink, bool compressed);
+Error SaveGTRDict(const Language& lang, ByteSink& sink, bool compressed);
+Error SaveGTRVarsDict(const Language& lang, ByteSink& sink, bool compressed);
+
 }  // namespace zavrin::translate

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "translate/dictionary_file.h"
 #include "translate/gzip_stream.h"
+#include "translate/translation_file.h"
 
 namespace zavrin::translate {
 namespace {
@@ -26,8 +28,9 @@ std::shared_ptr<Language> defaultLanguage() {
   dict->namespacesInOrder = {"Main"};
   dict->namespaces["Main"] = ns;
   dict->hasVarsLoaded = true;
-  DiscardSink discard;
-  EXPECT_FALSE(dict->toCompiledFile(discard));
+  Result<std::string> hash = dictionaryHash(*dict);
+  EXPECT_TRUE(hash.ok());
+  dict->hash = hash.value;
   auto lang = std::make_shared<Language>();
   lang->dict = dict;
   lang->name = "English";
@@ -56,9 +59,9 @@ TEST_F(LanguageFiles, CompiledFilesRoundTripPlainAndCompressed) {
     SCOPED_TRACE(compressed ? "gzip" : "plain");
     LanguageFile::ClearCurrentDictionary();
     StringSink dictFile, varsFile, gtrFile;
-    ASSERT_FALSE(lang->SaveGTRDict(dictFile, compressed));
-    ASSERT_FALSE(lang->SaveGTRVarsDict(varsFile, compressed));
-    ASSERT_FALSE(lang->SaveGTR(gtrFile, compressed));
+    ASSERT_FALSE(SaveGTRDict(*lang, dictFile, compressed));
+    ASSERT_FALSE(SaveGTRVarsDict(*lang, varsFile, compressed));
+    ASSERT_FALSE(SaveGTR(*lang, gtrFile, compressed));
     if (compressed) {
       EXPECT_EQ(dictFile.bytes().substr(0, 2), "\x1f\x8b");
     }
@@ -81,7 +84,7 @@ TEST_F(LanguageFiles, CompiledFilesRoundTripPlainAndCompressed) {
     EXPECT_EQ(back.lang->stringsData, lang->stringsData);
     EXPECT_EQ(back.lang->rules, lang->rules);
     EXPECT_EQ(back.lang->translations, lang->translations);
-    EXPECT_EQ(back.lang->getSettingsAsString(), lang->getSettingsAsString());
+    EXPECT_EQ(getSettingsAsString(*back.lang), getSettingsAsString(*lang));
 
     MemorySource again(gtrFile.bytes());
     BinaryLoadResult other = LanguageBinaryFileCompiled.Load(again, compressed);
@@ -93,8 +96,8 @@ TEST_F(LanguageFiles, CompiledFilesRoundTripPlainAndCompressed) {
 TEST_F(LanguageFiles, CompressedFileDecompressesToThePlainBytes) {
   auto lang = defaultLanguage();
   StringSink plain, gz;
-  ASSERT_FALSE(lang->SaveGTR(plain, false));
-  ASSERT_FALSE(lang->SaveGTR(gz, true));
+  ASSERT_FALSE(SaveGTR(*lang, plain, false));
+  ASSERT_FALSE(SaveGTR(*lang, gz, true));
   MemorySource src(gz.bytes());
   auto opened = openGzipSource(src);
   ASSERT_TRUE(opened.ok());
@@ -125,7 +128,7 @@ TEST_F(LanguageFiles, CallOrderIsEnforced) {
 
   auto lang = defaultLanguage();
   StringSink dictFile;
-  ASSERT_FALSE(lang->SaveGTRDict(dictFile, false));
+  ASSERT_FALSE(SaveGTRDict(*lang, dictFile, false));
   MemorySource first(dictFile.bytes());
   ASSERT_FALSE(LanguageBinaryFileCompiled.LoadDictionary(first, false).error);
   auto current = LanguageFile::CurrentDictionary();
@@ -147,7 +150,7 @@ TEST_F(LanguageFiles, CallOrderIsEnforced) {
 TEST_F(LanguageFiles, FailedLoadsLeaveNoCurrentDictionary) {
   auto lang = defaultLanguage();
   StringSink dictFile;
-  ASSERT_FALSE(lang->SaveGTRDict(dictFile, false));
+  ASSERT_FALSE(SaveGTRDict(*lang, dictFile, false));
 
   MemorySource cut(std::string_view(dictFile.bytes()).substr(0, 30));
   auto truncated = LanguageBinaryFileCompiled.LoadDictionary(cut, false);
@@ -177,13 +180,13 @@ TEST_F(LanguageFiles, SaveErrorsAreReportedPlainAndCompressed) {
   auto lang = defaultLanguage();
   for (bool compressed : {false, true}) {
     RefusingSink sink;
-    EXPECT_TRUE(lang->SaveGTR(sink, compressed).has_value()) << compressed;
-    EXPECT_TRUE(lang->SaveGTRDict(sink, compressed).has_value()) << compressed;
-    EXPECT_TRUE(lang->SaveGTRVarsDict(sink, compressed).has_value()) << compressed;
+    EXPECT_TRUE(SaveGTR(*lang, sink, compressed).has_value()) << compressed;
+    EXPECT_TRUE(SaveGTRDict(*lang, sink, compressed).has_value()) << compressed;
+    EXPECT_TRUE(SaveGTRVarsDict(*lang, sink, compressed).has_value()) << compressed;
   }
   RefusingSink sink;
-  EXPECT_EQ(lang->SaveGTR(sink, false), "Could not write 40 bytes: disk full");
-  EXPECT_EQ(lang->SaveGTRVarsDict(sink, false), "Failed to write 12 bytes: disk full");
+  EXPECT_EQ(SaveGTR(*lang, sink, false), "Could not write 40 bytes: disk full");
+  EXPECT_EQ(SaveGTRVarsDict(*lang, sink, false), "Failed to write 12 bytes: disk full");
 }
 
 const char* const kEnglish =
@@ -254,9 +257,9 @@ TEST_F(LanguageFiles, TextLanguagesNeedTheVariablesOfACompiledDictionary) {
   TextLoadResult def = LanguageTextFileYAML.LoadDefault(english, false);
   ASSERT_TRUE(def.lang);
   StringSink dictFile, varsFile, gtrFile;
-  ASSERT_FALSE(def.lang->SaveGTRDict(dictFile, true));
-  ASSERT_FALSE(def.lang->SaveGTRVarsDict(varsFile, true));
-  ASSERT_FALSE(def.lang->SaveGTR(gtrFile, true));
+  ASSERT_FALSE(SaveGTRDict(*def.lang, dictFile, true));
+  ASSERT_FALSE(SaveGTRVarsDict(*def.lang, varsFile, true));
+  ASSERT_FALSE(SaveGTR(*def.lang, gtrFile, true));
   const std::string hash = def.lang->dict->hash;
   LanguageFile::ClearCurrentDictionary();
 
@@ -283,7 +286,7 @@ TEST_F(LanguageFiles, TextLanguagesNeedTheVariablesOfACompiledDictionary) {
   EXPECT_EQ(back.lang->stringsData, def.lang->stringsData);
   EXPECT_EQ(back.lang->rules, def.lang->rules);
   EXPECT_EQ(back.lang->translations, def.lang->translations);
-  EXPECT_EQ(back.lang->getSettingsAsString(), def.lang->getSettingsAsString());
+  EXPECT_EQ(getSettingsAsString(*back.lang), getSettingsAsString(*def.lang));
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 // The compiled translation file ("GTR") of one language: its settings, its plural rules,
 // the number of rules of every translation and the strings data, tied to a dictionary by
 // the dictionary hash.
+#include "translate/translation_file.h"
+
 #include <cstring>
 
 #include "translate/compiled_headers.h"
 #include "translate/compiled_io.h"
-#include "translate/language.h"
 #include "translate/language_tag.h"
 
 namespace zavrin::translate {
@@ -30,18 +31,27 @@ std::pair<Error, uint64_t> readRules(uint32_t count, std::string& buffer, uint32
 
 }  // namespace
 
-std::string Language::getSettingsAsString() const {
+std::string getSettingsAsString(const Language& lang) {
   std::string out;
-  out.reserve(8 + name.size() + languageIdentifier.size() + fallbackName.size() +
-              missingPluralRule.size());
-  for (const std::string* s : {&name, &languageIdentifier, &fallbackName, &missingPluralRule}) {
+  out.reserve(8 + lang.name.size() + lang.languageIdentifier.size() + lang.fallbackName.size() +
+              lang.missingPluralRule.size());
+  for (const std::string* s :
+       {&lang.name, &lang.languageIdentifier, &lang.fallbackName, &lang.missingPluralRule}) {
     putU16(out, static_cast<uint16_t>(s->size()));
     out += *s;
   }
   return out;
 }
 
-Error Language::toCompiledFile(ByteSink& sink) const {
+Error toCompiledFile(const Language& lang, ByteSink& sink) {
+  const std::string& name = lang.name;
+  const std::string& languageIdentifier = lang.languageIdentifier;
+  const std::string& fallbackName = lang.fallbackName;
+  const std::string& missingPluralRule = lang.missingPluralRule;
+  const auto& dict = lang.dict;
+  const auto& rules = lang.rules;
+  const auto& translations = lang.translations;
+  const auto& stringsData = lang.stringsData;
   for (const std::string* s : {&name, &languageIdentifier, &fallbackName, &missingPluralRule}) {
     if (s->size() > kMaxSettingBytes) {
       return std::string("A setting of the language cannot be longer than 65,535 bytes");
@@ -75,7 +85,7 @@ Error Language::toCompiledFile(ByteSink& sink) const {
     }
   }
 
-  const std::string settings = getSettingsAsString();
+  const std::string settings = getSettingsAsString(lang);
   storeHeader header;
   header.translationStringByteLength = width;
   header.numRules = static_cast<uint32_t>(nR);
@@ -124,7 +134,18 @@ Error Language::toCompiledFile(ByteSink& sink) const {
   return checkWrittenSize(writer.bytesWritten, size);
 }
 
-Error Language::fromCompiledFile(ByteSource& source, std::shared_ptr<languageDict> dictionary) {
+Error fromCompiledFile(Language& lang, ByteSource& source,
+                       std::shared_ptr<languageDict> dictionary) {
+  std::string& name = lang.name;
+  std::string& languageIdentifier = lang.languageIdentifier;
+  std::string& fallbackName = lang.fallbackName;
+  std::string& missingPluralRule = lang.missingPluralRule;
+  auto& languageTag = lang.languageTag;
+  auto& dict = lang.dict;
+  auto& fallback = lang.fallback;
+  auto& stringsData = lang.stringsData;
+  auto& rules = lang.rules;
+  auto& translations = lang.translations;
   compiledReader reader(source, false);
   uint8_t raw[kHeaderSize];
   if (Error e = reader.readExact(raw, sizeof raw)) return atPosition(0, *e);

@@ -1,9 +1,10 @@
 // The compiled variable dictionary file ("VTR"): the variables of every translation ID in
 // TransIndex order, which make a dictionary read from its file usable for text languages.
+#include "translate/variable_file.h"
+
 #include <cstring>
 
 #include "translate/compiled_io.h"
-#include "translate/language.h"
 #include "translate/quoted_text.h"
 
 namespace zavrin::translate {
@@ -55,8 +56,10 @@ class ChunkReader {
 
 }  // namespace
 
-Error languageDict::toCompiledVarFile(ByteSink& sink) const {
-  if (!hasVarsLoaded) {
+Error toCompiledVarFile(const languageDict& dict, ByteSink& sink) {
+  const auto& namespaces = dict.namespaces;
+  const auto& namespacesInOrder = dict.namespacesInOrder;
+  if (!dict.hasVarsLoaded) {
     return std::string(
         "Can only write variable dictionary if the given dictionary has the variables");
   }
@@ -95,7 +98,9 @@ Error languageDict::toCompiledVarFile(ByteSink& sink) const {
   return std::nullopt;
 }
 
-Error languageDict::fromCompiledVarFile(ByteSource& source) {
+Error fromCompiledVarFile(languageDict& dict, ByteSource& source) {
+  auto& namespaces = dict.namespaces;
+  const auto& namespacesInOrder = dict.namespacesInOrder;
   ChunkReader in(source);
   char magic[3];
   if (in.read(magic, 3)) return std::string("Could not read header");
@@ -129,7 +134,7 @@ Error languageDict::fromCompiledVarFile(ByteSource& source) {
     }
     base += count;
   }
-  hasVarsLoaded = true;
+  dict.hasVarsLoaded = true;
   return std::nullopt;
 }
 

@@ -9,8 +9,10 @@
 
 #include "fuzz_support.h"
 #include "translate/byte_stream.h"
+#include "translate/dictionary_file.h"
 #include "translate/gzip_stream.h"
-#include "translate/language.h"
+#include "translate/translation_file.h"
+#include "translate/variable_file.h"
 
 namespace {
 
@@ -44,16 +46,17 @@ void readAs(int kind, ByteSource& source) {
   if (kind == 0) {
     readAndRoundTrip(
         source, languageDict{},
-        [](languageDict& d, ByteSource& s) { return d.fromCompiledFile(s); },
-        [](languageDict& d, ByteSink& s) { return d.toCompiledFile(s); }, true);
+        [](languageDict& d, ByteSource& s) { return fromCompiledFile(d, s); },
+        [](languageDict& d, ByteSink& s) { return toCompiledFile(d, s); }, true);
   } else if (kind == 1) {
     readAndRoundTrip(
-        source, *fixed, [](languageDict& d, ByteSource& s) { return d.fromCompiledVarFile(s); },
-        [](languageDict& d, ByteSink& s) { return d.toCompiledVarFile(s); }, false);
+        source, *fixed, [](languageDict& d, ByteSource& s) { return fromCompiledVarFile(d, s); },
+        [](languageDict& d, ByteSink& s) { return toCompiledVarFile(d, s); }, false);
   } else {
     readAndRoundTrip(
-        source, Language{}, [](Language& l, ByteSource& s) { return l.fromCompiledFile(s, fixed); },
-        [](Language& l, ByteSink& s) { return l.toCompiledFile(s); }, true);
+        source, Language{},
+        [](Language& l, ByteSource& s) { return fromCompiledFile(l, s, fixed); },
+        [](Language& l, ByteSink& s) { return toCompiledFile(l, s); }, true);
   }
 }
 
