@@ -36,7 +36,7 @@ TEST(GeneratedGoModule, BuildsAndItsConstantsMatchTheDictionary) {
   auto source = translate::FileSource::open((project / "compiled/dictionary.gtr.gz").string());
   ASSERT_TRUE(source.ok()) << *source.error;
   auto loaded = translate::LanguageBinaryFileCompiled.LoadDictionary(*source.value, true);
-  ASSERT_FALSE(loaded.error) << *loaded.error;
+  ASSERT_FALSE(loaded.error) << loaded.error->message;
   auto dict = translate::LanguageFile::CurrentDictionary();
   std::istringstream lines(go.out);
   std::string name;

@@ -58,15 +58,8 @@ std::string fileError(errAction action, errFileType type, std::string_view name,
   return text;
 }
 
-bool isDictionaryMismatch(std::string_view error) {
-  static constexpr std::string_view kTail = " Dictionary does not match";
-  if (error.size() < 2 + kTail.size() || error[0] != '@') return false;
-  if (error.substr(error.size() - kTail.size()) != kTail) return false;
-  std::string_view digits = error.substr(1, error.size() - 1 - kTail.size());
-  for (char c : digits) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
+bool recompileFromText(const translate::ReadError& error) {
+  return error.kind == translate::ReadErrorKind::DictionaryMismatch;
 }
 
 CompiledLoad loadCompiledDictionary(const ProcessSettings& settings) {
@@ -78,7 +71,7 @@ CompiledLoad loadCompiledDictionary(const ProcessSettings& settings) {
       LanguageBinaryFileCompiled.LoadDictionary(*dictionarySource, settings.CompressCompiled);
   if (!dictionary.present) {
     return {false, fileError(errAction::Load, errFileType::CompiledDictionaryFile, dictionaryName,
-                             dictionary.error)};
+                             translate::messageOf(dictionary.error))};
   }
 
   // From here on a failure must not leave a dictionary without its variables current.
@@ -92,7 +85,7 @@ CompiledLoad loadCompiledDictionary(const ProcessSettings& settings) {
                                                                  settings.CompressCompiled)) {
     LanguageFile::ClearCurrentDictionary();
     return {false, fileError(errAction::Load, errFileType::CompiledVariableDictionaryFile,
-                             variablesName, error)};
+                             variablesName, translate::messageOf(error))};
   }
   return {true, std::nullopt};
 }
@@ -115,7 +108,7 @@ CompiledLoad loadCompiledTranslation(const ProcessSettings& settings, ProcessedF
                 : LanguageBinaryFileCompiled.Load(*opened.value, settings.CompressCompiled);
   file.Lang = result.lang;
 
-  if (result.error && isDictionaryMismatch(*result.error)) {
+  if (result.error && recompileFromText(*result.error)) {
     // Made against another dictionary: the text file is compiled again. For the default
     // language that text defines the dictionary, so the compiled one must go.
     file.Flags &= ~Load_Compiled;
@@ -125,8 +118,8 @@ CompiledLoad loadCompiledTranslation(const ProcessSettings& settings, ProcessedF
   }
   if (result.error) {
     file.Flags |= Error_DuringProcessing;
-    return {false,
-            fileError(errAction::Load, errFileType::CompiledTranslationFile, name, result.error)};
+    return {false, fileError(errAction::Load, errFileType::CompiledTranslationFile, name,
+                             translate::messageOf(result.error))};
   }
   if (file.Lang->LanguageIdentifier() != file.LangIdentifier) {
     file.Flags |= Error_DuringProcessing;

@@ -45,15 +45,21 @@ TEST(FileErrorTest, NamesActionKindAndFileWithOptionalCause) {
             "Could not load compiled variable dictionary file “v”: z");
 }
 
-TEST(DictionaryMismatchTest, OnlyTheWholeMessageCounts) {
-  EXPECT_TRUE(isDictionaryMismatch("@4 Dictionary does not match"));
-  EXPECT_TRUE(isDictionaryMismatch("@12345 Dictionary does not match"));
-  for (const char* other : {"@ Dictionary does not match", "4 Dictionary does not match",
-                            "@4 Dictionary does not match.", "x@4 Dictionary does not match",
-                            "@4a Dictionary does not match", "@4  Dictionary does not match",
-                            "Dictionary does not match", ""}) {
-    EXPECT_FALSE(isDictionaryMismatch(other)) << other;
+TEST(RecompileFromTextTest, OnlyTheKindCounts) {
+  using translate::ReadError;
+  using translate::ReadErrorKind;
+  EXPECT_TRUE(recompileFromText(
+      ReadError{ReadErrorKind::DictionaryMismatch, "@20 Dictionary does not match"}));
+  EXPECT_TRUE(recompileFromText(ReadError{ReadErrorKind::DictionaryMismatch, ""}));
+  // Every other failure is reported, whatever its message says.
+  for (ReadErrorKind kind : {ReadErrorKind::Corrupt, ReadErrorKind::TooLarge, ReadErrorKind::Io,
+                             ReadErrorKind::CallOrder}) {
+    EXPECT_FALSE(recompileFromText(ReadError{kind, "@20 Dictionary does not match"}))
+        << static_cast<int>(kind);
+    EXPECT_FALSE(recompileFromText(ReadError{kind, "@4 Read error [rules] File ended early"}))
+        << static_cast<int>(kind);
   }
+  EXPECT_FALSE(recompileFromText(ReadError{"@20 Dictionary does not match"}));
 }
 
 TEST(GetMapKeysTest, ListsEveryKeyOnce) {

@@ -29,8 +29,9 @@ enum class errFileType {
 std::string fileError(errAction action, errFileType type, std::string_view name,
                       const Error& cause = std::nullopt);
 
-// Whether `error` is exactly "@<digits> Dictionary does not match".
-bool isDictionaryMismatch(std::string_view error);
+// Whether a compiled translation file that failed to load with `error` is compiled again
+// from its text file instead: only one made against another dictionary is.
+bool recompileFromText(const translate::ReadError& error);
 
 // Outcome of an attempt to take a language, or the dictionary, from compiled files.
 struct CompiledLoad {

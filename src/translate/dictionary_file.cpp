@@ -123,14 +123,14 @@ Result<std::string> dictionaryHash(const languageDict& dict) {
   return Result<std::string>::success(sink.digest());
 }
 
-Error fromCompiledFile(languageDict& dict, ByteSource& source) {
+std::optional<ReadError> fromCompiledFile(languageDict& dict, ByteSource& source) {
   auto& namespaces = dict.namespaces;
   auto& namespacesInOrder = dict.namespacesInOrder;
   auto& hash = dict.hash;
   auto& hasVarsLoaded = dict.hasVarsLoaded;
   compiledReader reader(source, true);
   uint8_t raw[kDictHeaderSize];
-  if (Error e = reader.readExact(raw, sizeof raw)) return atPosition(0, *e);
+  if (auto e = reader.readExact(raw, sizeof raw)) return atPosition(0, std::move(*e));
   if (std::memcmp(raw, "DTR", 3) != 0) return atPosition(0, "Invalid file header");
   storeDictHeader header;
   header.padding = raw[3];
@@ -138,7 +138,9 @@ Error fromCompiledFile(languageDict& dict, ByteSource& source) {
   header.numNamespaces = getU32(raw + 8);
   header.idsSize = getU32(raw + 12);
   header.namespacesSize = getU32(raw + 16);
-  if (Error e = header.checkSoftCaps()) return atPosition(0, *e);
+  if (Error e = header.checkSoftCaps()) {
+    return atPosition(0, ReadError{ReadErrorKind::TooLarge, std::move(*e)});
+  }
   const uint32_t nT = header.numTranslations;
   const uint32_t nN = header.numNamespaces;
 

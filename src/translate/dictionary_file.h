@@ -15,8 +15,8 @@ namespace zavrin::translate {
 Error toCompiledFile(const languageDict& dict, ByteSink& sink);
 
 // Replaces the whole content of `dict` with the file's and sets its hash; hasVarsLoaded
-// becomes false.
-Error fromCompiledFile(languageDict& dict, ByteSource& source);
+// becomes false. Every error message starts with its byte position ("@<n> ").
+std::optional<ReadError> fromCompiledFile(languageDict& dict, ByteSource& source);
 
 // The 20-byte SHA-1 of the dictionary file that toCompiledFile writes for `dict`, or the
 // writer's error.

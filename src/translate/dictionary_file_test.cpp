@@ -161,8 +161,8 @@ TEST(DictionaryFile, SmallPiecesGzipAndTrailingBytesGiveTheSameResult) {
   std::string withTail = kExample + "trailing junk";
   MemorySource longer(withTail);
   languageDict c;
-  Error ce = fromCompiledFile(c, longer);
-  ASSERT_FALSE(ce) << *ce;
+  auto ce = fromCompiledFile(c, longer);
+  ASSERT_FALSE(ce) << ce->message;
   EXPECT_EQ(c.hash, d.hash);
 }
 
@@ -178,21 +178,22 @@ TEST(DictionaryFile, ReaderReportsEachFaultWithItsPosition) {
     const char* what;
     std::string file;
     std::string message;  // empty: the file is accepted
+    ReadErrorKind kind = ReadErrorKind::Corrupt;
   } cases[] = {
       {"empty", "", "@0 File ended early"},
       {"short header", kExample.substr(0, 10), "@0 File ended early"},
       {"magic", patched(0, "DTX"), "@0 Invalid file header"},
       {"padding is ignored", patched(3, "\x07"), ""},
       {"namespaces cap", patched(8, hex("E9 03 00 00 ")),
-       "@0 Num Namespaces cannot be larger than 1,000"},
+       "@0 Num Namespaces cannot be larger than 1,000", ReadErrorKind::TooLarge},
       {"namespaces at cap", patched(8, hex("E8 03 00 00 ")),
        "@27 Read error [translation ID offsets] File ended early"},
       {"huge translation count", patched(4, hex("FF FF FF FF ")),
-       "@0 Num Translations cannot be larger than 1,000,000"},
+       "@0 Num Translations cannot be larger than 1,000,000", ReadErrorKind::TooLarge},
       {"ids size cap", patched(12, hex("01 00 00 02 ")),
-       "@0 IDs Size cannot be larger than 33,554,432"},
+       "@0 IDs Size cannot be larger than 33,554,432", ReadErrorKind::TooLarge},
       {"namespaces size cap", patched(16, hex("01 00 10 00 ")),
-       "@0 Namespaces Size cannot be larger than 1,048,576"},
+       "@0 Namespaces Size cannot be larger than 1,048,576", ReadErrorKind::TooLarge},
       {"cut inside the ID text", kExample.substr(0, 26),
        "@20 Read error [translation IDs] File ended early"},
       {"ID lengths short of idsSize",
@@ -223,12 +224,13 @@ TEST(DictionaryFile, ReaderReportsEachFaultWithItsPosition) {
   for (const Case& c : cases) {
     languageDict d;
     MemorySource src(c.file);
-    Error e = fromCompiledFile(d, src);
+    auto e = fromCompiledFile(d, src);
     if (c.message.empty()) {
-      EXPECT_FALSE(e) << c.what << ": " << *e;
+      EXPECT_FALSE(e) << c.what << ": " << e->message;
     } else {
       ASSERT_TRUE(e) << c.what;
-      EXPECT_EQ(*e, c.message) << c.what;
+      EXPECT_EQ(e->message, c.message) << c.what;
+      EXPECT_EQ(e->kind, c.kind) << c.what;
     }
   }
 }
@@ -240,7 +242,7 @@ TEST(DictionaryFile, ReaderRefusesARepeatedNamespace) {
                      "NN";
   languageDict d;
   MemorySource src(file);
-  EXPECT_EQ(fromCompiledFile(d, src), "@30 Duplicate namespace name \u201cN\u201d");
+  EXPECT_EQ(messageOf(fromCompiledFile(d, src)), "@30 Duplicate namespace name \u201cN\u201d");
 }
 
 TEST(DictionaryFile, WriterMessages) {

@@ -43,11 +43,15 @@ const char* const kNotLoaded =
     "The dictionary has not been loaded yet. You must first call LanguageTextFile.LoadDefault() "
     "or LanguageBinaryFile.LoadDictionary()";
 
+ReadError callOrder(std::string message) {
+  return ReadError{ReadErrorKind::CallOrder, std::move(message)};
+}
+
 // The source to read: the plain one, or the decompressed bytes of a gzip one.
 struct OpenedSource {
   std::unique_ptr<ByteSource> owned;
   ByteSource* source = nullptr;
-  Error error;
+  std::optional<ReadError> error;
 };
 
 OpenedSource openInput(ByteSource& source, bool compressed, uint64_t limit) {
@@ -58,7 +62,8 @@ OpenedSource openInput(ByteSource& source, bool compressed, uint64_t limit) {
   }
   auto gz = openGzipSource(source, limit);
   if (!gz.ok()) {
-    opened.error = gz.error;
+    // The gzip reader does not tell its faults apart: a stream it cannot open is corrupt.
+    opened.error = ReadError{ReadErrorKind::Corrupt, std::move(*gz.error)};
     return opened;
   }
   opened.owned = std::move(gz.value);
@@ -175,33 +180,34 @@ TextLoadResult LanguageTextFile::Load(ByteSource& source, bool allowBigStrings) 
 LanguageBinaryFile::DictionaryLoad LanguageBinaryFile::LoadDictionary(ByteSource& source,
                                                                       bool compressed) const {
   if (kind != LanguageBinaryFileCompiled.kind) {
-    return {"Only compiled dictionaries can be loaded through this function",
+    return {callOrder("Only compiled dictionaries can be loaded through this function"),
             currentDictionary != nullptr};
   }
-  if (currentDictionary) return {"Dictionary already loaded", true};
+  if (currentDictionary) return {callOrder("Dictionary already loaded"), true};
   OpenedSource in = openInput(source, compressed, kMaxDictionaryFileBytes);
   if (in.error) return {in.error, false};
   auto dict = std::make_shared<languageDict>();
-  if (Error e = fromCompiledFile(*dict, *in.source)) return {e, false};
+  if (auto e = fromCompiledFile(*dict, *in.source)) return {std::move(e), false};
   currentDictionary = std::move(dict);
   return {std::nullopt, true};
 }
 
-Error LanguageBinaryFile::LoadDictionaryVars(ByteSource& source, bool compressed) const {
-  if (!currentDictionary) return std::string(kNotLoaded);
+std::optional<ReadError> LanguageBinaryFile::LoadDictionaryVars(ByteSource& source,
+                                                                bool compressed) const {
+  if (!currentDictionary) return callOrder(kNotLoaded);
   OpenedSource in = openInput(source, compressed, maxVariableFileBytes(*currentDictionary));
   if (in.error) return in.error;
-  if (Error e = fromCompiledVarFile(*currentDictionary, *in.source)) return e;
+  if (auto e = fromCompiledVarFile(*currentDictionary, *in.source)) return e;
   initTextProcessing();
   return std::nullopt;
 }
 
 BinaryLoadResult LanguageBinaryFile::Load(ByteSource& source, bool compressed) const {
-  if (!currentDictionary) return {nullptr, kNotLoaded};
+  if (!currentDictionary) return {nullptr, callOrder(kNotLoaded)};
   OpenedSource in = openInput(source, compressed, kMaxTranslationFileBytes);
   if (in.error) return {nullptr, in.error};
   auto lang = std::make_shared<Language>();
-  if (Error e = fromCompiledFile(*lang, *in.source, currentDictionary)) return {nullptr, e};
+  if (auto e = fromCompiledFile(*lang, *in.source, currentDictionary)) return {nullptr, e};
   return {std::move(lang), std::nullopt};
 }
 

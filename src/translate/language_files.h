@@ -24,7 +24,7 @@ struct TextLoadResult {
 
 struct BinaryLoadResult {
   std::shared_ptr<Language> lang;  // null on error
-  Error error;
+  std::optional<ReadError> error;
 };
 
 // Operations on the current dictionary.
@@ -61,11 +61,13 @@ inline constexpr LanguageTextFile LanguageTextFileJSONTrailingComma{3};
 struct LanguageBinaryFile {
   int kind;
   struct DictionaryLoad {
-    Error error;
+    std::optional<ReadError> error;
     bool present = false;  // a current dictionary exists when the call returns
   };
+  // The loaders' errors carry their kind (error.h); a gzip stream that cannot be opened
+  // counts as corrupt, the call-order errors as CallOrder.
   DictionaryLoad LoadDictionary(ByteSource& source, bool compressed) const;
-  Error LoadDictionaryVars(ByteSource& source, bool compressed) const;
+  std::optional<ReadError> LoadDictionaryVars(ByteSource& source, bool compressed) const;
   BinaryLoadResult LoadDefault(ByteSource& source, bool compressed) const;
   BinaryLoadResult Load(ByteSource& source, bool compressed) const;
 };

@@ -68,7 +68,7 @@ TEST_F(LanguageFiles, CompiledFilesRoundTripPlainAndCompressed) {
 
     MemorySource dictSrc(dictFile.bytes()), varsSrc(varsFile.bytes()), gtrSrc(gtrFile.bytes());
     auto loaded = LanguageBinaryFileCompiled.LoadDictionary(dictSrc, compressed);
-    ASSERT_FALSE(loaded.error) << *loaded.error;
+    ASSERT_FALSE(loaded.error) << loaded.error->message;
     EXPECT_TRUE(loaded.present);
     auto dict = LanguageFile::CurrentDictionary();
     EXPECT_EQ(dict->hash, lang->dict->hash);  // the hash covers the uncompressed bytes
@@ -78,7 +78,7 @@ TEST_F(LanguageFiles, CompiledFilesRoundTripPlainAndCompressed) {
     EXPECT_EQ(dict->namespaces.at("Main").idsInOrder, lang->dict->namespaces.at("Main").idsInOrder);
 
     BinaryLoadResult back = LanguageBinaryFileCompiled.LoadDefault(gtrSrc, compressed);
-    ASSERT_FALSE(back.error) << *back.error;
+    ASSERT_FALSE(back.error) << back.error->message;
     EXPECT_EQ(back.lang->fallback, back.lang.get());
     EXPECT_EQ(back.lang->dict, dict);
     EXPECT_EQ(back.lang->stringsData, lang->stringsData);
@@ -109,9 +109,13 @@ TEST_F(LanguageFiles, CallOrderIsEnforced) {
       "The dictionary has not been loaded yet. You must first call "
       "LanguageTextFile.LoadDefault() or LanguageBinaryFile.LoadDictionary()";
   MemorySource untouched("GTR whatever");
-  EXPECT_EQ(LanguageBinaryFileCompiled.Load(untouched, false).error, notLoaded);
-  EXPECT_EQ(LanguageBinaryFileCompiled.LoadDefault(untouched, false).error, notLoaded);
-  EXPECT_EQ(LanguageBinaryFileCompiled.LoadDictionaryVars(untouched, false), notLoaded);
+  for (const auto& error : {LanguageBinaryFileCompiled.Load(untouched, false).error,
+                            LanguageBinaryFileCompiled.LoadDefault(untouched, false).error,
+                            LanguageBinaryFileCompiled.LoadDictionaryVars(untouched, false)}) {
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message, notLoaded);
+    EXPECT_EQ(error->kind, ReadErrorKind::CallOrder);
+  }
   EXPECT_EQ(LanguageTextFileYAML.Load(untouched, false).error, notLoaded);
   EXPECT_EQ(untouched.remainingHint(), 12);  // nothing was read
 
@@ -123,7 +127,8 @@ TEST_F(LanguageFiles, CallOrderIsEnforced) {
   EXPECT_FALSE(LanguageFile::HasCurrentDictionary());
 
   auto wrongKind = LanguageBinaryFile{1}.LoadDictionary(untouched, false);
-  EXPECT_EQ(wrongKind.error, "Only compiled dictionaries can be loaded through this function");
+  EXPECT_EQ(messageOf(wrongKind.error),
+            "Only compiled dictionaries can be loaded through this function");
   EXPECT_FALSE(wrongKind.present);
 
   auto lang = defaultLanguage();
@@ -135,7 +140,8 @@ TEST_F(LanguageFiles, CallOrderIsEnforced) {
 
   MemorySource second(dictFile.bytes());
   auto again = LanguageBinaryFileCompiled.LoadDictionary(second, false);
-  EXPECT_EQ(again.error, "Dictionary already loaded");
+  EXPECT_EQ(messageOf(again.error), "Dictionary already loaded");
+  EXPECT_EQ(again.error->kind, ReadErrorKind::CallOrder);
   EXPECT_TRUE(again.present);
   EXPECT_TRUE(LanguageBinaryFile{1}.LoadDictionary(second, false).present);
   EXPECT_EQ(LanguageTextFileYAML.LoadDefault(second, false).error,
@@ -154,13 +160,14 @@ TEST_F(LanguageFiles, FailedLoadsLeaveNoCurrentDictionary) {
 
   MemorySource cut(std::string_view(dictFile.bytes()).substr(0, 30));
   auto truncated = LanguageBinaryFileCompiled.LoadDictionary(cut, false);
-  EXPECT_EQ(truncated.error, "@27 Read error [translation ID offsets] File ended early");
+  EXPECT_EQ(messageOf(truncated.error), "@27 Read error [translation ID offsets] File ended early");
+  EXPECT_EQ(truncated.error->kind, ReadErrorKind::Corrupt);
   EXPECT_FALSE(truncated.present);
   EXPECT_FALSE(LanguageFile::HasCurrentDictionary());
 
   MemorySource notGzip(dictFile.bytes());
   auto plainAsGzip = LanguageBinaryFileCompiled.LoadDictionary(notGzip, true);
-  EXPECT_EQ(plainAsGzip.error, "gzip: invalid header");
+  EXPECT_EQ(messageOf(plainAsGzip.error), "gzip: invalid header");
   EXPECT_FALSE(LanguageFile::HasCurrentDictionary());
 
   // A gzip stream claiming far more than any dictionary file can hold is refused before
@@ -172,8 +179,45 @@ TEST_F(LanguageFiles, FailedLoadsLeaveNoCurrentDictionary) {
   bomb.bytes().replace(bomb.bytes().size() - 4, 4, "\x00\x00\x00\x40");  // 1 GiB
   MemorySource bombSrc(bomb.bytes());
   auto refused = LanguageBinaryFileCompiled.LoadDictionary(bombSrc, true);
-  EXPECT_EQ(refused.error, "gzip: decompressed size too large");
+  EXPECT_EQ(messageOf(refused.error), "gzip: decompressed size too large");
   EXPECT_FALSE(LanguageFile::HasCurrentDictionary());
+}
+
+TEST_F(LanguageFiles, ReadErrorsCarryTheirKind) {
+  BrokenSource broken;
+  auto failedRead = LanguageBinaryFileCompiled.LoadDictionary(broken, false);
+  ASSERT_TRUE(failedRead.error);
+  EXPECT_EQ(failedRead.error->message, "@0 I/O error");
+  EXPECT_EQ(failedRead.error->kind, ReadErrorKind::Io);
+
+  auto lang = defaultLanguage();
+  StringSink dictFile, gtrFile;
+  ASSERT_FALSE(SaveGTRDict(*lang, dictFile, false));
+  ASSERT_FALSE(SaveGTR(*lang, gtrFile, false));
+  MemorySource dictSrc(dictFile.bytes());
+  ASSERT_FALSE(LanguageBinaryFileCompiled.LoadDictionary(dictSrc, false).error);
+  std::optional<ReadError> noVariables =
+      LanguageBinaryFileCompiled.LoadDictionaryVars(broken, false);
+  ASSERT_TRUE(noVariables);
+  EXPECT_EQ(noVariables->message, "Could not read header");
+  EXPECT_EQ(noVariables->kind, ReadErrorKind::Io);
+  EXPECT_EQ(LanguageBinaryFileCompiled.Load(broken, false).error->kind, ReadErrorKind::Io);
+
+  // A translation file of another dictionary: the one kind the driver compiles text for.
+  std::string other = gtrFile.bytes();
+  other[20] ^= 1;
+  MemorySource otherSrc(other);
+  BinaryLoadResult mismatch = LanguageBinaryFileCompiled.Load(otherSrc, false);
+  ASSERT_TRUE(mismatch.error);
+  EXPECT_EQ(mismatch.error->message, "@20 Dictionary does not match");
+  EXPECT_EQ(mismatch.error->kind, ReadErrorKind::DictionaryMismatch);
+  StringSink otherGz;
+  GzipSink zip(otherGz);
+  ASSERT_FALSE(zip.write(other).error);
+  ASSERT_FALSE(zip.finish());
+  MemorySource otherGzSrc(otherGz.bytes());
+  EXPECT_EQ(LanguageBinaryFileCompiled.Load(otherGzSrc, true).error->kind,
+            ReadErrorKind::DictionaryMismatch);
 }
 
 TEST_F(LanguageFiles, SaveErrorsAreReportedPlainAndCompressed) {
@@ -282,7 +326,7 @@ TEST_F(LanguageFiles, TextLanguagesNeedTheVariablesOfACompiledDictionary) {
 
   MemorySource gtrSrc(gtrFile.bytes());
   BinaryLoadResult back = LanguageBinaryFileCompiled.LoadDefault(gtrSrc, true);
-  ASSERT_FALSE(back.error) << *back.error;
+  ASSERT_FALSE(back.error) << back.error->message;
   EXPECT_EQ(back.lang->stringsData, def.lang->stringsData);
   EXPECT_EQ(back.lang->rules, def.lang->rules);
   EXPECT_EQ(back.lang->translations, def.lang->translations);

@@ -21,8 +21,9 @@ constexpr uint32_t kMaxRulesPerTranslation = 255;
 constexpr size_t kMaxSettingBytes = 65535;
 
 template <class Rule, class Visit>
-std::pair<Error, uint64_t> readRules(uint32_t count, std::string& buffer, uint32_t dataSize,
-                                     compiledReader& reader, Visit&& visit) {
+std::pair<std::optional<ReadError>, uint64_t> readRules(uint32_t count, std::string& buffer,
+                                                        uint32_t dataSize, compiledReader& reader,
+                                                        Visit&& visit) {
   return readDataToStruct<Rule>(count, "rules", buffer, dataSize, reader, true, 0,
                                 [&](uint32_t i, const Rule* rec, uint32_t start) {
                                   visit(i, rec ? rec->rule : pluralRule{}, start);
@@ -134,8 +135,8 @@ Error toCompiledFile(const Language& lang, ByteSink& sink) {
   return checkWrittenSize(writer.bytesWritten, size);
 }
 
-Error fromCompiledFile(Language& lang, ByteSource& source,
-                       std::shared_ptr<languageDict> dictionary) {
+std::optional<ReadError> fromCompiledFile(Language& lang, ByteSource& source,
+                                          std::shared_ptr<languageDict> dictionary) {
   std::string& name = lang.name;
   std::string& languageIdentifier = lang.languageIdentifier;
   std::string& fallbackName = lang.fallbackName;
@@ -148,7 +149,7 @@ Error fromCompiledFile(Language& lang, ByteSource& source,
   auto& translations = lang.translations;
   compiledReader reader(source, false);
   uint8_t raw[kHeaderSize];
-  if (Error e = reader.readExact(raw, sizeof raw)) return atPosition(0, *e);
+  if (auto e = reader.readExact(raw, sizeof raw)) return atPosition(0, std::move(*e));
   if (std::memcmp(raw, "GTR", 3) != 0) return atPosition(0, "Invalid file header");
   storeHeader header;
   header.translationStringByteLength = raw[3];
@@ -162,10 +163,13 @@ Error fromCompiledFile(Language& lang, ByteSource& source,
     return atPosition(
         3, "Invalid translation string size (" + std::to_string(width) + " != (4 || 8))");
   }
-  if (Error e = header.checkSoftCaps()) return atPosition(0, *e);
+  if (Error e = header.checkSoftCaps()) {
+    return atPosition(0, ReadError{ReadErrorKind::TooLarge, std::move(*e)});
+  }
   if (dictionary == nullptr || dictionary->hash.size() != kHashSize ||
       std::memcmp(dictionary->hash.data(), header.hash, kHashSize) != 0) {
-    return atPosition(20, "Dictionary does not match");
+    return atPosition(20,
+                      ReadError{ReadErrorKind::DictionaryMismatch, "Dictionary does not match"});
   }
   const uint64_t dictCount = dictionary->numTranslations();
   if (dictCount != header.numTranslations) {
@@ -175,8 +179,8 @@ Error fromCompiledFile(Language& lang, ByteSource& source,
   }
 
   std::string settings;
-  if (Error e = reader.readExactInto(settings, header.settingsSize)) {
-    return atPosition(reader.lastStart, *e);
+  if (auto e = reader.readExactInto(settings, header.settingsSize)) {
+    return atPosition(reader.lastStart, std::move(*e));
   }
   std::string fields[4];
   BCP47Tag tag;
@@ -235,8 +239,8 @@ Error fromCompiledFile(Language& lang, ByteSource& source,
       });
   if (sliceError) return atPosition(reader.lastStart + sliceOffset, *sliceError);
 
-  if (Error e = reader.readExactInto(stringsData, header.dataSize)) {
-    return atPosition(reader.lastStart, *e);
+  if (auto e = reader.readExactInto(stringsData, header.dataSize)) {
+    return atPosition(reader.lastStart, std::move(*e));
   }
   const uint64_t expected = header.getCompiledFileSize();
   if (reader.position != expected) {

@@ -19,8 +19,9 @@ std::string getSettingsAsString(const Language& lang);
 Error toCompiledFile(const Language& lang, ByteSink& sink);
 
 // Replaces `lang` with the file's language, read against `dictionary` (whose hash the file
-// must carry); the language is not linked to a fallback.
-Error fromCompiledFile(Language& lang, ByteSource& source,
-                       std::shared_ptr<languageDict> dictionary);
+// must carry, else the error is a DictionaryMismatch); the language is not linked to a
+// fallback. Every error message starts with its byte position ("@<n> ").
+std::optional<ReadError> fromCompiledFile(Language& lang, ByteSource& source,
+                                          std::shared_ptr<languageDict> dictionary);
 
 }  // namespace zavrin::translate

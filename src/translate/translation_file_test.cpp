@@ -177,6 +177,7 @@ TEST(TranslationFile, ReaderReportsEachFaultWithItsPosition) {
     const char* what;
     std::string file;
     std::string message;  // empty: accepted
+    ReadErrorKind kind = ReadErrorKind::Corrupt;
   } cases[] = {
       {"valid", good, ""},
       {"trailing bytes are ignored", good + "junk", ""},
@@ -186,11 +187,11 @@ TEST(TranslationFile, ReaderReportsEachFaultWithItsPosition) {
       {"width", edit([](Pieces& p) { p.width = 5; }),
        "@3 Invalid translation string size (5 != (4 || 8))"},
       {"rules cap", edit([](Pieces& p) { p.numRules = 1000001; }),
-       "@0 Num Translation Rules cannot be larger than 1,000,000"},
+       "@0 Num Translation Rules cannot be larger than 1,000,000", ReadErrorKind::TooLarge},
       {"data cap", edit([](Pieces& p) { p.dataSize = 3758096385U; }),
-       "@0 Data size cannot be larger than 3,758,096,384"},
+       "@0 Data size cannot be larger than 3,758,096,384", ReadErrorKind::TooLarge},
       {"other dictionary", edit([&](Pieces& p) { p.hash = otherHash; }),
-       "@20 Dictionary does not match"},
+       "@20 Dictionary does not match", ReadErrorKind::DictionaryMismatch},
       {"translation count", edit([](Pieces& p) { p.numTranslations = 3; }),
        "@0 Number of translations (3) does not match number in dictionary (2)"},
       {"cut in the settings", good.substr(0, 45), "@40 File ended early"},
@@ -254,12 +255,13 @@ TEST(TranslationFile, ReaderReportsEachFaultWithItsPosition) {
   for (const Case& c : cases) {
     Language lang;
     MemorySource src(c.file);
-    Error e = fromCompiledFile(lang, src, dict);
+    auto e = fromCompiledFile(lang, src, dict);
     if (c.message.empty()) {
-      EXPECT_FALSE(e) << c.what << ": " << *e;
+      EXPECT_FALSE(e) << c.what << ": " << e->message;
     } else {
       ASSERT_TRUE(e) << c.what;
-      EXPECT_EQ(*e, c.message) << c.what;
+      EXPECT_EQ(e->message, c.message) << c.what;
+      EXPECT_EQ(e->kind, c.kind) << c.what;
     }
   }
 
@@ -268,7 +270,10 @@ TEST(TranslationFile, ReaderReportsEachFaultWithItsPosition) {
   unhashed->hash.clear();
   Language lang;
   MemorySource src(good);
-  EXPECT_EQ(fromCompiledFile(lang, src, unhashed), "@20 Dictionary does not match");
+  auto mismatch = fromCompiledFile(lang, src, unhashed);
+  ASSERT_TRUE(mismatch);
+  EXPECT_EQ(mismatch->message, "@20 Dictionary does not match");
+  EXPECT_EQ(mismatch->kind, ReadErrorKind::DictionaryMismatch);
 }
 
 TEST(TranslationFile, WriterRefusesWhatItCannotStore) {

@@ -21,11 +21,11 @@ constexpr size_t kChunk = 64 * 1024;
 class ChunkReader {
  public:
   explicit ChunkReader(ByteSource& source) : source_(source) {}
-  Error read(void* out, size_t n) {
+  std::optional<ReadError> read(void* out, size_t n) {
     auto* dst = static_cast<uint8_t*>(out);
     while (n > 0) {
       if (pos_ == buffer_.size()) {
-        if (Error e = refill()) return e;
+        if (auto e = refill()) return e;
       }
       size_t c = std::min(n, buffer_.size() - pos_);
       std::memcpy(dst, buffer_.data() + pos_, c);
@@ -37,13 +37,13 @@ class ChunkReader {
   }
 
  private:
-  Error refill() {
+  std::optional<ReadError> refill() {
     if (ended_) return std::string("File ended early");
     buffer_.resize(kChunk);
     ReadResult r = source_.read(buffer_.data(), kChunk);
     buffer_.resize(r.count);
     pos_ = 0;
-    if (r.error) return r.error;
+    if (r.error) return ReadError{ReadErrorKind::Io, std::move(*r.error)};
     if (r.end || r.count == 0) ended_ = true;
     if (r.count == 0) return std::string("File ended early");
     return std::nullopt;
@@ -98,12 +98,12 @@ Error toCompiledVarFile(const languageDict& dict, ByteSink& sink) {
   return std::nullopt;
 }
 
-Error fromCompiledVarFile(languageDict& dict, ByteSource& source) {
+std::optional<ReadError> fromCompiledVarFile(languageDict& dict, ByteSource& source) {
   auto& namespaces = dict.namespaces;
   const auto& namespacesInOrder = dict.namespacesInOrder;
   ChunkReader in(source);
   char magic[3];
-  if (in.read(magic, 3)) return std::string("Could not read header");
+  if (auto e = in.read(magic, 3)) return ReadError{e->kind, "Could not read header"};
   if (std::memcmp(magic, "VTR", 3) != 0) return std::string("Header invalid");
   uint64_t base = 0;
   for (const std::string& nsName : namespacesInOrder) {
@@ -122,14 +122,14 @@ Error fromCompiledVarFile(languageDict& dict, ByteSource& source) {
     }
     for (translationIDNameAndVars& entry : ns.idsInOrder) {
       uint8_t numVars;
-      if (Error e = in.read(&numVars, 1)) return e;
+      if (auto e = in.read(&numVars, 1)) return e;
       entry.vars.resize(numVars);
       for (translationIDVar& var : entry.vars) {
         uint8_t lengthAndType[2];
-        if (Error e = in.read(lengthAndType, 2)) return e;
+        if (auto e = in.read(lengthAndType, 2)) return e;
         var.varType = lengthAndType[1];
         var.name.resize(lengthAndType[0]);
-        if (Error e = in.read(var.name.data(), var.name.size())) return e;
+        if (auto e = in.read(var.name.data(), var.name.size())) return e;
       }
     }
     base += count;

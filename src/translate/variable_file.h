@@ -13,6 +13,6 @@ namespace zavrin::translate {
 Error toCompiledVarFile(const languageDict& dict, ByteSink& sink);
 
 // Reads the variables of every ID of `dict` from the file; sets hasVarsLoaded.
-Error fromCompiledVarFile(languageDict& dict, ByteSource& source);
+std::optional<ReadError> fromCompiledVarFile(languageDict& dict, ByteSource& source);
 
 }  // namespace zavrin::translate

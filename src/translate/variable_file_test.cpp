@@ -68,7 +68,7 @@ TEST(VariableFile, ReaderAndWriterMessages) {
   for (const Case& c : cases) {
     languageDict d = mainDict();
     MemorySource src(c.file);
-    EXPECT_EQ(fromCompiledVarFile(d, src), c.message) << c.file;
+    EXPECT_EQ(messageOf(fromCompiledVarFile(d, src)), c.message) << c.file;
     EXPECT_FALSE(d.hasVarsLoaded);
   }
 

@@ -23,7 +23,8 @@ using namespace zavrin::translate;
   std::abort();
 }
 
-// `read` fills a fresh model from a source, `write` writes it; both return an Error.
+// `read` fills a fresh model from a source and returns its ReadError, `write` writes it and
+// returns an Error.
 template <class Model, class Read, class Write>
 void readAndRoundTrip(ByteSource& source, Model fresh, Read read, Write write, bool mustWrite) {
   Model first = fresh;
@@ -35,7 +36,7 @@ void readAndRoundTrip(ByteSource& source, Model fresh, Read read, Write write, b
   }
   Model second = fresh;
   MemorySource again(written.bytes());
-  if (Error e = read(second, again)) finding("a written file does not read back", e);
+  if (Error e = messageOf(read(second, again))) finding("a written file does not read back", e);
   StringSink rewritten;
   if (Error e = write(second, rewritten)) finding("a read-back file cannot be written", e);
   if (rewritten.bytes() != written.bytes()) finding("writing is not stable", std::nullopt);

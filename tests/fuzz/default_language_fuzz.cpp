@@ -40,7 +40,8 @@ void otherLanguageRoundTrip(const Language& lang) {
   const std::string langFile = saved(lang, &SaveGTR);
   MemorySource l(langFile);
   Language back;
-  if (Error e = fromCompiledFile(back, l, lang.dict)) finding("the language does not read back", e);
+  if (Error e = messageOf(fromCompiledFile(back, l, lang.dict)))
+    finding("the language does not read back", e);
   if (!sameTexts(back, lang)) finding("the read-back language differs", std::nullopt);
 }
 
@@ -50,10 +51,13 @@ void roundTrip(const Language& lang) {
   const std::string langFile = saved(lang, &SaveGTR);
   auto dict = std::make_shared<languageDict>();
   MemorySource d(dictFile), v(varFile), l(langFile);
-  if (Error e = fromCompiledFile(*dict, d)) finding("the dictionary does not read back", e);
-  if (Error e = fromCompiledVarFile(*dict, v)) finding("the variables do not read back", e);
+  if (Error e = messageOf(fromCompiledFile(*dict, d)))
+    finding("the dictionary does not read back", e);
+  if (Error e = messageOf(fromCompiledVarFile(*dict, v)))
+    finding("the variables do not read back", e);
   Language back;
-  if (Error e = fromCompiledFile(back, l, dict)) finding("the language does not read back", e);
+  if (Error e = messageOf(fromCompiledFile(back, l, dict)))
+    finding("the language does not read back", e);
   if (!sameTexts(back, lang) || dict->hash != lang.dict->hash ||
       dict->namespacesInOrder != lang.dict->namespacesInOrder) {
     finding("the read-back language differs", std::nullopt);

@@ -77,14 +77,14 @@ Error readBack(uint8_t kind, bool gzip, const std::string& bytes) {
   ByteSource& source = gzip ? *inflated : plain;
   if (kind == 0) {
     languageDict dict;
-    return fromCompiledFile(dict, source);
+    return messageOf(fromCompiledFile(dict, source));
   }
   if (kind == 1) {
     languageDict dict = *fixed;
-    return fromCompiledVarFile(dict, source);
+    return messageOf(fromCompiledVarFile(dict, source));
   }
   Language lang;
-  return fromCompiledFile(lang, source, fixed);
+  return messageOf(fromCompiledFile(lang, source, fixed));
 }
 
 // `kind` is the selector byte of compiled_readers_fuzz; bit 7 asks for gzip.
