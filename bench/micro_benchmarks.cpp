@@ -91,10 +91,10 @@ struct CompiledFixture {
 };
 
 CompiledFixture compiledFixture(bool compressed) {
-  LanguageFile::ClearCurrentDictionary();
+  CurrentDictionary dictionary;
   const std::string text = syntheticTranslationFile(Format::YAML, 10, 1000);
   MemorySource source(text);  // a view: the text must outlive it
-  auto loaded = LanguageTextFileYAML.LoadDefault(source, false);
+  auto loaded = LanguageTextFileYAML.LoadDefault(dictionary, source, false);
   CompiledFixture fixture{loaded.lang, {}};
   if (loaded.lang) {
     StringSink sink;
@@ -115,7 +115,7 @@ void BM_CompiledReader(benchmark::State& state) {
   }
   for (auto _ : state) {
     MemorySource source(fixture.bytes);
-    auto loaded = LanguageBinaryFileCompiled.Load(source, compressed);
+    auto loaded = LanguageBinaryFileCompiled.Load(fixture.lang->dict, source, compressed);
     benchmark::DoNotOptimize(loaded.lang);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fixture.bytes.size()));

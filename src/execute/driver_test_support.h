@@ -1,6 +1,6 @@
 // Test support for the driver: a temporary project (translations/, compiled/, const/) with
 // settings pointing at it, small translation files, and file helpers. Each test starts
-// without a current dictionary.
+// with a fresh run (no current dictionary), which the driver calls get as run_.
 #pragma once
 
 #include <fcntl.h>
@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "execute/driver.h"
-#include "translate/language_files.h"
+#include "execute/run.h"
 
 namespace zavrin::execute::testing {
 
@@ -56,7 +56,7 @@ inline std::string defaultYaml() {
 class DriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    translate::LanguageFile::ClearCurrentDictionary();
+    run_ = execute::Run{};
     std::string pattern = (fs::temp_directory_path() / "zavrin-driver-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     root_ = pattern;
@@ -66,14 +66,14 @@ class DriverTest : public ::testing::Test {
     settings_.GoOutputPath = (root_ / "const").string() + "/";
   }
   void TearDown() override {
-    translate::LanguageFile::ClearCurrentDictionary();
+    run_ = execute::Run{};
     std::error_code ignored;
     fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ignored);
     fs::remove_all(root_, ignored);
   }
 
   // A fresh run of the tool: no dictionary is current.
-  void newRun() { translate::LanguageFile::ClearCurrentDictionary(); }
+  void newRun() { run_ = execute::Run{}; }
 
   std::string path(const std::string& relative) const { return (root_ / relative).string(); }
   void write(const std::string& relative, const std::string& bytes) {
@@ -114,6 +114,7 @@ class DriverTest : public ::testing::Test {
 
   fs::path root_;
   ProcessSettings settings_;
+  execute::Run run_;
 };
 
 }  // namespace zavrin::execute::testing

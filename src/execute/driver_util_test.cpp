@@ -1,5 +1,5 @@
-// The driver's small helpers: identifier and file-name tests, the file error texts and the
-// recognition of a dictionary mismatch.
+// The driver's small helpers: identifier and file-name tests, the file error texts, which
+// read errors lead to compiling the text again, and the choice of a text file's format.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -60,6 +60,32 @@ TEST(RecompileFromTextTest, OnlyTheKindCounts) {
         << static_cast<int>(kind);
   }
   EXPECT_FALSE(recompileFromText(ReadError{"@20 Dictionary does not match"}));
+}
+
+TEST(TextFormatTest, ExtensionAndSettingDecideTheFormat) {
+  using translate::TextFileFormat;
+  const struct {
+    const char* name;
+    bool trailingCommas;
+    std::optional<TextFileFormat> format;
+  } cases[] = {
+      {"fr.yaml", false, TextFileFormat::Yaml},
+      {"fr.yaml", true, TextFileFormat::Yaml},
+      {"fr.json", false, TextFileFormat::Json},
+      {"fr.json", true, TextFileFormat::JsonTrailingCommas},
+      {"fr.YAML", false, std::nullopt},  // the extension must be lower case
+      {"fr.Json", true, std::nullopt},
+      {"fr.yml", false, std::nullopt},
+      {"fr", false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    ProcessSettings settings;
+    settings.AllowJSONTrailingComma = c.trailingCommas;
+    ProcessedFile file;
+    file.LangIdentifier = "fr";
+    file.InputFileName = c.name;
+    EXPECT_EQ(textFormatOf(settings, file), c.format) << c.name << " " << c.trailingCommas;
+  }
 }
 
 TEST(GetMapKeysTest, ListsEveryKeyOnce) {

@@ -32,8 +32,9 @@ std::string findTextFile(const ProcessSettings& settings, const std::string& ide
 
 }  // namespace
 
-ChainResult processLangAndDefault(ProcessSettings& settings, const std::string& identifier,
-                                  bool followFallbacks, bool singleFile) {
+ChainResult processLangAndDefault(Run& run, ProcessSettings& settings,
+                                  const std::string& identifier, bool followFallbacks,
+                                  bool singleFile) {
   if (auto error = settings.checkSettings()) return {{}, {}, error};
   ChainResult result;
   // Taken by the run's first write, held until the whole chain is processed.
@@ -59,7 +60,7 @@ ChainResult processLangAndDefault(ProcessSettings& settings, const std::string& 
     }
 
     const bool compiledDefaultOnly = singleFile && isDefault && identifier != current;
-    record->Err = processFileWith(settings, *record, compiledDefaultOnly, nullptr, locks);
+    record->Err = processFileWith(run, settings, *record, compiledDefaultOnly, nullptr, locks);
     if (record->Err) {
       result.error = record->Err;
       return result;
@@ -79,8 +80,8 @@ ChainResult processLangAndDefault(ProcessSettings& settings, const std::string& 
   return result;
 }
 
-DriverResult File(ProcessSettings& settings, const std::string& identifier) {
-  auto walked = processLangAndDefault(settings, identifier, true, false);
+DriverResult File(Run& run, ProcessSettings& settings, const std::string& identifier) {
+  auto walked = processLangAndDefault(run, settings, identifier, true, false);
   if (walked.error) return {std::move(walked.list), walked.error};
   ProcessedFileList& list = walked.list;
   const std::string& defaultIdentifier = walked.chain.front();
@@ -104,12 +105,12 @@ DriverResult File(ProcessSettings& settings, const std::string& identifier) {
   return {std::move(list), std::nullopt};
 }
 
-Error FileNoReturn(ProcessSettings& settings, const std::string& identifier) {
-  return processLangAndDefault(settings, identifier, false, false).error;
+Error FileNoReturn(Run& run, ProcessSettings& settings, const std::string& identifier) {
+  return processLangAndDefault(run, settings, identifier, false, false).error;
 }
 
-Error FileCompileOnly(ProcessSettings& settings, const std::string& identifier) {
-  return processLangAndDefault(settings, identifier, false, true).error;
+Error FileCompileOnly(Run& run, ProcessSettings& settings, const std::string& identifier) {
+  return processLangAndDefault(run, settings, identifier, false, true).error;
 }
 
 }  // namespace zavrin::execute

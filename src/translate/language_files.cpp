@@ -1,5 +1,5 @@
-// Loading languages from text or compiled files against the process-wide current
-// dictionary, and saving the compiled files, plain or gzip-compressed.
+// Loading languages from text or compiled files against the caller's current dictionary,
+// and saving the compiled files, plain or gzip-compressed.
 #include "translate/language_files.h"
 
 #include "translate/compiled_headers.h"
@@ -14,10 +14,6 @@
 namespace zavrin::translate {
 
 namespace {
-
-// The current dictionary. It is set or cleared only in the single-task first step of a
-// run, before any worker starts, and only read (copied) afterwards, so it needs no lock.
-std::shared_ptr<languageDict> currentDictionary;
 
 // Largest decompressed dictionary file: every soft cap at once.
 constexpr uint64_t kMaxDictionaryFileBytes = 20 + 2ULL * kDictMaxTranslations +
@@ -42,6 +38,18 @@ uint64_t maxVariableFileBytes(const languageDict& dict) {
 const char* const kNotLoaded =
     "The dictionary has not been loaded yet. You must first call LanguageTextFile.LoadDefault() "
     "or LanguageBinaryFile.LoadDictionary()";
+
+const char* const kInvalidFormat = "Invalid LanguageTextFile type given";
+
+bool isKnown(TextFileFormat format) {
+  switch (format) {
+    case TextFileFormat::Yaml:
+    case TextFileFormat::Json:
+    case TextFileFormat::JsonTrailingCommas:
+      return true;
+  }
+  return false;  // a value cast from a number that names no format
+}
 
 ReadError callOrder(std::string message) {
   return ReadError{ReadErrorKind::CallOrder, std::move(message)};
@@ -109,54 +117,46 @@ TextLoadResult assembleLanguage(const TextDocument& document,
 
 }  // namespace
 
-bool LanguageFile::HasCurrentDictionary() {
-  return currentDictionary != nullptr;
-}
-
-void LanguageFile::ClearCurrentDictionary() {
-  currentDictionary.reset();
-}
-
-std::shared_ptr<languageDict> LanguageFile::CurrentDictionary() {
-  return currentDictionary;
-}
-
 TextLoadResult LanguageTextFile::loadReal(ByteSource& source,
                                           std::shared_ptr<languageDict> dictionary,
                                           bool allowBigStrings) const {
-  Result<std::unique_ptr<TextDocument>> doc = Parse(source);  // also refuses a bad kind
+  Result<std::unique_ptr<TextDocument>> doc = Parse(source);  // also refuses a bad format
   if (!doc.ok()) return {nullptr, {}, doc.error};
   return assembleLanguage(*doc.value, std::move(dictionary), allowBigStrings);
 }
 
 Result<std::unique_ptr<TextDocument>> LanguageTextFile::Parse(ByteSource& source) const {
   using R = Result<std::unique_ptr<TextDocument>>;
-  if (kind < 1 || kind > 3) return R::failure("Invalid LanguageTextFile type given");
+  if (!isKnown(format)) return R::failure(kInvalidFormat);
   Result<std::string> data = readAll(source, kMaxTextFileBytes);
   if (!data.ok()) return R::failure("Error reading the file: " + *data.error);
-  R doc = kind == 1 ? fromYamlFile(std::move(data.value))
-                    : fromJsonFile(std::move(data.value), kind == 3);
+  R doc = format == TextFileFormat::Yaml
+              ? fromYamlFile(std::move(data.value))
+              : fromJsonFile(std::move(data.value), format == TextFileFormat::JsonTrailingCommas);
   if (!doc.ok()) return R::failure("Error reading the file: " + *doc.error);
   return doc;
 }
 
-TextLoadResult LanguageTextFile::LoadParsed(const Result<std::unique_ptr<TextDocument>>& parsed,
+TextLoadResult LanguageTextFile::LoadParsed(const CurrentDictionary& current,
+                                            const Result<std::unique_ptr<TextDocument>>& parsed,
                                             bool allowBigStrings) const {
-  if (!currentDictionary) return {nullptr, {}, kNotLoaded};
-  if (parsed.ok()) return LoadParsed(*parsed.value, allowBigStrings);
-  if (kind < 1 || kind > 3) return {nullptr, {}, "Invalid LanguageTextFile type given"};
+  if (!current) return {nullptr, {}, kNotLoaded};
+  if (parsed.ok()) return LoadParsed(current, *parsed.value, allowBigStrings);
+  if (!isKnown(format)) return {nullptr, {}, kInvalidFormat};
   return {nullptr, {}, parsed.error};
 }
 
-TextLoadResult LanguageTextFile::LoadParsed(const TextDocument& document,
+TextLoadResult LanguageTextFile::LoadParsed(const CurrentDictionary& current,
+                                            const TextDocument& document,
                                             bool allowBigStrings) const {
-  if (!currentDictionary) return {nullptr, {}, kNotLoaded};
-  if (kind < 1 || kind > 3) return {nullptr, {}, "Invalid LanguageTextFile type given"};
-  return assembleLanguage(document, currentDictionary, allowBigStrings);
+  if (!current) return {nullptr, {}, kNotLoaded};
+  if (!isKnown(format)) return {nullptr, {}, kInvalidFormat};
+  return assembleLanguage(document, current, allowBigStrings);
 }
 
-TextLoadResult LanguageTextFile::LoadDefault(ByteSource& source, bool allowBigStrings) const {
-  if (currentDictionary) {
+TextLoadResult LanguageTextFile::LoadDefault(CurrentDictionary& current, ByteSource& source,
+                                             bool allowBigStrings) const {
+  if (current) {
     return {nullptr,
             {},
             "The dictionary was already loaded. You can load this language through "
@@ -167,52 +167,57 @@ TextLoadResult LanguageTextFile::LoadDefault(ByteSource& source, bool allowBigSt
   if (result.lang->dict == nullptr) {
     return {nullptr, std::move(result.warnings), "The default language built no dictionary"};
   }
-  currentDictionary = result.lang->dict;
+  current = result.lang->dict;
   result.lang->fallback = result.lang.get();
   return result;
 }
 
-TextLoadResult LanguageTextFile::Load(ByteSource& source, bool allowBigStrings) const {
-  if (!currentDictionary) return {nullptr, {}, kNotLoaded};
-  return loadReal(source, currentDictionary, allowBigStrings);
+TextLoadResult LanguageTextFile::Load(const CurrentDictionary& current, ByteSource& source,
+                                      bool allowBigStrings) const {
+  if (!current) return {nullptr, {}, kNotLoaded};
+  return loadReal(source, current, allowBigStrings);
 }
 
-LanguageBinaryFile::DictionaryLoad LanguageBinaryFile::LoadDictionary(ByteSource& source,
+LanguageBinaryFile::DictionaryLoad LanguageBinaryFile::LoadDictionary(CurrentDictionary& current,
+                                                                      ByteSource& source,
                                                                       bool compressed) const {
   if (kind != LanguageBinaryFileCompiled.kind) {
     return {callOrder("Only compiled dictionaries can be loaded through this function"),
-            currentDictionary != nullptr};
+            current != nullptr};
   }
-  if (currentDictionary) return {callOrder("Dictionary already loaded"), true};
+  if (current) return {callOrder("Dictionary already loaded"), true};
   OpenedSource in = openInput(source, compressed, kMaxDictionaryFileBytes);
   if (in.error) return {in.error, false};
   auto dict = std::make_shared<languageDict>();
   if (auto e = fromCompiledFile(*dict, *in.source)) return {std::move(e), false};
-  currentDictionary = std::move(dict);
+  current = std::move(dict);
   return {std::nullopt, true};
 }
 
-std::optional<ReadError> LanguageBinaryFile::LoadDictionaryVars(ByteSource& source,
+std::optional<ReadError> LanguageBinaryFile::LoadDictionaryVars(const CurrentDictionary& current,
+                                                                ByteSource& source,
                                                                 bool compressed) const {
-  if (!currentDictionary) return callOrder(kNotLoaded);
-  OpenedSource in = openInput(source, compressed, maxVariableFileBytes(*currentDictionary));
+  if (!current) return callOrder(kNotLoaded);
+  OpenedSource in = openInput(source, compressed, maxVariableFileBytes(*current));
   if (in.error) return in.error;
-  if (auto e = fromCompiledVarFile(*currentDictionary, *in.source)) return e;
+  if (auto e = fromCompiledVarFile(*current, *in.source)) return e;
   initTextProcessing();
   return std::nullopt;
 }
 
-BinaryLoadResult LanguageBinaryFile::Load(ByteSource& source, bool compressed) const {
-  if (!currentDictionary) return {nullptr, callOrder(kNotLoaded)};
+BinaryLoadResult LanguageBinaryFile::Load(const CurrentDictionary& current, ByteSource& source,
+                                          bool compressed) const {
+  if (!current) return {nullptr, callOrder(kNotLoaded)};
   OpenedSource in = openInput(source, compressed, kMaxTranslationFileBytes);
   if (in.error) return {nullptr, in.error};
   auto lang = std::make_shared<Language>();
-  if (auto e = fromCompiledFile(*lang, *in.source, currentDictionary)) return {nullptr, e};
+  if (auto e = fromCompiledFile(*lang, *in.source, current)) return {nullptr, e};
   return {std::move(lang), std::nullopt};
 }
 
-BinaryLoadResult LanguageBinaryFile::LoadDefault(ByteSource& source, bool compressed) const {
-  BinaryLoadResult result = Load(source, compressed);
+BinaryLoadResult LanguageBinaryFile::LoadDefault(const CurrentDictionary& current,
+                                                 ByteSource& source, bool compressed) const {
+  BinaryLoadResult result = Load(current, source, compressed);
   if (result.lang) result.lang->fallback = result.lang.get();
   return result;
 }

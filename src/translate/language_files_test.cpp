@@ -11,11 +11,11 @@
 namespace zavrin::translate {
 namespace {
 
-// Every test starts and ends without a current dictionary.
+// Every test starts without a current dictionary; `current` is the one it passes to the
+// loaders, as a run of the driver does.
 class LanguageFiles : public ::testing::Test {
  protected:
-  void SetUp() override { LanguageFile::ClearCurrentDictionary(); }
-  void TearDown() override { LanguageFile::ClearCurrentDictionary(); }
+  CurrentDictionary current;
 };
 
 // A default language with the dictionary Main {A, Bc}, Bc taking the variable Count.
@@ -57,7 +57,7 @@ TEST_F(LanguageFiles, CompiledFilesRoundTripPlainAndCompressed) {
   auto lang = defaultLanguage();
   for (bool compressed : {false, true}) {
     SCOPED_TRACE(compressed ? "gzip" : "plain");
-    LanguageFile::ClearCurrentDictionary();
+    current.reset();
     StringSink dictFile, varsFile, gtrFile;
     ASSERT_FALSE(SaveGTRDict(*lang, dictFile, compressed));
     ASSERT_FALSE(SaveGTRVarsDict(*lang, varsFile, compressed));
@@ -67,17 +67,17 @@ TEST_F(LanguageFiles, CompiledFilesRoundTripPlainAndCompressed) {
     }
 
     MemorySource dictSrc(dictFile.bytes()), varsSrc(varsFile.bytes()), gtrSrc(gtrFile.bytes());
-    auto loaded = LanguageBinaryFileCompiled.LoadDictionary(dictSrc, compressed);
+    auto loaded = LanguageBinaryFileCompiled.LoadDictionary(current, dictSrc, compressed);
     ASSERT_FALSE(loaded.error) << loaded.error->message;
     EXPECT_TRUE(loaded.present);
-    auto dict = LanguageFile::CurrentDictionary();
+    auto dict = current;
     EXPECT_EQ(dict->hash, lang->dict->hash);  // the hash covers the uncompressed bytes
     EXPECT_FALSE(dict->hasVarsLoaded);
-    ASSERT_FALSE(LanguageBinaryFileCompiled.LoadDictionaryVars(varsSrc, compressed));
+    ASSERT_FALSE(LanguageBinaryFileCompiled.LoadDictionaryVars(current, varsSrc, compressed));
     EXPECT_TRUE(dict->hasVarsLoaded);
     EXPECT_EQ(dict->namespaces.at("Main").idsInOrder, lang->dict->namespaces.at("Main").idsInOrder);
 
-    BinaryLoadResult back = LanguageBinaryFileCompiled.LoadDefault(gtrSrc, compressed);
+    BinaryLoadResult back = LanguageBinaryFileCompiled.LoadDefault(current, gtrSrc, compressed);
     ASSERT_FALSE(back.error) << back.error->message;
     EXPECT_EQ(back.lang->fallback, back.lang.get());
     EXPECT_EQ(back.lang->dict, dict);
@@ -87,7 +87,7 @@ TEST_F(LanguageFiles, CompiledFilesRoundTripPlainAndCompressed) {
     EXPECT_EQ(getSettingsAsString(*back.lang), getSettingsAsString(*lang));
 
     MemorySource again(gtrFile.bytes());
-    BinaryLoadResult other = LanguageBinaryFileCompiled.Load(again, compressed);
+    BinaryLoadResult other = LanguageBinaryFileCompiled.Load(current, again, compressed);
     ASSERT_TRUE(other.lang);
     EXPECT_EQ(other.lang->fallback, nullptr);
   }
@@ -109,24 +109,26 @@ TEST_F(LanguageFiles, CallOrderIsEnforced) {
       "The dictionary has not been loaded yet. You must first call "
       "LanguageTextFile.LoadDefault() or LanguageBinaryFile.LoadDictionary()";
   MemorySource untouched("GTR whatever");
-  for (const auto& error : {LanguageBinaryFileCompiled.Load(untouched, false).error,
-                            LanguageBinaryFileCompiled.LoadDefault(untouched, false).error,
-                            LanguageBinaryFileCompiled.LoadDictionaryVars(untouched, false)}) {
+  for (const auto& error :
+       {LanguageBinaryFileCompiled.Load(current, untouched, false).error,
+        LanguageBinaryFileCompiled.LoadDefault(current, untouched, false).error,
+        LanguageBinaryFileCompiled.LoadDictionaryVars(current, untouched, false)}) {
     ASSERT_TRUE(error);
     EXPECT_EQ(error->message, notLoaded);
     EXPECT_EQ(error->kind, ReadErrorKind::CallOrder);
   }
-  EXPECT_EQ(LanguageTextFileYAML.Load(untouched, false).error, notLoaded);
+  EXPECT_EQ(LanguageTextFileYAML.Load(current, untouched, false).error, notLoaded);
   EXPECT_EQ(untouched.remainingHint(), 12);  // nothing was read
 
-  EXPECT_EQ(LanguageTextFile{4}.LoadDefault(untouched, false).error,
-            "Invalid LanguageTextFile type given");
+  EXPECT_EQ(
+      LanguageTextFile{static_cast<TextFileFormat>(4)}.LoadDefault(current, untouched, false).error,
+      "Invalid LanguageTextFile type given");
   BrokenSource broken;
-  EXPECT_EQ(LanguageTextFileJSON.LoadDefault(broken, false).error,
+  EXPECT_EQ(LanguageTextFileJSON.LoadDefault(current, broken, false).error,
             "Error reading the file: I/O error");
-  EXPECT_FALSE(LanguageFile::HasCurrentDictionary());
+  EXPECT_EQ(current, nullptr);
 
-  auto wrongKind = LanguageBinaryFile{1}.LoadDictionary(untouched, false);
+  auto wrongKind = LanguageBinaryFile{1}.LoadDictionary(current, untouched, false);
   EXPECT_EQ(messageOf(wrongKind.error),
             "Only compiled dictionaries can be loaded through this function");
   EXPECT_FALSE(wrongKind.present);
@@ -135,22 +137,22 @@ TEST_F(LanguageFiles, CallOrderIsEnforced) {
   StringSink dictFile;
   ASSERT_FALSE(SaveGTRDict(*lang, dictFile, false));
   MemorySource first(dictFile.bytes());
-  ASSERT_FALSE(LanguageBinaryFileCompiled.LoadDictionary(first, false).error);
-  auto current = LanguageFile::CurrentDictionary();
+  ASSERT_FALSE(LanguageBinaryFileCompiled.LoadDictionary(current, first, false).error);
+  const CurrentDictionary loaded = current;
 
   MemorySource second(dictFile.bytes());
-  auto again = LanguageBinaryFileCompiled.LoadDictionary(second, false);
+  auto again = LanguageBinaryFileCompiled.LoadDictionary(current, second, false);
   EXPECT_EQ(messageOf(again.error), "Dictionary already loaded");
   EXPECT_EQ(again.error->kind, ReadErrorKind::CallOrder);
   EXPECT_TRUE(again.present);
-  EXPECT_TRUE(LanguageBinaryFile{1}.LoadDictionary(second, false).present);
-  EXPECT_EQ(LanguageTextFileYAML.LoadDefault(second, false).error,
+  EXPECT_TRUE(LanguageBinaryFile{1}.LoadDictionary(current, second, false).present);
+  EXPECT_EQ(LanguageTextFileYAML.LoadDefault(current, second, false).error,
             "The dictionary was already loaded. You can load this language through "
             "LanguageTextFile.Load()");
-  EXPECT_EQ(LanguageFile::CurrentDictionary(), current);
+  EXPECT_EQ(current, loaded);
 
-  LanguageFile::ClearCurrentDictionary();
-  EXPECT_FALSE(LanguageFile::HasCurrentDictionary());
+  current.reset();
+  EXPECT_EQ(current, nullptr);
 }
 
 TEST_F(LanguageFiles, FailedLoadsLeaveNoCurrentDictionary) {
@@ -159,16 +161,16 @@ TEST_F(LanguageFiles, FailedLoadsLeaveNoCurrentDictionary) {
   ASSERT_FALSE(SaveGTRDict(*lang, dictFile, false));
 
   MemorySource cut(std::string_view(dictFile.bytes()).substr(0, 30));
-  auto truncated = LanguageBinaryFileCompiled.LoadDictionary(cut, false);
+  auto truncated = LanguageBinaryFileCompiled.LoadDictionary(current, cut, false);
   EXPECT_EQ(messageOf(truncated.error), "@27 Read error [translation ID offsets] File ended early");
   EXPECT_EQ(truncated.error->kind, ReadErrorKind::Corrupt);
   EXPECT_FALSE(truncated.present);
-  EXPECT_FALSE(LanguageFile::HasCurrentDictionary());
+  EXPECT_EQ(current, nullptr);
 
   MemorySource notGzip(dictFile.bytes());
-  auto plainAsGzip = LanguageBinaryFileCompiled.LoadDictionary(notGzip, true);
+  auto plainAsGzip = LanguageBinaryFileCompiled.LoadDictionary(current, notGzip, true);
   EXPECT_EQ(messageOf(plainAsGzip.error), "gzip: invalid header");
-  EXPECT_FALSE(LanguageFile::HasCurrentDictionary());
+  EXPECT_EQ(current, nullptr);
 
   // A gzip stream claiming far more than any dictionary file can hold is refused before
   // it is decompressed.
@@ -178,14 +180,14 @@ TEST_F(LanguageFiles, FailedLoadsLeaveNoCurrentDictionary) {
   ASSERT_FALSE(zip.finish());
   bomb.bytes().replace(bomb.bytes().size() - 4, 4, "\x00\x00\x00\x40");  // 1 GiB
   MemorySource bombSrc(bomb.bytes());
-  auto refused = LanguageBinaryFileCompiled.LoadDictionary(bombSrc, true);
+  auto refused = LanguageBinaryFileCompiled.LoadDictionary(current, bombSrc, true);
   EXPECT_EQ(messageOf(refused.error), "gzip: decompressed size too large");
-  EXPECT_FALSE(LanguageFile::HasCurrentDictionary());
+  EXPECT_EQ(current, nullptr);
 }
 
 TEST_F(LanguageFiles, ReadErrorsCarryTheirKind) {
   BrokenSource broken;
-  auto failedRead = LanguageBinaryFileCompiled.LoadDictionary(broken, false);
+  auto failedRead = LanguageBinaryFileCompiled.LoadDictionary(current, broken, false);
   ASSERT_TRUE(failedRead.error);
   EXPECT_EQ(failedRead.error->message, "@0 I/O error");
   EXPECT_EQ(failedRead.error->kind, ReadErrorKind::Io);
@@ -195,19 +197,19 @@ TEST_F(LanguageFiles, ReadErrorsCarryTheirKind) {
   ASSERT_FALSE(SaveGTRDict(*lang, dictFile, false));
   ASSERT_FALSE(SaveGTR(*lang, gtrFile, false));
   MemorySource dictSrc(dictFile.bytes());
-  ASSERT_FALSE(LanguageBinaryFileCompiled.LoadDictionary(dictSrc, false).error);
+  ASSERT_FALSE(LanguageBinaryFileCompiled.LoadDictionary(current, dictSrc, false).error);
   std::optional<ReadError> noVariables =
-      LanguageBinaryFileCompiled.LoadDictionaryVars(broken, false);
+      LanguageBinaryFileCompiled.LoadDictionaryVars(current, broken, false);
   ASSERT_TRUE(noVariables);
   EXPECT_EQ(noVariables->message, "Could not read header");
   EXPECT_EQ(noVariables->kind, ReadErrorKind::Io);
-  EXPECT_EQ(LanguageBinaryFileCompiled.Load(broken, false).error->kind, ReadErrorKind::Io);
+  EXPECT_EQ(LanguageBinaryFileCompiled.Load(current, broken, false).error->kind, ReadErrorKind::Io);
 
   // A translation file of another dictionary: the one kind the driver compiles text for.
   std::string other = gtrFile.bytes();
   other[20] ^= 1;
   MemorySource otherSrc(other);
-  BinaryLoadResult mismatch = LanguageBinaryFileCompiled.Load(otherSrc, false);
+  BinaryLoadResult mismatch = LanguageBinaryFileCompiled.Load(current, otherSrc, false);
   ASSERT_TRUE(mismatch.error);
   EXPECT_EQ(mismatch.error->message, "@20 Dictionary does not match");
   EXPECT_EQ(mismatch.error->kind, ReadErrorKind::DictionaryMismatch);
@@ -216,7 +218,7 @@ TEST_F(LanguageFiles, ReadErrorsCarryTheirKind) {
   ASSERT_FALSE(zip.write(other).error);
   ASSERT_FALSE(zip.finish());
   MemorySource otherGzSrc(otherGz.bytes());
-  EXPECT_EQ(LanguageBinaryFileCompiled.Load(otherGzSrc, true).error->kind,
+  EXPECT_EQ(LanguageBinaryFileCompiled.Load(current, otherGzSrc, true).error->kind,
             ReadErrorKind::DictionaryMismatch);
 }
 
@@ -240,11 +242,11 @@ const char* const kEnglish =
 
 TEST_F(LanguageFiles, TextRouteBuildsTheDictionaryThenChecksOthersAgainstIt) {
   MemorySource english(kEnglish);
-  TextLoadResult def = LanguageTextFileYAML.LoadDefault(english, false);
+  TextLoadResult def = LanguageTextFileYAML.LoadDefault(current, english, false);
   ASSERT_FALSE(def.error) << *def.error;
   ASSERT_TRUE(def.lang);
   EXPECT_EQ(def.lang->fallback, def.lang.get());
-  EXPECT_EQ(LanguageFile::CurrentDictionary(), def.lang->dict);
+  EXPECT_EQ(current, def.lang->dict);
   EXPECT_TRUE(def.lang->dict->hasVarsLoaded);
   EXPECT_EQ(def.lang->dict->hash.size(), 20u);
 
@@ -252,7 +254,7 @@ TEST_F(LanguageFiles, TextRouteBuildsTheDictionaryThenChecksOthersAgainstIt) {
       "{\"Settings\": {\"LanguageIdentifier\": \"de\", \"LanguageName\": \"Deutsch\",\n"
       "  \"MissingPluralRule\": \"other\", \"FallbackLanguage\": \"en\"},\n"
       "  \"A\": {\"X\": \"ix\",\n  },\n}\n");
-  TextLoadResult de = LanguageTextFileJSONTrailingComma.Load(german, false);
+  TextLoadResult de = LanguageTextFileJSONTrailingComma.Load(current, german, false);
   ASSERT_FALSE(de.error) << *de.error;
   EXPECT_EQ(de.lang->fallback, nullptr);
   EXPECT_EQ(de.lang->dict, def.lang->dict);
@@ -261,34 +263,34 @@ TEST_F(LanguageFiles, TextRouteBuildsTheDictionaryThenChecksOthersAgainstIt) {
                                       "A.U: Translation is missing from namespace"}));
 
   MemorySource again(kEnglish);
-  EXPECT_EQ(LanguageTextFileYAML.LoadDefault(again, false).error,
+  EXPECT_EQ(LanguageTextFileYAML.LoadDefault(current, again, false).error,
             "The dictionary was already loaded. You can load this language through "
             "LanguageTextFile.Load()");
-  EXPECT_EQ(LanguageFile::CurrentDictionary(), def.lang->dict);
+  EXPECT_EQ(current, def.lang->dict);
 }
 
 TEST_F(LanguageFiles, TextRouteErrorsAreJoinedAndWarningsKept) {
   MemorySource broken("Settings: [unclosed\n");
-  TextLoadResult syntax = LanguageTextFileYAML.LoadDefault(broken, false);
+  TextLoadResult syntax = LanguageTextFileYAML.LoadDefault(current, broken, false);
   ASSERT_TRUE(syntax.error);
   EXPECT_EQ(syntax.error->rfind("Error reading the file: Error parsing YAML File: ", 0), 0u)
       << *syntax.error;
-  EXPECT_FALSE(LanguageFile::HasCurrentDictionary());
+  EXPECT_EQ(current, nullptr);
 
   MemorySource threeErrors(
       "Settings: {LanguageName: E, MissingPluralRule: m}\nbad-ns: {X: x}\nA: {low: x}\n");
-  TextLoadResult failed = LanguageTextFileYAML.LoadDefault(threeErrors, false);
+  TextLoadResult failed = LanguageTextFileYAML.LoadDefault(current, threeErrors, false);
   EXPECT_FALSE(failed.lang);
   EXPECT_EQ(failed.error,
             "Settings.LanguageIdentifier is missing\n"
             "Namespace \u201cbad-ns\u201d can only contain alphanumeric and underscore characters\n"
             "A.low: Must start with an upper case character (A-Z)");
-  EXPECT_FALSE(LanguageFile::HasCurrentDictionary());
+  EXPECT_EQ(current, nullptr);
 
   MemorySource english(kEnglish);
-  ASSERT_FALSE(LanguageTextFileYAML.LoadDefault(english, false).error);
+  ASSERT_FALSE(LanguageTextFileYAML.LoadDefault(current, english, false).error);
   MemorySource partial("Settings: {LanguageName: D}\nA: {X: x}\nExtra: {Q: q}\n");
-  TextLoadResult bad = LanguageTextFileYAML.Load(partial, false);
+  TextLoadResult bad = LanguageTextFileYAML.Load(current, partial, false);
   EXPECT_FALSE(bad.lang);
   EXPECT_EQ(bad.error,
             "Settings.LanguageIdentifier is missing\nSettings.MissingPluralRule is missing");
@@ -298,34 +300,34 @@ TEST_F(LanguageFiles, TextRouteErrorsAreJoinedAndWarningsKept) {
 
 TEST_F(LanguageFiles, TextLanguagesNeedTheVariablesOfACompiledDictionary) {
   MemorySource english(kEnglish);
-  TextLoadResult def = LanguageTextFileYAML.LoadDefault(english, false);
+  TextLoadResult def = LanguageTextFileYAML.LoadDefault(current, english, false);
   ASSERT_TRUE(def.lang);
   StringSink dictFile, varsFile, gtrFile;
   ASSERT_FALSE(SaveGTRDict(*def.lang, dictFile, true));
   ASSERT_FALSE(SaveGTRVarsDict(*def.lang, varsFile, true));
   ASSERT_FALSE(SaveGTR(*def.lang, gtrFile, true));
   const std::string hash = def.lang->dict->hash;
-  LanguageFile::ClearCurrentDictionary();
+  current.reset();
 
   MemorySource dictSrc(dictFile.bytes());
-  ASSERT_FALSE(LanguageBinaryFileCompiled.LoadDictionary(dictSrc, true).error);
-  EXPECT_EQ(LanguageFile::CurrentDictionary()->hash, hash);
+  ASSERT_FALSE(LanguageBinaryFileCompiled.LoadDictionary(current, dictSrc, true).error);
+  EXPECT_EQ(current->hash, hash);
   const std::string german =
       "Settings: {LanguageIdentifier: de, LanguageName: Deutsch, MissingPluralRule: other}\n"
       "A: {X: ix, U: u}\nB: {Z: zett}\n";
   MemorySource early(german);
-  EXPECT_EQ(LanguageTextFileYAML.Load(early, false).error,
+  EXPECT_EQ(LanguageTextFileYAML.Load(current, early, false).error,
             "Given dictionary must have been created through translation text file");
 
   MemorySource varsSrc(varsFile.bytes());
-  ASSERT_FALSE(LanguageBinaryFileCompiled.LoadDictionaryVars(varsSrc, true));
+  ASSERT_FALSE(LanguageBinaryFileCompiled.LoadDictionaryVars(current, varsSrc, true));
   MemorySource later(german);
-  TextLoadResult de = LanguageTextFileYAML.Load(later, false);
+  TextLoadResult de = LanguageTextFileYAML.Load(current, later, false);
   ASSERT_FALSE(de.error) << *de.error;
   EXPECT_EQ(de.lang->stringsData, "ixuzett");
 
   MemorySource gtrSrc(gtrFile.bytes());
-  BinaryLoadResult back = LanguageBinaryFileCompiled.LoadDefault(gtrSrc, true);
+  BinaryLoadResult back = LanguageBinaryFileCompiled.LoadDefault(current, gtrSrc, true);
   ASSERT_FALSE(back.error) << back.error->message;
   EXPECT_EQ(back.lang->stringsData, def.lang->stringsData);
   EXPECT_EQ(back.lang->rules, def.lang->rules);
