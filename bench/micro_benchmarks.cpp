@@ -77,7 +77,7 @@ void BM_ValueCompiler(benchmark::State& state) {
   }
   for (auto _ : state) {
     translationIDNameAndVars entry{"Bench", {}};
-    auto value = addTranslationIDFromTextFile(members, "Main", dict, entry, false, true);
+    auto value = addTranslationIDFromTextFile(members, "Main", dict, entry, CompileOptions{}, true);
     benchmark::DoNotOptimize(value.texts);
   }
   state.SetItemsProcessed(state.iterations());
@@ -94,7 +94,7 @@ CompiledFixture compiledFixture(bool compressed) {
   CurrentDictionary dictionary;
   const std::string text = syntheticTranslationFile(Format::YAML, 10, 1000);
   MemorySource source(text);  // a view: the text must outlive it
-  auto loaded = LanguageTextFileYAML.LoadDefault(dictionary, source, false);
+  auto loaded = LanguageTextFileYAML.LoadDefault(dictionary, source, CompileOptions{});
   CompiledFixture fixture{loaded.lang, {}};
   if (loaded.lang) {
     StringSink sink;
@@ -128,7 +128,7 @@ void BM_GoRendering(benchmark::State& state) {
   translationIDNameAndVars entry{"Bench", {}};
   auto value = addTranslationIDFromTextFile(
       {{"Name", "String"}, {"^", "lorem {{.Name|-08.2}} ipsum {{*Other}} dolor */ sit"}}, "Main",
-      dict, entry, false, true);
+      dict, entry, CompileOptions{}, true);
   const std::string text = value.texts.empty() ? std::string() : value.texts[0];
   for (auto _ : state) {
     auto rendered = getTranslationWithVarsAsString(entry, text, dict, "Main");

@@ -201,10 +201,10 @@ Error loadBody(Run& run, const ProcessSettings& settings, ProcessedFile& file, b
   file.Flags |= *format == TextFileFormat::Yaml ? Load_YAML : Load_JSON;
 
   const LanguageTextFile reader{*format};
-  auto loaded = taken.read
-                    ? reader.LoadParsed(run.dictionary, taken.parsed, settings.AllowBigStrings)
-                : isDefault ? reader.LoadDefault(run.dictionary, *source, settings.AllowBigStrings)
-                            : reader.Load(run.dictionary, *source, settings.AllowBigStrings);
+  const translate::CompileOptions options = settings.compileOptions();
+  auto loaded = taken.read  ? reader.LoadParsed(run.dictionary, taken.parsed, options)
+                : isDefault ? reader.LoadDefault(run.dictionary, *source, options)
+                            : reader.Load(run.dictionary, *source, options);
   source.reset();
   file.Lang = loaded.lang;
   file.Warnings = std::move(loaded.warnings);

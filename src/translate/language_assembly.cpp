@@ -108,7 +108,8 @@ std::string_view nonNull(std::string_view text) {
 
 // Compiles one translation ID's entry into its slot.
 void compileTranslation(const tpItem& entry, const languageDict& dict, namespace_& ns, size_t j,
-                        bool allowBigStrings, bool isDefaultLanguage, CompiledValue& slot) {
+                        const CompileOptions& options, bool isDefaultLanguage,
+                        CompiledValue& slot) {
   translationIDNameAndVars& id = ns.idsInOrder[j];
   const auto prefix = [&] { return escapeControls(ns.name) + "." + escapeControls(id.name); };
   Messages memberErrors;
@@ -134,7 +135,7 @@ void compileTranslation(const tpItem& entry, const languageDict& dict, namespace
   }
 
   CompiledValue value =
-      addTranslationIDFromTextFile(members, ns.name, dict, id, allowBigStrings, isDefaultLanguage);
+      addTranslationIDFromTextFile(members, ns.name, dict, id, options, isDefaultLanguage);
   for (std::string& e : value.errors) e = prefix() + ": " + e;
   for (std::string& w : value.warnings) w = prefix() + ": " + w;
   value.errors.insert(value.errors.begin(), std::make_move_iterator(memberErrors.begin()),
@@ -144,7 +145,7 @@ void compileTranslation(const tpItem& entry, const languageDict& dict, namespace
 }
 
 // Matches one namespace's entries against its IDs and compiles the matched ones.
-void compileNamespace(NamespaceWork& work, const languageDict& dict, bool allowBigStrings,
+void compileNamespace(NamespaceWork& work, const languageDict& dict, const CompileOptions& options,
                       bool isDefaultLanguage) {
   namespace_& ns = *work.ns;
   struct Task {
@@ -182,7 +183,7 @@ void compileNamespace(NamespaceWork& work, const languageDict& dict, bool allowB
   }
 
   tbb::parallel_for(size_t{0}, tasks.size(), [&](size_t k) {
-    compileTranslation(tasks[k].entry, dict, ns, tasks[k].slot, allowBigStrings, isDefaultLanguage,
+    compileTranslation(tasks[k].entry, dict, ns, tasks[k].slot, options, isDefaultLanguage,
                        work.slots[tasks[k].slot]);
   });
 
@@ -210,7 +211,7 @@ Error checkDictionaryShape(const languageDict& dict) {
 
 std::pair<std::vector<std::string>, std::vector<std::string>> fromTextFile(
     Language& lang, const tpItem& top, std::shared_ptr<languageDict> dictionary,
-    bool allowBigStrings) {
+    const CompileOptions& options) {
   Messages errors;
   Messages warnings;
 
@@ -286,7 +287,7 @@ std::pair<std::vector<std::string>, std::vector<std::string>> fromTextFile(
   }
 
   tbb::parallel_for(size_t{0}, work.size(), [&](size_t k) {
-    if (work[k].file) compileNamespace(work[k], d, allowBigStrings, isDefaultLanguage);
+    if (work[k].file) compileNamespace(work[k], d, options, isDefaultLanguage);
   });
 
   // Messages in dictionary order; totals for the arrays.

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "translate/compile_options.h"
 #include "translate/language.h"
 
 namespace zavrin::translate {
@@ -19,6 +20,6 @@ class tpItem;
 // errors and the warnings; `lang` is usable only when there are no errors.
 std::pair<std::vector<std::string>, std::vector<std::string>> fromTextFile(
     Language& lang, const tpItem& top, std::shared_ptr<languageDict> dictionary,
-    bool allowBigStrings);
+    const CompileOptions& options);
 
 }  // namespace zavrin::translate

@@ -35,7 +35,7 @@ std::unique_ptr<Assembled> assemble(Result<std::unique_ptr<TextDocument>> parsed
   a->document = std::move(parsed.value);
   if (!a->document) return a;
   std::tie(a->errors, a->warnings) =
-      fromTextFile(a->lang, a->document->top(), std::move(dict), bigStrings);
+      fromTextFile(a->lang, a->document->top(), std::move(dict), CompileOptions{bigStrings});
   return a;
 }
 

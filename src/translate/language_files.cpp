@@ -95,12 +95,12 @@ Error saveThrough(ByteSink& sink, bool compressed, Write&& write) {
 // The common end of every text load: the language built from the parsed document, its
 // errors joined with line feeds into one.
 TextLoadResult assembleLanguage(const TextDocument& document,
-                                std::shared_ptr<languageDict> dictionary, bool allowBigStrings) {
+                                std::shared_ptr<languageDict> dictionary,
+                                const CompileOptions& options) {
   TextLoadResult result;
   initTextProcessing();
   auto lang = std::make_shared<Language>();
-  auto [errors, warnings] =
-      fromTextFile(*lang, document.top(), std::move(dictionary), allowBigStrings);
+  auto [errors, warnings] = fromTextFile(*lang, document.top(), std::move(dictionary), options);
   result.warnings = std::move(warnings);
   if (!errors.empty()) {
     std::string joined;
@@ -119,10 +119,10 @@ TextLoadResult assembleLanguage(const TextDocument& document,
 
 TextLoadResult LanguageTextFile::loadReal(ByteSource& source,
                                           std::shared_ptr<languageDict> dictionary,
-                                          bool allowBigStrings) const {
+                                          const CompileOptions& options) const {
   Result<std::unique_ptr<TextDocument>> doc = Parse(source);  // also refuses a bad format
   if (!doc.ok()) return {nullptr, {}, doc.error};
-  return assembleLanguage(*doc.value, std::move(dictionary), allowBigStrings);
+  return assembleLanguage(*doc.value, std::move(dictionary), options);
 }
 
 Result<std::unique_ptr<TextDocument>> LanguageTextFile::Parse(ByteSource& source) const {
@@ -139,30 +139,30 @@ Result<std::unique_ptr<TextDocument>> LanguageTextFile::Parse(ByteSource& source
 
 TextLoadResult LanguageTextFile::LoadParsed(const CurrentDictionary& current,
                                             const Result<std::unique_ptr<TextDocument>>& parsed,
-                                            bool allowBigStrings) const {
+                                            const CompileOptions& options) const {
   if (!current) return {nullptr, {}, kNotLoaded};
-  if (parsed.ok()) return LoadParsed(current, *parsed.value, allowBigStrings);
+  if (parsed.ok()) return LoadParsed(current, *parsed.value, options);
   if (!isKnown(format)) return {nullptr, {}, kInvalidFormat};
   return {nullptr, {}, parsed.error};
 }
 
 TextLoadResult LanguageTextFile::LoadParsed(const CurrentDictionary& current,
                                             const TextDocument& document,
-                                            bool allowBigStrings) const {
+                                            const CompileOptions& options) const {
   if (!current) return {nullptr, {}, kNotLoaded};
   if (!isKnown(format)) return {nullptr, {}, kInvalidFormat};
-  return assembleLanguage(document, current, allowBigStrings);
+  return assembleLanguage(document, current, options);
 }
 
 TextLoadResult LanguageTextFile::LoadDefault(CurrentDictionary& current, ByteSource& source,
-                                             bool allowBigStrings) const {
+                                             const CompileOptions& options) const {
   if (current) {
     return {nullptr,
             {},
             "The dictionary was already loaded. You can load this language through "
             "LanguageTextFile.Load()"};
   }
-  TextLoadResult result = loadReal(source, nullptr, allowBigStrings);
+  TextLoadResult result = loadReal(source, nullptr, options);
   if (result.error) return result;
   if (result.lang->dict == nullptr) {
     return {nullptr, std::move(result.warnings), "The default language built no dictionary"};
@@ -173,9 +173,9 @@ TextLoadResult LanguageTextFile::LoadDefault(CurrentDictionary& current, ByteSou
 }
 
 TextLoadResult LanguageTextFile::Load(const CurrentDictionary& current, ByteSource& source,
-                                      bool allowBigStrings) const {
+                                      const CompileOptions& options) const {
   if (!current) return {nullptr, {}, kNotLoaded};
-  return loadReal(source, current, allowBigStrings);
+  return loadReal(source, current, options);
 }
 
 LanguageBinaryFile::DictionaryLoad LanguageBinaryFile::LoadDictionary(CurrentDictionary& current,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "translate/byte_stream.h"
+#include "translate/compile_options.h"
 #include "translate/language.h"
 
 namespace zavrin::translate {
@@ -45,23 +46,23 @@ struct LanguageTextFile {
   // Builds the dictionary from the default language's file and makes it `current`, which
   // must be empty.
   TextLoadResult LoadDefault(CurrentDictionary& current, ByteSource& source,
-                             bool allowBigStrings) const;
+                             const CompileOptions& options) const;
   TextLoadResult Load(const CurrentDictionary& current, ByteSource& source,
-                      bool allowBigStrings) const;
+                      const CompileOptions& options) const;
   // Load of a file that the caller already read and parsed with this format's reader
   // (fromYamlFile, or fromJsonFile with trailing commas for JsonTrailingCommas), so that
   // parsing can run before a dictionary is current: the same checks, results and messages
   // as Load.
   TextLoadResult LoadParsed(const CurrentDictionary& current, const TextDocument& document,
-                            bool allowBigStrings) const;
+                            const CompileOptions& options) const;
   // Reads and parses a file the way Load does, failures worded as Load words them; its
   // result, failed or not, goes to the LoadParsed below, so a file is read only once.
   Result<std::unique_ptr<TextDocument>> Parse(ByteSource& source) const;
   TextLoadResult LoadParsed(const CurrentDictionary& current,
                             const Result<std::unique_ptr<TextDocument>>& parsed,
-                            bool allowBigStrings) const;
+                            const CompileOptions& options) const;
   TextLoadResult loadReal(ByteSource& source, std::shared_ptr<languageDict> dictionary,
-                          bool allowBigStrings) const;
+                          const CompileOptions& options) const;
 };
 inline constexpr LanguageTextFile LanguageTextFileYAML{TextFileFormat::Yaml};
 inline constexpr LanguageTextFile LanguageTextFileJSON{TextFileFormat::Json};

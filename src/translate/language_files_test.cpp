@@ -117,14 +117,15 @@ TEST_F(LanguageFiles, CallOrderIsEnforced) {
     EXPECT_EQ(error->message, notLoaded);
     EXPECT_EQ(error->kind, ReadErrorKind::CallOrder);
   }
-  EXPECT_EQ(LanguageTextFileYAML.Load(current, untouched, false).error, notLoaded);
+  EXPECT_EQ(LanguageTextFileYAML.Load(current, untouched, CompileOptions{}).error, notLoaded);
   EXPECT_EQ(untouched.remainingHint(), 12);  // nothing was read
 
-  EXPECT_EQ(
-      LanguageTextFile{static_cast<TextFileFormat>(4)}.LoadDefault(current, untouched, false).error,
-      "Invalid LanguageTextFile type given");
+  EXPECT_EQ(LanguageTextFile{static_cast<TextFileFormat>(4)}
+                .LoadDefault(current, untouched, CompileOptions{})
+                .error,
+            "Invalid LanguageTextFile type given");
   BrokenSource broken;
-  EXPECT_EQ(LanguageTextFileJSON.LoadDefault(current, broken, false).error,
+  EXPECT_EQ(LanguageTextFileJSON.LoadDefault(current, broken, CompileOptions{}).error,
             "Error reading the file: I/O error");
   EXPECT_EQ(current, nullptr);
 
@@ -146,7 +147,7 @@ TEST_F(LanguageFiles, CallOrderIsEnforced) {
   EXPECT_EQ(again.error->kind, ReadErrorKind::CallOrder);
   EXPECT_TRUE(again.present);
   EXPECT_TRUE(LanguageBinaryFile{1}.LoadDictionary(current, second, false).present);
-  EXPECT_EQ(LanguageTextFileYAML.LoadDefault(current, second, false).error,
+  EXPECT_EQ(LanguageTextFileYAML.LoadDefault(current, second, CompileOptions{}).error,
             "The dictionary was already loaded. You can load this language through "
             "LanguageTextFile.Load()");
   EXPECT_EQ(current, loaded);
@@ -242,7 +243,7 @@ const char* const kEnglish =
 
 TEST_F(LanguageFiles, TextRouteBuildsTheDictionaryThenChecksOthersAgainstIt) {
   MemorySource english(kEnglish);
-  TextLoadResult def = LanguageTextFileYAML.LoadDefault(current, english, false);
+  TextLoadResult def = LanguageTextFileYAML.LoadDefault(current, english, CompileOptions{});
   ASSERT_FALSE(def.error) << *def.error;
   ASSERT_TRUE(def.lang);
   EXPECT_EQ(def.lang->fallback, def.lang.get());
@@ -254,7 +255,7 @@ TEST_F(LanguageFiles, TextRouteBuildsTheDictionaryThenChecksOthersAgainstIt) {
       "{\"Settings\": {\"LanguageIdentifier\": \"de\", \"LanguageName\": \"Deutsch\",\n"
       "  \"MissingPluralRule\": \"other\", \"FallbackLanguage\": \"en\"},\n"
       "  \"A\": {\"X\": \"ix\",\n  },\n}\n");
-  TextLoadResult de = LanguageTextFileJSONTrailingComma.Load(current, german, false);
+  TextLoadResult de = LanguageTextFileJSONTrailingComma.Load(current, german, CompileOptions{});
   ASSERT_FALSE(de.error) << *de.error;
   EXPECT_EQ(de.lang->fallback, nullptr);
   EXPECT_EQ(de.lang->dict, def.lang->dict);
@@ -263,7 +264,7 @@ TEST_F(LanguageFiles, TextRouteBuildsTheDictionaryThenChecksOthersAgainstIt) {
                                       "A.U: Translation is missing from namespace"}));
 
   MemorySource again(kEnglish);
-  EXPECT_EQ(LanguageTextFileYAML.LoadDefault(current, again, false).error,
+  EXPECT_EQ(LanguageTextFileYAML.LoadDefault(current, again, CompileOptions{}).error,
             "The dictionary was already loaded. You can load this language through "
             "LanguageTextFile.Load()");
   EXPECT_EQ(current, def.lang->dict);
@@ -271,7 +272,7 @@ TEST_F(LanguageFiles, TextRouteBuildsTheDictionaryThenChecksOthersAgainstIt) {
 
 TEST_F(LanguageFiles, TextRouteErrorsAreJoinedAndWarningsKept) {
   MemorySource broken("Settings: [unclosed\n");
-  TextLoadResult syntax = LanguageTextFileYAML.LoadDefault(current, broken, false);
+  TextLoadResult syntax = LanguageTextFileYAML.LoadDefault(current, broken, CompileOptions{});
   ASSERT_TRUE(syntax.error);
   EXPECT_EQ(syntax.error->rfind("Error reading the file: Error parsing YAML File: ", 0), 0u)
       << *syntax.error;
@@ -279,7 +280,7 @@ TEST_F(LanguageFiles, TextRouteErrorsAreJoinedAndWarningsKept) {
 
   MemorySource threeErrors(
       "Settings: {LanguageName: E, MissingPluralRule: m}\nbad-ns: {X: x}\nA: {low: x}\n");
-  TextLoadResult failed = LanguageTextFileYAML.LoadDefault(current, threeErrors, false);
+  TextLoadResult failed = LanguageTextFileYAML.LoadDefault(current, threeErrors, CompileOptions{});
   EXPECT_FALSE(failed.lang);
   EXPECT_EQ(failed.error,
             "Settings.LanguageIdentifier is missing\n"
@@ -288,9 +289,9 @@ TEST_F(LanguageFiles, TextRouteErrorsAreJoinedAndWarningsKept) {
   EXPECT_EQ(current, nullptr);
 
   MemorySource english(kEnglish);
-  ASSERT_FALSE(LanguageTextFileYAML.LoadDefault(current, english, false).error);
+  ASSERT_FALSE(LanguageTextFileYAML.LoadDefault(current, english, CompileOptions{}).error);
   MemorySource partial("Settings: {LanguageName: D}\nA: {X: x}\nExtra: {Q: q}\n");
-  TextLoadResult bad = LanguageTextFileYAML.Load(current, partial, false);
+  TextLoadResult bad = LanguageTextFileYAML.Load(current, partial, CompileOptions{});
   EXPECT_FALSE(bad.lang);
   EXPECT_EQ(bad.error,
             "Settings.LanguageIdentifier is missing\nSettings.MissingPluralRule is missing");
@@ -300,7 +301,7 @@ TEST_F(LanguageFiles, TextRouteErrorsAreJoinedAndWarningsKept) {
 
 TEST_F(LanguageFiles, TextLanguagesNeedTheVariablesOfACompiledDictionary) {
   MemorySource english(kEnglish);
-  TextLoadResult def = LanguageTextFileYAML.LoadDefault(current, english, false);
+  TextLoadResult def = LanguageTextFileYAML.LoadDefault(current, english, CompileOptions{});
   ASSERT_TRUE(def.lang);
   StringSink dictFile, varsFile, gtrFile;
   ASSERT_FALSE(SaveGTRDict(*def.lang, dictFile, true));
@@ -316,13 +317,13 @@ TEST_F(LanguageFiles, TextLanguagesNeedTheVariablesOfACompiledDictionary) {
       "Settings: {LanguageIdentifier: de, LanguageName: Deutsch, MissingPluralRule: other}\n"
       "A: {X: ix, U: u}\nB: {Z: zett}\n";
   MemorySource early(german);
-  EXPECT_EQ(LanguageTextFileYAML.Load(current, early, false).error,
+  EXPECT_EQ(LanguageTextFileYAML.Load(current, early, CompileOptions{}).error,
             "Given dictionary must have been created through translation text file");
 
   MemorySource varsSrc(varsFile.bytes());
   ASSERT_FALSE(LanguageBinaryFileCompiled.LoadDictionaryVars(current, varsSrc, true));
   MemorySource later(german);
-  TextLoadResult de = LanguageTextFileYAML.Load(current, later, false);
+  TextLoadResult de = LanguageTextFileYAML.Load(current, later, CompileOptions{});
   ASSERT_FALSE(de.error) << *de.error;
   EXPECT_EQ(de.lang->stringsData, "ixuzett");
 

@@ -150,8 +150,8 @@ class ValueReader {
 
 CompiledValue addTranslationIDFromTextFile(const std::vector<ValueMember>& members,
                                            std::string_view namespaceName, const languageDict& dict,
-                                           translationIDNameAndVars& entry, bool allowBigStrings,
-                                           bool isDefaultLanguage) {
+                                           translationIDNameAndVars& entry,
+                                           const CompileOptions& options, bool isDefaultLanguage) {
   thread_local ValueScratch scratch;
   CompiledValue out;
   // Every member is read before any text is compiled: a variable may be declared after the
@@ -159,7 +159,8 @@ CompiledValue addTranslationIDFromTextFile(const std::vector<ValueMember>& membe
   ValueReader(out, entry, isDefaultLanguage, scratch).read(members);
 
   RuleTextContext context{scratch.declarations, namespaceName, dict,
-                          allowBigStrings ? kMaxBigTextBytes : kMaxTextBytes, scratch.embeddedSeen};
+                          options.allowBigStrings ? kMaxBigTextBytes : kMaxTextBytes,
+                          scratch.embeddedSeen};
   out.texts.reserve(scratch.rules.size());
   out.rules.reserve(scratch.rules.size());
   int ruleNumber = 0;

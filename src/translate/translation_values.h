@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "translate/compile_options.h"
 #include "translate/language.h"
 
 namespace zavrin::translate {
@@ -55,7 +56,7 @@ using ValueMember = std::pair<std::string_view, std::string_view>;  // (key, tex
 // namespaces and IDs are only read.
 CompiledValue addTranslationIDFromTextFile(const std::vector<ValueMember>& members,
                                            std::string_view namespaceName, const languageDict& dict,
-                                           translationIDNameAndVars& entry, bool allowBigStrings,
-                                           bool isDefaultLanguage);
+                                           translationIDNameAndVars& entry,
+                                           const CompileOptions& options, bool isDefaultLanguage);
 
 }  // namespace zavrin::translate

@@ -84,8 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const auto fixed = zavrin::fuzz::smallDictionary();
   const bool other = data[0] & 8;
   Language lang;
-  auto [errors, warnings] =
-      fromTextFile(lang, doc.value->top(), other ? fixed : nullptr, data[0] & 2);
+  auto [errors, warnings] = fromTextFile(lang, doc.value->top(), other ? fixed : nullptr,
+                                         CompileOptions{(data[0] & 2) != 0});
   if (!errors.empty()) return 0;
   if (other) {
     otherLanguageRoundTrip(lang);

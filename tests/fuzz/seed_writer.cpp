@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     Language lang;
-    auto [errors, warnings] = fromTextFile(lang, doc.value->top(), dict, false);
+    auto [errors, warnings] = fromTextFile(lang, doc.value->top(), dict, CompileOptions{});
     for (const auto& e : errors) std::fprintf(stderr, "%s: %s\n", name, e.c_str());
     if (!errors.empty()) return 1;
     ok &= saveCompiled(readers, std::string("translation_") + name, 2, lang, &SaveGTR);
