@@ -80,7 +80,7 @@ void BM_ValueCompiler(benchmark::State& state) {
   }
   for (auto _ : state) {
     translationIDNameAndVars entry{"Bench", {}};
-    auto value = addTranslationIDFromTextFile(members, "Main", dict, entry, false, true);
+    auto value = addTranslationIDFromTextFile(members, "Main", dict, entry, CompileOptions{}, true);
     benchmark::DoNotOptimize(value.texts);
   }
   state.SetItemsProcessed(state.iterations());
@@ -94,14 +94,14 @@ struct CompiledFixture {
 };
 
 CompiledFixture compiledFixture(bool compressed) {
-  LanguageFile::ClearCurrentDictionary();
+  CurrentDictionary dictionary;
   const std::string text = syntheticTranslationFile(Format::YAML, 10, 1000);
   MemorySource source(text);  // a view: the text must outlive it
-  auto loaded = LanguageTextFileYAML.LoadDefault(source, false);
+  auto loaded = LanguageTextFileYAML.LoadDefault(dictionary, source, CompileOptions{});
   CompiledFixture fixture{loaded.lang, {}};
   if (loaded.lang) {
     StringSink sink;
-    (void)loaded.lang->SaveGTR(sink, compressed);
+    (void)SaveGTR(*loaded.lang, sink, compressed);
     fixture.bytes = std::move(sink.bytes());
   }
   return fixture;
@@ -118,7 +118,7 @@ void BM_CompiledReader(benchmark::State& state) {
   }
   for (auto _ : state) {
     MemorySource source(fixture.bytes);
-    auto loaded = LanguageBinaryFileCompiled.Load(source, compressed);
+    auto loaded = LanguageBinaryFileCompiled.Load(fixture.lang->dict, source, compressed);
     benchmark::DoNotOptimize(loaded.lang);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fixture.bytes.size()));
@@ -131,7 +131,7 @@ void BM_GoRendering(benchmark::State& state) {
   translationIDNameAndVars entry{"Bench", {}};
   auto value = addTranslationIDFromTextFile(
       {{"Name", "String"}, {"^", "lorem {{.Name|-08.2}} ipsum {{*Other}} dolor */ sit"}}, "Main",
-      dict, entry, false, true);
+      dict, entry, CompileOptions{}, true);
   const std::string text = value.texts.empty() ? std::string() : value.texts[0];
   for (auto _ : state) {
     auto rendered = getTranslationWithVarsAsString(entry, text, dict, "Main");

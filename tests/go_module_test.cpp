@@ -32,12 +32,11 @@ TEST(GeneratedGoModule, BuildsAndItsConstantsMatchTheDictionary) {
   RunResult go = runGo({"run", "."}, module, dir.path());
   ASSERT_EQ(go.status, 0) << go.out << go.err;
 
-  translate::LanguageFile::ClearCurrentDictionary();
+  translate::CurrentDictionary dict;
   auto source = translate::FileSource::open((project / "compiled/dictionary.gtr.gz").string());
   ASSERT_TRUE(source.ok()) << *source.error;
-  auto loaded = translate::LanguageBinaryFileCompiled.LoadDictionary(*source.value, true);
-  ASSERT_FALSE(loaded.error) << *loaded.error;
-  auto dict = translate::LanguageFile::CurrentDictionary();
+  auto loaded = translate::LanguageBinaryFileCompiled.LoadDictionary(dict, *source.value, true);
+  ASSERT_FALSE(loaded.error) << loaded.error->message;
   std::istringstream lines(go.out);
   std::string name;
   unsigned value = 0;
@@ -49,7 +48,6 @@ TEST(GeneratedGoModule, BuildsAndItsConstantsMatchTheDictionary) {
     ++checked;
   }
   EXPECT_GT(checked, 0) << go.out;
-  translate::LanguageFile::ClearCurrentDictionary();
 }
 
 }  // namespace

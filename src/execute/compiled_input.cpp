@@ -10,7 +10,6 @@ namespace zavrin::execute {
 
 using translate::FileSource;
 using translate::LanguageBinaryFileCompiled;
-using translate::LanguageFile;
 using translate::statPath;
 
 namespace {
@@ -58,75 +57,69 @@ std::string fileError(errAction action, errFileType type, std::string_view name,
   return text;
 }
 
-bool isDictionaryMismatch(std::string_view error) {
-  static constexpr std::string_view kTail = " Dictionary does not match";
-  if (error.size() < 2 + kTail.size() || error[0] != '@') return false;
-  if (error.substr(error.size() - kTail.size()) != kTail) return false;
-  std::string_view digits = error.substr(1, error.size() - 1 - kTail.size());
-  for (char c : digits) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
+bool recompileFromText(const translate::ReadError& error) {
+  return error.kind == translate::ReadErrorKind::DictionaryMismatch;
 }
 
-CompiledLoad loadCompiledDictionary(const ProcessSettings& settings) {
+CompiledLoad loadCompiledDictionary(Run& run, const ProcessSettings& settings) {
   const std::string extension = settings.compiledExtension();
   const std::string dictionaryName = "dictionary" + extension;
   auto dictionarySource = openCompiledInput(settings.CompiledOutputPath + dictionaryName);
   if (!dictionarySource) return {};
-  auto dictionary =
-      LanguageBinaryFileCompiled.LoadDictionary(*dictionarySource, settings.CompressCompiled);
+  auto dictionary = LanguageBinaryFileCompiled.LoadDictionary(run.dictionary, *dictionarySource,
+                                                              settings.CompressCompiled);
   if (!dictionary.present) {
     return {false, fileError(errAction::Load, errFileType::CompiledDictionaryFile, dictionaryName,
-                             dictionary.error)};
+                             translate::messageOf(dictionary.error))};
   }
 
   // From here on a failure must not leave a dictionary without its variables current.
   const std::string variablesName = "variables" + extension;
   auto variablesSource = openCompiledInput(settings.CompiledOutputPath + variablesName);
   if (!variablesSource) {
-    LanguageFile::ClearCurrentDictionary();
+    run.dictionary.reset();
     return {};
   }
-  if (auto error = LanguageBinaryFileCompiled.LoadDictionaryVars(*variablesSource,
+  if (auto error = LanguageBinaryFileCompiled.LoadDictionaryVars(run.dictionary, *variablesSource,
                                                                  settings.CompressCompiled)) {
-    LanguageFile::ClearCurrentDictionary();
+    run.dictionary.reset();
     return {false, fileError(errAction::Load, errFileType::CompiledVariableDictionaryFile,
-                             variablesName, error)};
+                             variablesName, translate::messageOf(error))};
   }
   return {true, std::nullopt};
 }
 
-CompiledLoad loadCompiledTranslation(const ProcessSettings& settings, ProcessedFile& file,
+CompiledLoad loadCompiledTranslation(Run& run, const ProcessSettings& settings, ProcessedFile& file,
                                      const std::string& name) {
   auto opened = FileSource::open(settings.CompiledOutputPath + name);
   if (!opened.ok()) return {};
   const bool isDefault = file.LangIdentifier == settings.DefaultLanguage;
 
-  if (!LanguageFile::HasCurrentDictionary()) {
-    auto dictionary = loadCompiledDictionary(settings);
+  if (!run.dictionary) {
+    auto dictionary = loadCompiledDictionary(run, settings);
     if (!dictionary.loaded) return {false, dictionary.error};
   }
 
   file.Flags &= ~Load_NotAttempted;
   file.Flags |= Load_Compiled;
+  const bool compressed = settings.CompressCompiled;
   auto result =
-      isDefault ? LanguageBinaryFileCompiled.LoadDefault(*opened.value, settings.CompressCompiled)
-                : LanguageBinaryFileCompiled.Load(*opened.value, settings.CompressCompiled);
+      isDefault ? LanguageBinaryFileCompiled.LoadDefault(run.dictionary, *opened.value, compressed)
+                : LanguageBinaryFileCompiled.Load(run.dictionary, *opened.value, compressed);
   file.Lang = result.lang;
 
-  if (result.error && isDictionaryMismatch(*result.error)) {
+  if (result.error && recompileFromText(*result.error)) {
     // Made against another dictionary: the text file is compiled again. For the default
     // language that text defines the dictionary, so the compiled one must go.
     file.Flags &= ~Load_Compiled;
     file.Flags |= Load_NotAttempted;
-    if (isDefault) LanguageFile::ClearCurrentDictionary();
+    if (isDefault) run.dictionary.reset();
     return {};
   }
   if (result.error) {
     file.Flags |= Error_DuringProcessing;
-    return {false,
-            fileError(errAction::Load, errFileType::CompiledTranslationFile, name, result.error)};
+    return {false, fileError(errAction::Load, errFileType::CompiledTranslationFile, name,
+                             translate::messageOf(result.error))};
   }
   if (file.Lang->LanguageIdentifier() != file.LangIdentifier) {
     file.Flags |= Error_DuringProcessing;

@@ -53,7 +53,7 @@ translate::Result<std::vector<std::string>> listDirectory(const std::string& pat
 
 }  // namespace
 
-DriverResult Directory(ProcessSettings& settings) {
+DriverResult Directory(Run& run, ProcessSettings& settings) {
   if (auto error = settings.checkSettings()) return {{}, error};
 
   auto names = listDirectory(settings.InputPath);
@@ -119,7 +119,7 @@ DriverResult Directory(ProcessSettings& settings) {
   };
   const auto load = [&](size_t k) {
     bool pending = false;
-    others[k]->Err = loadLanguageWith(settings, *others[k], &ahead[k], pending);
+    others[k]->Err = loadLanguageWith(run, settings, *others[k], &ahead[k], pending);
     {
       std::lock_guard lock(gateMutex);
       bytesAhead -= sizes[k];
@@ -162,7 +162,7 @@ DriverResult Directory(ProcessSettings& settings) {
     for (size_t k : waiting) group.run([&step, k] { step(k); });
   };
   bool defaultPending = false;
-  defaultRecord->Err = loadLanguageWith(settings, *defaultRecord, nullptr, defaultPending);
+  defaultRecord->Err = loadLanguageWith(run, settings, *defaultRecord, nullptr, defaultPending);
   if (!defaultRecord->Err) {
     release(dictionaryReady, parkedLoads, load);
     if (defaultPending) defaultRecord->Err = writeLanguageOutputs(settings, *defaultRecord, locks);

@@ -13,7 +13,7 @@ class DirectoryTest : public DriverTest {
   }
   DriverResult run() {
     newRun();
-    return Directory(settings_);
+    return Directory(run_, settings_);
   }
   std::vector<std::string> identifiers(const ProcessedFileList& list) {
     std::vector<std::string> names;
@@ -188,9 +188,9 @@ TEST_F(DirectoryTest, ParsingAheadGivesWhatProcessingOneByOneGives) {
     newRun();
     ProcessedFile defaultFile =
         record("en-US", "en-US.yaml", Load_NotAttempted | Language_IsDefault);
-    ASSERT_EQ(processFile(settings_, defaultFile, false), std::nullopt);
+    ASSERT_EQ(processFile(run_, settings_, defaultFile, false), std::nullopt);
     ProcessedFile alone = record(identifier, fromDirectory->InputFileName);
-    alone.Err = processFile(settings_, alone, false);
+    alone.Err = processFile(run_, settings_, alone, false);
     EXPECT_EQ(fromDirectory->Err, alone.Err) << identifier;
     EXPECT_EQ(fromDirectory->Flags, alone.Flags) << identifier;
     EXPECT_EQ(fromDirectory->Warnings, alone.Warnings) << identifier;

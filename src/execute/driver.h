@@ -1,11 +1,13 @@
 // The processing driver: one language file (processFile), directory mode, file mode and
-// its variants, and the fallback linking. Every operation starts with checkSettings().
+// its variants, and the fallback linking. Every operation starts with checkSettings() and
+// works in the given run (run.h), whose current dictionary it sets or uses.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "execute/processed_file.h"
+#include "execute/run.h"
 #include "execute/settings.h"
 
 namespace zavrin::execute {
@@ -21,17 +23,20 @@ struct ChainResult {
   Error error;
 };
 
-// Directory mode: every language file of InputPath, the default language first.
-DriverResult Directory(ProcessSettings& settings);
+// Directory mode: every language file of InputPath, the default language first. The run
+// must not have a dictionary yet.
+DriverResult Directory(Run& run, ProcessSettings& settings);
 // File mode with the whole fallback chain of `identifier`, linked.
-DriverResult File(ProcessSettings& settings, const std::string& identifier);
+DriverResult File(Run& run, ProcessSettings& settings, const std::string& identifier);
 // File mode: the language and the default language, no fallbacks linked.
-Error FileNoReturn(ProcessSettings& settings, const std::string& identifier);
-// Single-file mode: the default language only from its compiled dictionary.
-Error FileCompileOnly(ProcessSettings& settings, const std::string& identifier);
-ChainResult processLangAndDefault(ProcessSettings& settings, const std::string& identifier,
-                                  bool followFallbacks, bool singleFile);
+Error FileNoReturn(Run& run, ProcessSettings& settings, const std::string& identifier);
+// Single-file mode: the default language only from its compiled dictionary, unless the run
+// has a dictionary already.
+Error FileCompileOnly(Run& run, ProcessSettings& settings, const std::string& identifier);
+ChainResult processLangAndDefault(Run& run, ProcessSettings& settings,
+                                  const std::string& identifier, bool followFallbacks,
+                                  bool singleFile);
 // One language; the caller stores the result in file.Err.
-Error processFile(const ProcessSettings& settings, ProcessedFile& file, bool singleFile);
+Error processFile(Run& run, const ProcessSettings& settings, ProcessedFile& file, bool singleFile);
 
 }  // namespace zavrin::execute

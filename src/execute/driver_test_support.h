@@ -1,6 +1,6 @@
 // Test support for the driver: a temporary project (translations/, compiled/, const/) with
 // settings pointing at it, small translation files, and file helpers. Each test starts
-// without a current dictionary.
+// with a fresh run (no current dictionary), which the driver calls get as run_.
 #pragma once
 
 #include <fcntl.h>
@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "execute/driver.h"
+#include "execute/run.h"
 #include "support/temp_dir.h"
-#include "translate/language_files.h"
 
 namespace zavrin::execute::testing {
 
@@ -57,16 +57,16 @@ inline std::string defaultYaml() {
 class DriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    translate::LanguageFile::ClearCurrentDictionary();
+    run_ = execute::Run{};
     for (const char* dir : {"translations", "compiled", "const"}) fs::create_directory(root_ / dir);
     settings_.InputPath = (root_ / "translations").string() + "/";
     settings_.CompiledOutputPath = (root_ / "compiled").string() + "/";
     settings_.GoOutputPath = (root_ / "const").string() + "/";
   }
-  void TearDown() override { translate::LanguageFile::ClearCurrentDictionary(); }
+  void TearDown() override { run_ = execute::Run{}; }
 
   // A fresh run of the tool: no dictionary is current.
-  void newRun() { translate::LanguageFile::ClearCurrentDictionary(); }
+  void newRun() { run_ = execute::Run{}; }
 
   std::string path(const std::string& relative) const { return (root_ / relative).string(); }
   void write(const std::string& relative, const std::string& bytes) {
@@ -108,6 +108,7 @@ class DriverTest : public ::testing::Test {
   zavrin::testing::TempDir temp_{"zavrin-driver"};
   fs::path root_ = temp_.path();
   ProcessSettings settings_;
+  execute::Run run_;
 };
 
 }  // namespace zavrin::execute::testing

@@ -1,5 +1,5 @@
-// The driver's small helpers: the file error texts, the recognition of a dictionary mismatch
-// and the map and condition helpers.
+// The driver's small helpers: the file error texts, which read errors lead to compiling
+// the text again, the choice of a text file's format, and the map helper.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -23,14 +23,46 @@ TEST(FileErrorTest, NamesActionKindAndFileWithOptionalCause) {
             "Could not load compiled variable dictionary file “v”: z");
 }
 
-TEST(DictionaryMismatchTest, OnlyTheWholeMessageCounts) {
-  EXPECT_TRUE(isDictionaryMismatch("@4 Dictionary does not match"));
-  EXPECT_TRUE(isDictionaryMismatch("@12345 Dictionary does not match"));
-  for (const char* other : {"@ Dictionary does not match", "4 Dictionary does not match",
-                            "@4 Dictionary does not match.", "x@4 Dictionary does not match",
-                            "@4a Dictionary does not match", "@4  Dictionary does not match",
-                            "Dictionary does not match", ""}) {
-    EXPECT_FALSE(isDictionaryMismatch(other)) << other;
+TEST(RecompileFromTextTest, OnlyTheKindCounts) {
+  using translate::ReadError;
+  using translate::ReadErrorKind;
+  EXPECT_TRUE(recompileFromText(
+      ReadError{ReadErrorKind::DictionaryMismatch, "@20 Dictionary does not match"}));
+  EXPECT_TRUE(recompileFromText(ReadError{ReadErrorKind::DictionaryMismatch, ""}));
+  // Every other failure is reported, whatever its message says.
+  for (ReadErrorKind kind : {ReadErrorKind::Corrupt, ReadErrorKind::TooLarge, ReadErrorKind::Io,
+                             ReadErrorKind::CallOrder}) {
+    EXPECT_FALSE(recompileFromText(ReadError{kind, "@20 Dictionary does not match"}))
+        << static_cast<int>(kind);
+    EXPECT_FALSE(recompileFromText(ReadError{kind, "@4 Read error [rules] File ended early"}))
+        << static_cast<int>(kind);
+  }
+  EXPECT_FALSE(recompileFromText(ReadError{"@20 Dictionary does not match"}));
+}
+
+TEST(TextFormatTest, ExtensionAndSettingDecideTheFormat) {
+  using translate::TextFileFormat;
+  const struct {
+    const char* name;
+    bool trailingCommas;
+    std::optional<TextFileFormat> format;
+  } cases[] = {
+      {"fr.yaml", false, TextFileFormat::Yaml},
+      {"fr.yaml", true, TextFileFormat::Yaml},
+      {"fr.json", false, TextFileFormat::Json},
+      {"fr.json", true, TextFileFormat::JsonTrailingCommas},
+      {"fr.YAML", false, std::nullopt},  // the extension must be lower case
+      {"fr.Json", true, std::nullopt},
+      {"fr.yml", false, std::nullopt},
+      {"fr", false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    ProcessSettings settings;
+    settings.AllowJSONTrailingComma = c.trailingCommas;
+    ProcessedFile file;
+    file.LangIdentifier = "fr";
+    file.InputFileName = c.name;
+    EXPECT_EQ(textFormatOf(settings, file), c.format) << c.name << " " << c.trailingCommas;
   }
 }
 

@@ -2,6 +2,7 @@
 #include "execute/fallback_links.h"
 
 #include "execute/util.h"
+#include "translate/fallback.h"
 #include "translate/quoted_text.h"
 
 namespace zavrin::execute {
@@ -15,7 +16,7 @@ void markLinked(ProcessedFile& file) {
 
 // Links `file` to `target`; on failure stores the error naming `targetName`.
 bool link(ProcessedFile& file, const ProcessedFile& target, const std::string& targetName) {
-  if (auto error = file.Lang->SetFallback(target.Lang.get())) {
+  if (auto error = translate::SetFallback(*file.Lang, target.Lang.get())) {
     file.Err =
         "Fallback " + translate::quotedName(targetName) + " had error while setting: " + *error;
     return false;

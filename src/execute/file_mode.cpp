@@ -5,6 +5,7 @@
 #include "execute/language_file_names.h"
 #include "execute/output_lock.h"
 #include "execute/process_file.h"
+#include "translate/fallback.h"
 #include "translate/file_stream.h"
 #include "translate/quoted_text.h"
 
@@ -30,8 +31,9 @@ std::string findTextFile(const ProcessSettings& settings, const std::string& ide
 
 }  // namespace
 
-ChainResult processLangAndDefault(ProcessSettings& settings, const std::string& identifier,
-                                  bool followFallbacks, bool singleFile) {
+ChainResult processLangAndDefault(Run& run, ProcessSettings& settings,
+                                  const std::string& identifier, bool followFallbacks,
+                                  bool singleFile) {
   if (auto error = settings.checkSettings()) return {{}, {}, error};
   ChainResult result;
   // Taken by the run's first write, held until the whole chain is processed.
@@ -57,7 +59,7 @@ ChainResult processLangAndDefault(ProcessSettings& settings, const std::string& 
     }
 
     const bool compiledDefaultOnly = singleFile && isDefault && identifier != current;
-    record->Err = processFileWith(settings, *record, compiledDefaultOnly, nullptr, locks);
+    record->Err = processFileWith(run, settings, *record, compiledDefaultOnly, nullptr, locks);
     if (record->Err) {
       result.error = record->Err;
       return result;
@@ -77,8 +79,8 @@ ChainResult processLangAndDefault(ProcessSettings& settings, const std::string& 
   return result;
 }
 
-DriverResult File(ProcessSettings& settings, const std::string& identifier) {
-  auto walked = processLangAndDefault(settings, identifier, true, false);
+DriverResult File(Run& run, ProcessSettings& settings, const std::string& identifier) {
+  auto walked = processLangAndDefault(run, settings, identifier, true, false);
   if (walked.error) return {std::move(walked.list), walked.error};
   ProcessedFileList& list = walked.list;
   const std::string& defaultIdentifier = walked.chain.front();
@@ -92,7 +94,7 @@ DriverResult File(ProcessSettings& settings, const std::string& identifier) {
     auto target = list.find(targetIdentifier);
     const translate::Language* targetLang =
         target == list.end() ? nullptr : target->second->Lang.get();
-    if (file.Lang->SetFallback(targetLang)) {
+    if (translate::SetFallback(*file.Lang, targetLang)) {
       file.Err = "Error setting fallback to " + translate::quotedName(targetIdentifier);
       return {std::move(list), "Error setting “" + file.LangIdentifier + "” fallback to " +
                                    translate::quotedName(targetIdentifier)};
@@ -102,12 +104,12 @@ DriverResult File(ProcessSettings& settings, const std::string& identifier) {
   return {std::move(list), std::nullopt};
 }
 
-Error FileNoReturn(ProcessSettings& settings, const std::string& identifier) {
-  return processLangAndDefault(settings, identifier, false, false).error;
+Error FileNoReturn(Run& run, ProcessSettings& settings, const std::string& identifier) {
+  return processLangAndDefault(run, settings, identifier, false, false).error;
 }
 
-Error FileCompileOnly(ProcessSettings& settings, const std::string& identifier) {
-  return processLangAndDefault(settings, identifier, false, true).error;
+Error FileCompileOnly(Run& run, ProcessSettings& settings, const std::string& identifier) {
+  return processLangAndDefault(run, settings, identifier, false, true).error;
 }
 
 }  // namespace zavrin::execute

@@ -18,7 +18,7 @@ class FileModeTest : public DriverTest {
   }
   ChainResult walk(const std::string& identifier, bool followFallbacks, bool singleFile) {
     newRun();
-    return processLangAndDefault(settings_, identifier, followFallbacks, singleFile);
+    return processLangAndDefault(run_, settings_, identifier, followFallbacks, singleFile);
   }
 };
 
@@ -32,7 +32,7 @@ TEST_F(FileModeTest, FileWalksAndLinksTheWholeChain) {
   EXPECT_EQ(walked.list.count("fr"), 0u);
 
   newRun();
-  auto result = File(settings_, "de");
+  auto result = File(run_, settings_, "de");
   ASSERT_EQ(result.error, std::nullopt);
   ASSERT_EQ(result.list.size(), 3u);
   const auto& en = *result.list.at("en-US");
@@ -60,7 +60,7 @@ TEST_F(FileModeTest, WithoutFallbacksOnlyTheLanguageAndTheDefault) {
   EXPECT_EQ(walked.list.at("de")->Lang->fallback, nullptr);
   EXPECT_TRUE(exists("compiled/de.gtr.gz"));
   newRun();
-  EXPECT_EQ(FileNoReturn(settings_, "de"), std::nullopt);
+  EXPECT_EQ(FileNoReturn(run_, settings_, "de"), std::nullopt);
 }
 
 TEST_F(FileModeTest, DefaultLanguageAloneIsProcessedFully) {
@@ -75,7 +75,7 @@ TEST_F(FileModeTest, DefaultLanguageAloneIsProcessedFully) {
     fs::remove(path("compiled/en-US.gtr.gz"));
   }
   newRun();
-  auto result = File(settings_, "en-US");
+  auto result = File(run_, settings_, "en-US");
   ASSERT_EQ(result.error, std::nullopt);
   EXPECT_EQ(result.list.at("en-US")->Flags & Language_SuccessfullyLoaded,
             Language_SuccessfullyLoaded);
@@ -148,7 +148,7 @@ TEST_F(FileModeTest, ChainErrors) {
       EXPECT_EQ(walked.list.at(last)->Flags, Load_NotFound) << c.name;
     }
     newRun();
-    auto filed = File(settings_, c.requested);
+    auto filed = File(run_, settings_, c.requested);
     EXPECT_EQ(filed.error, c.error) << c.name;
     for (const auto& [identifier, fallback] : c.languages) {
       fs::remove(path("translations/" + identifier + ".yaml"));
@@ -161,15 +161,15 @@ TEST_F(FileModeTest, FailingChainMemberStopsTheWalk) {
   auto walked = walk("de", true, false);
   EXPECT_EQ(walked.error, "Language file “de.yaml” language identifier “fr” does not match");
   EXPECT_EQ(walked.list.at("de")->Err, walked.error);
-  EXPECT_EQ(FileNoReturn(settings_, "de"), walked.error);
+  EXPECT_EQ(FileNoReturn(run_, settings_, "de"), walked.error);
 }
 
 TEST_F(FileModeTest, CompileOnlyTakesTheDefaultFromItsCompiledDictionary) {
   language("de", "");
-  EXPECT_EQ(FileCompileOnly(settings_, "de"), "Loading compiled dictionary failed");
+  EXPECT_EQ(FileCompileOnly(run_, settings_, "de"), "Loading compiled dictionary failed");
 
   newRun();
-  ASSERT_EQ(FileNoReturn(settings_, "en-US"), std::nullopt);
+  ASSERT_EQ(FileNoReturn(run_, settings_, "en-US"), std::nullopt);
   fs::remove(path("compiled/en-US.gtr.gz"));
   auto walked = walk("de", false, true);
   ASSERT_EQ(walked.error, std::nullopt);

@@ -11,6 +11,7 @@
 #include "execute/driver.h"
 #include "execute/output_lock.h"
 #include "translate/file_stream.h"
+#include "translate/go_writer.h"
 #include "translate/language_files.h"
 
 namespace zavrin::execute {
@@ -18,9 +19,9 @@ namespace zavrin::execute {
 using translate::AtomicFileWriter;
 using translate::ByteSink;
 using translate::FileSource;
-using translate::LanguageFile;
 using translate::LanguageTextFile;
 using translate::statPath;
+using translate::TextFileFormat;
 
 namespace {
 
@@ -30,13 +31,6 @@ constexpr mode_t kOutputFileMode = 0666;
 // The output in `writer` is made from the text file of `source`. When that file changed
 // after it was read, the output gets a modification time just before the one the text had
 // then, so that the next run finds the output older than the text and compiles it again.
-// The reader of a text file with the extension "yaml" or "json", as the settings ask.
-LanguageTextFile textFileKind(const ProcessSettings& settings, const std::string& extension) {
-  if (extension == "yaml") return translate::LanguageTextFileYAML;
-  return settings.AllowJSONTrailingComma ? translate::LanguageTextFileJSONTrailingComma
-                                         : translate::LanguageTextFileJSON;
-}
-
 Error dateBackIfTextChanged(const ProcessSettings& settings, const ProcessedFile& source,
                             AtomicFileWriter& writer) {
   if (!source.TextWasRead) return std::nullopt;
@@ -89,8 +83,8 @@ Error writeDefaultOutputs(const ProcessSettings& settings, ProcessedFile& file,
   if (settings.OutputGoDictionary) {
     // The generator decides what to write from the hash file, so it runs under the locks.
     locks.acquire();
-    auto [error, written] =
-        lang.SaveGoDictionaries(settings.GoOutputPath, settings.GoDictHeader, &file.Warnings);
+    auto [error, written] = translate::SaveGoDictionaries(lang, settings.GoOutputPath,
+                                                          settings.GoDictHeader, &file.Warnings);
     if (error) return "Could not save go dictionaries: " + *error;
     if (written > 0) file.Flags |= OutputSuccess_GoDictionaries;
   }
@@ -99,13 +93,13 @@ Error writeDefaultOutputs(const ProcessSettings& settings, ProcessedFile& file,
     const bool compress = settings.CompressCompiled;
     if (auto error = writeCompiledFile(
             settings, locks, file, "dictionary" + extension, errFileType::CompiledDictionaryFile,
-            [&](ByteSink& sink) { return lang.SaveGTRDict(sink, compress); })) {
+            [&](ByteSink& sink) { return translate::SaveGTRDict(lang, sink, compress); })) {
       return error;
     }
     if (auto error = writeCompiledFile(
             settings, locks, file, "variables" + extension,
             errFileType::CompiledVariableDictionaryFile,
-            [&](ByteSink& sink) { return lang.SaveGTRVarsDict(sink, compress); })) {
+            [&](ByteSink& sink) { return translate::SaveGTRVarsDict(lang, sink, compress); })) {
       return error;
     }
     file.Flags |= OutputSuccess_CompiledDictionary;
@@ -114,6 +108,15 @@ Error writeDefaultOutputs(const ProcessSettings& settings, ProcessedFile& file,
 }
 
 }  // namespace
+
+std::optional<TextFileFormat> textFormatOf(const ProcessSettings& settings,
+                                           const ProcessedFile& file) {
+  const std::string extension = textExtensionOf(file);
+  if (extension == "yaml") return TextFileFormat::Yaml;
+  if (extension != "json") return std::nullopt;
+  return settings.AllowJSONTrailingComma ? TextFileFormat::JsonTrailingCommas
+                                         : TextFileFormat::Json;
+}
 
 TextReadAhead readTextAhead(const ProcessSettings& settings, const ProcessedFile& file) {
   if (file.LangIdentifier == settings.DefaultLanguage) return {};
@@ -125,18 +128,18 @@ TextReadAhead readTextAhead(const ProcessSettings& settings, const ProcessedFile
         statPath(settings.CompiledOutputPath + file.LangIdentifier + settings.compiledExtension());
     if (compiledIsUpToDate(compiled, text)) return {};
   }
-  const std::string extension = textExtensionOf(file);
-  if (extension != "yaml" && extension != "json") return {};
+  const std::optional<TextFileFormat> format = textFormatOf(settings, file);
+  if (!format) return {};
   auto opened = FileSource::open(textPath);
   if (!opened.ok()) return {};
-  return {true, textFileKind(settings, extension).Parse(*opened.value), text};
+  return {true, LanguageTextFile{*format}.Parse(*opened.value), text};
 }
 
 namespace {
 
 // Loads the language of `file`; `outputsPending` is set when it came from its text file
 // and its outputs are still to be written (writeBody).
-Error loadBody(const ProcessSettings& settings, ProcessedFile& file, bool singleFile,
+Error loadBody(Run& run, const ProcessSettings& settings, ProcessedFile& file, bool singleFile,
                TextReadAhead* ahead, bool& outputsPending) {
   outputsPending = false;
   const bool isDefault = file.LangIdentifier == settings.DefaultLanguage;
@@ -144,8 +147,8 @@ Error loadBody(const ProcessSettings& settings, ProcessedFile& file, bool single
 
   if (singleFile && isDefault) {
     // Only the compiled dictionary is needed; the default language's files are not read.
-    if (!LanguageFile::HasCurrentDictionary()) {
-      auto dictionary = loadCompiledDictionary(settings);
+    if (!run.dictionary) {
+      auto dictionary = loadCompiledDictionary(run, settings);
       if (!dictionary.loaded) {
         return dictionary.error ? dictionary.error : "Loading compiled dictionary failed";
       }
@@ -165,7 +168,7 @@ Error loadBody(const ProcessSettings& settings, ProcessedFile& file, bool single
     const std::string compiledName = file.LangIdentifier + extension;
     auto compiled = statPath(settings.CompiledOutputPath + compiledName);
     if (compiledIsUpToDate(compiled, text)) {
-      auto taken = loadCompiledTranslation(settings, file, compiledName);
+      auto taken = loadCompiledTranslation(run, settings, file, compiledName);
       if (taken.error) return taken.error;
       if (taken.loaded) return std::nullopt;
     }
@@ -189,21 +192,19 @@ Error loadBody(const ProcessSettings& settings, ProcessedFile& file, bool single
     source = std::move(opened.value);
   }
 
-  const std::string textExtension = textExtensionOf(file);
-  const LanguageTextFile kind = textFileKind(settings, textExtension);
-  if (textExtension == "json") {
-    file.Flags |= Load_JSON;
-  } else if (textExtension == "yaml") {
-    file.Flags |= Load_YAML;
-  } else {
+  const std::optional<TextFileFormat> format = textFormatOf(settings, file);
+  if (!format) {
     file.Flags |= Load_NotFound;
-    return "Extension “" + textExtension + "” for file “" + file.InputFileName +
+    return "Extension “" + textExtensionOf(file) + "” for file “" + file.InputFileName +
            "” must be yaml or json";
   }
+  file.Flags |= *format == TextFileFormat::Yaml ? Load_YAML : Load_JSON;
 
-  auto loaded = taken.read  ? kind.LoadParsed(taken.parsed, settings.AllowBigStrings)
-                : isDefault ? kind.LoadDefault(*source, settings.AllowBigStrings)
-                            : kind.Load(*source, settings.AllowBigStrings);
+  const LanguageTextFile reader{*format};
+  const translate::CompileOptions options = settings.compileOptions();
+  auto loaded = taken.read  ? reader.LoadParsed(run.dictionary, taken.parsed, options)
+                : isDefault ? reader.LoadDefault(run.dictionary, *source, options)
+                            : reader.Load(run.dictionary, *source, options);
   source.reset();
   file.Lang = loaded.lang;
   file.Warnings = std::move(loaded.warnings);
@@ -233,7 +234,8 @@ Error writeBody(const ProcessSettings& settings, ProcessedFile& file, OutputLock
     const translate::Language& lang = *file.Lang;
     if (auto error = writeCompiledFile(settings, locks, file, file.LangIdentifier + extension,
                                        errFileType::CompiledTranslationFile, [&](ByteSink& sink) {
-                                         return lang.SaveGTR(sink, settings.CompressCompiled);
+                                         return translate::SaveGTR(lang, sink,
+                                                                   settings.CompressCompiled);
                                        })) {
       return error;
     }
@@ -257,10 +259,10 @@ Error guarded(ProcessedFile& file, Step&& step) {
 
 }  // namespace
 
-Error loadLanguageWith(const ProcessSettings& settings, ProcessedFile& file, TextReadAhead* ahead,
-                       bool& outputsPending) {
+Error loadLanguageWith(Run& run, const ProcessSettings& settings, ProcessedFile& file,
+                       TextReadAhead* ahead, bool& outputsPending) {
   outputsPending = false;
-  return guarded(file, [&] { return loadBody(settings, file, false, ahead, outputsPending); });
+  return guarded(file, [&] { return loadBody(run, settings, file, false, ahead, outputsPending); });
 }
 
 Error writeLanguageOutputs(const ProcessSettings& settings, ProcessedFile& file,
@@ -268,19 +270,19 @@ Error writeLanguageOutputs(const ProcessSettings& settings, ProcessedFile& file,
   return guarded(file, [&] { return writeBody(settings, file, locks); });
 }
 
-Error processFileWith(const ProcessSettings& settings, ProcessedFile& file, bool singleFile,
-                      TextReadAhead* ahead, OutputLocks& locks) {
+Error processFileWith(Run& run, const ProcessSettings& settings, ProcessedFile& file,
+                      bool singleFile, TextReadAhead* ahead, OutputLocks& locks) {
   bool outputsPending = false;
   if (auto error = guarded(
-          file, [&] { return loadBody(settings, file, singleFile, ahead, outputsPending); })) {
+          file, [&] { return loadBody(run, settings, file, singleFile, ahead, outputsPending); })) {
     return error;
   }
   return outputsPending ? writeLanguageOutputs(settings, file, locks) : std::nullopt;
 }
 
-Error processFile(const ProcessSettings& settings, ProcessedFile& file, bool singleFile) {
+Error processFile(Run& run, const ProcessSettings& settings, ProcessedFile& file, bool singleFile) {
   OutputLocks locks(settings);
-  return processFileWith(settings, file, singleFile, nullptr, locks);
+  return processFileWith(run, settings, file, singleFile, nullptr, locks);
 }
 
 }  // namespace zavrin::execute

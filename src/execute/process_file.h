@@ -9,8 +9,10 @@
 #include <string_view>
 
 #include "execute/processed_file.h"
+#include "execute/run.h"
 #include "execute/settings.h"
 #include "translate/file_stream.h"
+#include "translate/language_files.h"
 #include "translate/text_file.h"
 
 namespace zavrin::execute {
@@ -29,8 +31,9 @@ enum class errFileType {
 std::string fileError(errAction action, errFileType type, std::string_view name,
                       const Error& cause = std::nullopt);
 
-// Whether `error` is exactly "@<digits> Dictionary does not match".
-bool isDictionaryMismatch(std::string_view error);
+// Whether a compiled translation file that failed to load with `error` is compiled again
+// from its text file instead: only one made against another dictionary is.
+bool recompileFromText(const translate::ReadError& error);
 
 // Outcome of an attempt to take a language, or the dictionary, from compiled files.
 struct CompiledLoad {
@@ -38,12 +41,18 @@ struct CompiledLoad {
   Error error;  // set: processing stops with it; unset and not loaded: use the text file
 };
 
-// Makes the compiled dictionary and its variables current. Fails without an error when
-// the files are missing; clears the dictionary again if the variables cannot be loaded.
-CompiledLoad loadCompiledDictionary(const ProcessSettings& settings);
+// The format of the text file of `file`, decided by its extension ("yaml" or "json",
+// exactly) and, for JSON, by AllowJSONTrailingComma; nothing for any other extension.
+std::optional<translate::TextFileFormat> textFormatOf(const ProcessSettings& settings,
+                                                      const ProcessedFile& file);
+
+// Makes the compiled dictionary and its variables the run's current dictionary. Fails
+// without an error when the files are missing; clears the run's dictionary again if the
+// variables cannot be loaded.
+CompiledLoad loadCompiledDictionary(Run& run, const ProcessSettings& settings);
 
 // Takes the language of `file` from the compiled translation file `name`.
-CompiledLoad loadCompiledTranslation(const ProcessSettings& settings, ProcessedFile& file,
+CompiledLoad loadCompiledTranslation(Run& run, const ProcessSettings& settings, ProcessedFile& file,
                                      const std::string& name);
 
 // A language's text file read and parsed before its turn came: the document, or the
@@ -66,14 +75,14 @@ TextReadAhead readTextAhead(const ProcessSettings& settings, const ProcessedFile
 // directory mode: loading the language, which sets `outputsPending` when it came from its
 // text file and its outputs are still to be written, and writing those outputs.
 // Outputs are written under `locks`, the run's (output_lock.h).
-Error loadLanguageWith(const ProcessSettings& settings, ProcessedFile& file, TextReadAhead* ahead,
-                       bool& outputsPending);
+Error loadLanguageWith(Run& run, const ProcessSettings& settings, ProcessedFile& file,
+                       TextReadAhead* ahead, bool& outputsPending);
 Error writeLanguageOutputs(const ProcessSettings& settings, ProcessedFile& file,
                            OutputLocks& locks);
 
 // processFile, taking the text file's bytes from `ahead` when they were read already and
 // writing under the run's `locks`.
-Error processFileWith(const ProcessSettings& settings, ProcessedFile& file, bool singleFile,
-                      TextReadAhead* ahead, OutputLocks& locks);
+Error processFileWith(Run& run, const ProcessSettings& settings, ProcessedFile& file,
+                      bool singleFile, TextReadAhead* ahead, OutputLocks& locks);
 
 }  // namespace zavrin::execute

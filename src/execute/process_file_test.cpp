@@ -12,8 +12,6 @@
 namespace zavrin::execute::testing {
 namespace {
 
-using translate::LanguageFile;
-
 constexpr ProcessedFileFlag kDefaultTextOutputs =
     Load_YAML | Language_IsDefault | Language_SuccessNoFallbackSet |
     OutputSuccess_CompiledLanguage | OutputSuccess_CompiledDictionary |
@@ -24,12 +22,12 @@ class ProcessFileTest : public DriverTest {
   // Processes the default language en-US from translations/en-US.yaml.
   ProcessedFile processDefault() {
     ProcessedFile file = record("en-US", "en-US.yaml", Load_NotAttempted | Language_IsDefault);
-    file.Err = processFile(settings_, file, false);
+    file.Err = processFile(run_, settings_, file, false);
     return file;
   }
   ProcessedFile processOther(const std::string& identifier, const std::string& fileName) {
     ProcessedFile file = record(identifier, fileName);
-    file.Err = processFile(settings_, file, false);
+    file.Err = processFile(run_, settings_, file, false);
     return file;
   }
   // Compiles en-US and fr into compiled/ and makes every compiled file newer than its text.
@@ -50,7 +48,7 @@ TEST_F(ProcessFileTest, DefaultFromTextWritesEveryOutputAtomically) {
   EXPECT_EQ(file.Flags, kDefaultTextOutputs);
   ASSERT_NE(file.Lang, nullptr);
   EXPECT_EQ(file.Lang->LanguageIdentifier(), "en-US");
-  EXPECT_TRUE(LanguageFile::HasCurrentDictionary());
+  EXPECT_NE(run_.dictionary, nullptr);
   for (const char* output :
        {"compiled/dictionary.gtr.gz", "compiled/variables.gtr.gz", "compiled/en-US.gtr.gz",
         "const/General/TranslationIDs.go", "const/NamespaceHashes.json"}) {
@@ -255,7 +253,7 @@ TEST_F(ProcessFileTest, CorruptCompiledDictionaryStopsProcessing) {
     ASSERT_TRUE(file.Err.has_value()) << c.file;
     EXPECT_TRUE(file.Err->starts_with(c.error)) << *file.Err;
     // Neither a broken dictionary nor one without its variables stays current.
-    EXPECT_FALSE(LanguageFile::HasCurrentDictionary()) << c.file;
+    EXPECT_EQ(run_.dictionary, nullptr) << c.file;
     write(c.file, good);
   }
 }
@@ -394,16 +392,16 @@ TEST_F(ProcessFileTest, ReadOnlyOutputDirectoryLeavesPreviousOutputs) {
 TEST_F(ProcessFileTest, SingleFileModeTakesOnlyTheCompiledDictionary) {
   write("translations/en-US.yaml", defaultYaml());
   ProcessedFile missing = record("en-US", "en-US.yaml");
-  EXPECT_EQ(processFile(settings_, missing, true), "Loading compiled dictionary failed");
+  EXPECT_EQ(processFile(run_, settings_, missing, true), "Loading compiled dictionary failed");
 
   compileDefaultAndFrench();
   fs::remove(path("translations/en-US.yaml"));  // not read in this mode
   newRun();
   ProcessedFile file = record("en-US", "en-US.yaml");
-  EXPECT_EQ(processFile(settings_, file, true), std::nullopt);
+  EXPECT_EQ(processFile(run_, settings_, file, true), std::nullopt);
   EXPECT_EQ(file.Flags, Load_Compiled | Language_IsDefault | Language_SuccessfullyLoaded);
   EXPECT_EQ(file.Lang, nullptr);
-  EXPECT_TRUE(LanguageFile::HasCurrentDictionary());
+  EXPECT_NE(run_.dictionary, nullptr);
 
   settings_.IgnoreTimestamps = true;
   ProcessedFile fr = processOther("fr", "fr.yaml");
@@ -421,7 +419,7 @@ TEST_F(ProcessFileTest, OutputsOfATextSavedDuringTheRunAreDatedBeforeIt) {
   const int64_t readAt = 1'700'000'000'000'000'500;
   ProcessedFile file = record("en-US", "en-US.yaml", Load_NotAttempted | Language_IsDefault);
   bool pending = false;
-  ASSERT_EQ(loadLanguageWith(settings_, file, nullptr, pending), std::nullopt);
+  ASSERT_EQ(loadLanguageWith(run_, settings_, file, nullptr, pending), std::nullopt);
   ASSERT_TRUE(pending);
   write("translations/en-US.yaml", yamlLanguage("en-US", "", {"Hello: Hi", "Bye: Goodbye"}));
   setMtime("translations/en-US.yaml", 1'700'000'000, 500);

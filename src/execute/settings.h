@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "translate/compile_options.h"
 #include "translate/error.h"
 
 namespace zavrin::execute {
@@ -45,6 +46,8 @@ struct ProcessSettings {
 
   // ".gtr.gz" or ".gtr".
   std::string compiledExtension() const { return CompressCompiled ? ".gtr.gz" : ".gtr"; }
+  // What the text compiler is asked for; the one place the driver builds it from.
+  translate::CompileOptions compileOptions() const { return {AllowBigStrings}; }
 };
 
 // Decodes a settings file's bytes into `settings`, which already holds the defaults.

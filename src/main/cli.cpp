@@ -53,12 +53,13 @@ int dispatch(Mode mode, const CommandLine& commandLine, execute::ProcessSettings
              std::ostream& out) {
   DisplaySwitches display{commandLine.table(), commandLine.verbose(), commandLine.warnings()};
   std::string identifier = commandLine.identifier().value_or("");
+  execute::Run run;  // the one run of this invocation; a watch makes its own
   switch (mode) {
     case Mode::SingleFile:
-      return printStatus(out, execute::FileCompileOnly(settings, identifier)) ? kExitSuccess
-                                                                              : kExitFailure;
+      return printStatus(out, execute::FileCompileOnly(run, settings, identifier)) ? kExitSuccess
+                                                                                   : kExitFailure;
     case Mode::Fallbacks: {
-      auto result = execute::File(settings, identifier);
+      auto result = execute::File(run, settings, identifier);
       outputDirData(out, result.list, result.error, display);
       return result.error ? kExitFailure : kExitSuccess;
     }
@@ -75,10 +76,10 @@ int dispatch(Mode mode, const CommandLine& commandLine, execute::ProcessSettings
       });
     }
     case Mode::File:
-      return printStatus(out, execute::FileNoReturn(settings, identifier)) ? kExitSuccess
-                                                                           : kExitFailure;
+      return printStatus(out, execute::FileNoReturn(run, settings, identifier)) ? kExitSuccess
+                                                                                : kExitFailure;
     case Mode::Directory: {
-      auto result = execute::Directory(settings);
+      auto result = execute::Directory(run, settings);
       outputDirData(out, result.list, result.error, display);
       return result.error ? kExitFailure : kExitSuccess;
     }

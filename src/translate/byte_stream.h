@@ -72,7 +72,7 @@ class StringSink : public ByteSink {
   std::string bytes_;
 };
 
-// Accepts and forgets everything (used to compute a hash without writing).
+// Accepts and forgets everything (for a writer run only for its result).
 class DiscardSink : public ByteSink {
  public:
   WriteResult write(const uint8_t*, size_t n) override { return {n, std::nullopt}; }

@@ -53,12 +53,17 @@ std::string atPosition(uint64_t position, const std::string& text) {
   return "@" + std::to_string(position) + " " + text;
 }
 
-Error compiledReader::fill(uint8_t* buffer, size_t n) {
+ReadError atPosition(uint64_t position, ReadError error) {
+  error.message = atPosition(position, error.message);
+  return error;
+}
+
+std::optional<ReadError> compiledReader::fill(uint8_t* buffer, size_t n) {
   size_t got = 0;
   while (got < n) {
     ReadResult r = source_.read(buffer + got, n - got);
     got += r.count;
-    if (r.error) return r.error;
+    if (r.error) return ReadError{ReadErrorKind::Io, std::move(*r.error)};
     if (got == n) break;  // data that comes with the end signal still counts
     if (r.end || r.count == 0) return std::string("File ended early");
   }
@@ -66,13 +71,13 @@ Error compiledReader::fill(uint8_t* buffer, size_t n) {
   return std::nullopt;
 }
 
-Error compiledReader::readExact(uint8_t* buffer, size_t n) {
+std::optional<ReadError> compiledReader::readExact(uint8_t* buffer, size_t n) {
   lastStart = position;
   position += n;
   return fill(buffer, n);
 }
 
-Error compiledReader::readExactInto(std::string& out, size_t n) {
+std::optional<ReadError> compiledReader::readExactInto(std::string& out, size_t n) {
   lastStart = position;
   position += n;
   int64_t hint = source_.remainingHint();
@@ -86,7 +91,7 @@ Error compiledReader::readExactInto(std::string& out, size_t n) {
     size_t old = out.size();
     size_t want = std::min(n - old, std::max(kGrowStep, old));
     out.resize(old + want);
-    if (Error e = fill(reinterpret_cast<uint8_t*>(out.data() + old), want)) return e;
+    if (auto e = fill(reinterpret_cast<uint8_t*>(out.data() + old), want)) return e;
   }
   return std::nullopt;
 }

@@ -1,5 +1,5 @@
-// Machinery shared by the three compiled files: little-endian records, the counting (and
-// hashing) writers, whole-block writes with their messages, the exact-read step with its
+// Machinery shared by the three compiled files: little-endian records, SHA-1, the counting
+// writer, whole-block writes with their messages, the exact-read step with its
 // position counters and "@%d " prefixes, and readDataToStruct for record arrays.
 // Readers grow their buffers only as data really arrives, so a hostile header cannot make
 // them reserve more memory than the file holds.
@@ -111,17 +111,6 @@ struct countedWriter {
   }
 };
 
-// A countedWriter that also feeds everything to a SHA-1 when calculateHash is set.
-struct countedHashedWriter : countedWriter {
-  countedHashedWriter(ByteSink& sink, bool hash) : countedWriter(sink), calculateHash(hash) {}
-  Sha1 h;
-  bool calculateHash;
-  WriteResult Write(const uint8_t* data, size_t n) {
-    if (calculateHash) h.update(data, n);
-    return countedWriter::Write(data, n);
-  }
-};
-
 // "Filesize cannot be greater than 4GB" above 4,294,967,295 bytes.
 Error checkFor32BitOverflow(uint64_t size);
 
@@ -142,23 +131,25 @@ Error presizeOutput(ByteSink& sink, uint64_t size);
 // "Output file size (%d) did not match what it should (%d)".
 Error checkWrittenSize(uint64_t written, uint64_t size);
 
-// "@<position> <text>".
+// "@<position> <text>", and the same for a read error, whose kind it keeps.
 std::string atPosition(uint64_t position, const std::string& text);
+ReadError atPosition(uint64_t position, ReadError error);
 
 // The exact-read step of one reader: fills whole buffers, tracks where each read began.
 class compiledReader {
  public:
   compiledReader(ByteSource& source, bool hashing) : source_(source), hashing_(hashing) {}
-  // Reads exactly n bytes: "File ended early" when the source ends first.
-  Error readExact(uint8_t* buffer, size_t n);
+  // Reads exactly n bytes: "File ended early" (corrupt) when the source ends first, the
+  // source's own error (I/O) when it fails.
+  std::optional<ReadError> readExact(uint8_t* buffer, size_t n);
   // Reads exactly n bytes into `out` (resized to n), growing it as data arrives.
-  Error readExactInto(std::string& out, size_t n);
+  std::optional<ReadError> readExactInto(std::string& out, size_t n);
   uint64_t position = 0;   // bytes consumed so far (counting a read that failed)
   uint64_t lastStart = 0;  // where the latest read began
   std::string digest() { return hash_.digest(); }
 
  private:
-  Error fill(uint8_t* buffer, size_t n);
+  std::optional<ReadError> fill(uint8_t* buffer, size_t n);
   ByteSource& source_;
   bool hashing_;
   Sha1 hash_;
@@ -169,13 +160,13 @@ class compiledReader {
 // visit(index, record*, start); with callAtEnd, finally visit(count, nullptr, total).
 // Returns the error and the offset inside the block where it was found.
 template <class T, class Visit>
-std::pair<Error, uint64_t> readDataToStruct(uint32_t count, const char* name, std::string& buffer,
-                                            uint32_t dataLength, compiledReader& reader,
-                                            bool callAtEnd, uint32_t extraBytes, Visit&& visit) {
+std::pair<std::optional<ReadError>, uint64_t> readDataToStruct(
+    uint32_t count, const char* name, std::string& buffer, uint32_t dataLength,
+    compiledReader& reader, bool callAtEnd, uint32_t extraBytes, Visit&& visit) {
   uint64_t n = uint64_t(count) * T::kSize + extraBytes;
   if (n > 0) {
-    if (Error e = reader.readExactInto(buffer, static_cast<size_t>(n))) {
-      return {"Read error [" + std::string(name) + "] " + *e, 0};
+    if (auto e = reader.readExactInto(buffer, static_cast<size_t>(n))) {
+      return {ReadError{e->kind, "Read error [" + std::string(name) + "] " + e->message}, 0};
     }
   }
   const auto* p = reinterpret_cast<const uint8_t*>(buffer.data());

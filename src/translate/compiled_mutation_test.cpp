@@ -3,8 +3,10 @@
 // checks the memory side).
 #include <gtest/gtest.h>
 
+#include "translate/dictionary_file.h"
 #include "translate/gzip_stream.h"
-#include "translate/language.h"
+#include "translate/translation_file.h"
+#include "translate/variable_file.h"
 
 namespace zavrin::translate {
 namespace {
@@ -32,8 +34,9 @@ Files validFiles() {
   }
   f.dict->hasVarsLoaded = true;
   StringSink d, v, t;
-  EXPECT_FALSE(f.dict->toCompiledFile(d));
-  EXPECT_FALSE(f.dict->toCompiledVarFile(v));
+  EXPECT_FALSE(toCompiledFile(*f.dict, d));
+  EXPECT_FALSE(toCompiledVarFile(*f.dict, v));
+  f.dict->hash = dictionaryHash(*f.dict).value;
   Language lang;
   lang.dict = f.dict;
   lang.name = "English";
@@ -47,7 +50,7 @@ Files validFiles() {
   }
   lang.translations.push_back({static_cast<uint32_t>(lang.rules.size())});
   lang.rules.push_back({static_cast<uint32_t>(lang.stringsData.size()), {}});
-  EXPECT_FALSE(lang.toCompiledFile(t));
+  EXPECT_FALSE(toCompiledFile(lang, t));
   f.dictionary = d.bytes();
   f.variables = v.bytes();
   f.translation = t.bytes();
@@ -77,14 +80,14 @@ void readAs(Kind kind, const Files& f, const std::string& bytes, bool compressed
   }
   if (kind == Kind::Dictionary) {
     languageDict d;
-    (void)d.fromCompiledFile(*in);
+    (void)fromCompiledFile(d, *in);
   } else if (kind == Kind::Variables) {
     languageDict d = *f.dict;
     for (auto& [name, ns] : d.namespaces) ns.idsInOrder.clear();
-    (void)d.fromCompiledVarFile(*in);
+    (void)fromCompiledVarFile(d, *in);
   } else {
     Language lang;
-    (void)lang.fromCompiledFile(*in, f.dict);
+    (void)fromCompiledFile(lang, *in, f.dict);
   }
 }
 
@@ -94,10 +97,10 @@ TEST(CompiledReaders, TruncatedAndBitFlippedFilesNeverCrash) {
   // section of each reader.
   MemorySource d(f.dictionary), v(f.variables), t(f.translation);
   languageDict dict;
-  ASSERT_FALSE(dict.fromCompiledFile(d));
-  ASSERT_FALSE(dict.fromCompiledVarFile(v));
+  ASSERT_FALSE(fromCompiledFile(dict, d));
+  ASSERT_FALSE(fromCompiledVarFile(dict, v));
   Language lang;
-  ASSERT_FALSE(lang.fromCompiledFile(t, f.dict));
+  ASSERT_FALSE(fromCompiledFile(lang, t, f.dict));
 
   const std::pair<Kind, const std::string*> files[] = {{Kind::Dictionary, &f.dictionary},
                                                        {Kind::Variables, &f.variables},

@@ -1,15 +1,16 @@
 // Builds the dictionary from the default language's top-level mapping: every namespace
 // and translation ID name is checked, the IDs are numbered densely in document order,
 // the sizes are checked against the dictionary file's limits and the hash is computed.
+#include "translate/dictionary_builder.h"
+
 #include <re2/re2.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "translate/byte_stream.h"
 #include "translate/compiled_headers.h"
-#include "translate/language.h"
+#include "translate/dictionary_file.h"
 #include "translate/quoted_text.h"
 #include "translate/text_file.h"
 
@@ -45,7 +46,9 @@ bool isTranslationIdName(std::string_view name) {
 
 }  // namespace
 
-std::vector<std::string> languageDict::fromTextFile(const tpMap& top) {
+std::vector<std::string> fromTextFile(languageDict& dict, const tpMap& top) {
+  auto& namespaces = dict.namespaces;
+  auto& namespacesInOrder = dict.namespacesInOrder;
   std::vector<std::string> errors;
   uint64_t numIds = 0;
   uint64_t idBytes = 0;
@@ -139,9 +142,12 @@ std::vector<std::string> languageDict::fromTextFile(const tpMap& top) {
     return errors;
   }
 
-  DiscardSink discard;
-  if (Error hashError = toCompiledFile(discard); hashError && hash.empty())
-    errors.push_back("Could not compute the dictionary hash: " + *hashError);
+  Result<std::string> hash = dictionaryHash(dict);
+  if (!hash.ok()) {
+    errors.push_back("Could not compute the dictionary hash: " + *hash.error);
+    return errors;
+  }
+  dict.hash = std::move(hash.value);
   return errors;
 }
 

@@ -1,10 +1,11 @@
+#include "translate/dictionary_builder.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "translate/language.h"
 #include "translate/text_file.h"
 
 namespace zavrin::translate {
@@ -25,7 +26,7 @@ Built build(std::string yaml) {
   auto top = b.document->top().getObject();
   EXPECT_TRUE(top.has_value());
   b.dict.hasVarsLoaded = true;
-  if (top) b.errors = b.dict.fromTextFile(*top);
+  if (top) b.errors = fromTextFile(b.dict, *top);
   return b;
 }
 

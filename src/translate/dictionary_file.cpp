@@ -1,18 +1,21 @@
 // The compiled dictionary file ("DTR"): namespaces in order and every translation ID with
 // its TransIndex. Its SHA-1 is the dictionary hash that every translation file carries.
+#include "translate/dictionary_file.h"
+
 #include <cstring>
 
 #include "translate/compiled_headers.h"
 #include "translate/compiled_io.h"
-#include "translate/language.h"
 #include "translate/quoted_text.h"
 
 namespace zavrin::translate {
 
-Error languageDict::toCompiledFile(ByteSink& sink) {
+Error toCompiledFile(const languageDict& dict, ByteSink& sink) {
+  const auto& namespaces = dict.namespaces;
+  const auto& namespacesInOrder = dict.namespacesInOrder;
   // Namespace and ID names in stored order, checked against the field widths: a dictionary
   // built from text never breaks them, and a broken one must not give a corrupt file.
-  uint64_t nT = numTranslations();
+  uint64_t nT = dict.numTranslations();
   uint64_t nN = namespacesInOrder.size();
   if (nT > kMax32 || nN > kMax32) return std::string("Filesize cannot be greater than 4GB");
   std::vector<const std::string*> idNames(nT, nullptr);
@@ -75,23 +78,51 @@ Error languageDict::toCompiledFile(ByteSink& sink) {
   std::string head;
   header.append(head);
 
-  countedHashedWriter writer(sink, hash.empty());
+  countedWriter writer(sink);
   for (const std::string* block : {&head, &idRecords, &idText, &nsRecords, &nsText}) {
     if (block->empty()) continue;  // an empty section is not written at all
     if (Error e = writeBytesToFile(writer, *block)) return e;
   }
-  if (Error e = checkWrittenSize(writer.bytesWritten, size)) return e;
-  if (hash.empty()) hash = writer.h.digest();
-  return std::nullopt;
+  return checkWrittenSize(writer.bytesWritten, size);
 }
 
-Error languageDict::fromCompiledFile(ByteSource& source) {
+namespace {
+
+// Feeds everything written to a SHA-1 and keeps nothing else.
+class HashingSink : public ByteSink {
+ public:
+  WriteResult write(const uint8_t* data, size_t n) override {
+    hash_.update(data, n);
+    return {n, std::nullopt};
+  }
+  using ByteSink::write;
+  std::string digest() { return hash_.digest(); }
+
+ private:
+  Sha1 hash_;
+};
+
+}  // namespace
+
+Result<std::string> dictionaryHash(const languageDict& dict) {
+  HashingSink sink;
+  if (Error e = toCompiledFile(dict, sink)) return Result<std::string>::failure(std::move(*e));
+  return Result<std::string>::success(sink.digest());
+}
+
+std::optional<ReadError> fromCompiledFile(languageDict& dict, ByteSource& source) {
+  auto& namespaces = dict.namespaces;
+  auto& namespacesInOrder = dict.namespacesInOrder;
+  auto& hash = dict.hash;
+  auto& hasVarsLoaded = dict.hasVarsLoaded;
   compiledReader reader(source, true);
   uint8_t raw[kDictHeaderSize];
-  if (Error e = reader.readExact(raw, sizeof raw)) return atPosition(0, *e);
+  if (auto e = reader.readExact(raw, sizeof raw)) return atPosition(0, std::move(*e));
   if (std::memcmp(raw, "DTR", 3) != 0) return atPosition(0, "Invalid file header");
   const storeDictHeader header = storeDictHeader::decode(raw);
-  if (Error e = header.checkSoftCaps()) return atPosition(0, *e);
+  if (Error e = header.checkSoftCaps()) {
+    return atPosition(0, ReadError{ReadErrorKind::TooLarge, std::move(*e)});
+  }
   const uint32_t nT = header.numTranslations;
   const uint32_t nN = header.numNamespaces;
 

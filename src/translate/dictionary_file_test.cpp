@@ -1,8 +1,9 @@
+#include "translate/dictionary_file.h"
+
 #include <gtest/gtest.h>
 
 #include "translate/compiled_io.h"
 #include "translate/gzip_stream.h"
-#include "translate/language.h"
 
 namespace zavrin::translate {
 namespace {
@@ -74,14 +75,15 @@ class ChunkedSource : public ByteSource {
 TEST(DictionaryFile, WritesTheExampleAndReadsItBack) {
   languageDict d = makeDict({{"Main", {"A", "Bc"}}});
   StringSink out;
-  ASSERT_FALSE(d.toCompiledFile(out));
+  ASSERT_FALSE(toCompiledFile(d, out));
   EXPECT_EQ(out.bytes(), kExample);
+  d.hash = dictionaryHash(d).value;
   EXPECT_EQ(d.hash, sha1(kExample));
 
   languageDict back;
   back.hasVarsLoaded = true;
   MemorySource src(kExample);
-  ASSERT_FALSE(back.fromCompiledFile(src));
+  ASSERT_FALSE(fromCompiledFile(back, src));
   EXPECT_EQ(back.namespacesInOrder, std::vector<std::string>{"Main"});
   const namespace_& ns = back.namespaces.at("Main");
   EXPECT_EQ(ns.index, 0u);
@@ -99,21 +101,22 @@ TEST(DictionaryFile, WritesTheExampleAndReadsItBack) {
 TEST(DictionaryFile, RewritingKeepsBytesAndHash) {
   languageDict d = makeDict({{"Main", {"A", "Bc"}}, {"Empty", {}}, {"Other", {"x", "y", "z"}}});
   StringSink first, second;
-  ASSERT_FALSE(d.toCompiledFile(first));
-  std::string hash = d.hash;
-  ASSERT_FALSE(d.toCompiledFile(second));
+  ASSERT_FALSE(toCompiledFile(d, first));
+  std::string hash = dictionaryHash(d).value;
+  ASSERT_FALSE(toCompiledFile(d, second));
   EXPECT_EQ(first.bytes(), second.bytes());
-  EXPECT_EQ(d.hash, hash);
+  EXPECT_EQ(dictionaryHash(d).value, hash);
+  EXPECT_EQ(hash, sha1(first.bytes()));
 
   // A stored hash is never recomputed, even when it no longer matches.
   d.hash = std::string(20, 'h');
   DiscardSink discard;
-  ASSERT_FALSE(d.toCompiledFile(discard));
+  ASSERT_FALSE(toCompiledFile(d, discard));
   EXPECT_EQ(d.hash, std::string(20, 'h'));
 
   languageDict back;
   MemorySource src(first.bytes());
-  ASSERT_FALSE(back.fromCompiledFile(src));
+  ASSERT_FALSE(fromCompiledFile(back, src));
   EXPECT_EQ(back.namespacesInOrder, d.namespacesInOrder);
   EXPECT_TRUE(back.namespaces.at("Empty").ids.empty());
   EXPECT_EQ(back.namespaces.at("Other").ids.at("z"), 4u);
@@ -123,44 +126,43 @@ TEST(DictionaryFile, RewritingKeepsBytesAndHash) {
 TEST(DictionaryFile, EmptyDictionaryIsTheHeaderAlone) {
   languageDict d;
   StringSink out;
-  ASSERT_FALSE(d.toCompiledFile(out));
+  ASSERT_FALSE(toCompiledFile(d, out));
   EXPECT_EQ(out.bytes(), std::string("DTR") + std::string(17, '\0'));
   languageDict back = makeDict({{"Stale", {"s"}}});
   MemorySource src(out.bytes());
-  ASSERT_FALSE(back.fromCompiledFile(src));
+  ASSERT_FALSE(fromCompiledFile(back, src));
   EXPECT_TRUE(back.namespaces.empty());
   EXPECT_TRUE(back.namespacesInOrder.empty());
-  EXPECT_EQ(back.hash, d.hash);
+  EXPECT_EQ(back.hash, dictionaryHash(d).value);
 }
 
 TEST(DictionaryFile, SmallPiecesGzipAndTrailingBytesGiveTheSameResult) {
   languageDict d = makeDict({{"Main", {"A", "Bc"}}});
-  DiscardSink discard;
-  ASSERT_FALSE(d.toCompiledFile(discard));
+  d.hash = dictionaryHash(d).value;
 
   ChunkedSource chunked(kExample);
   languageDict a;
-  ASSERT_FALSE(a.fromCompiledFile(chunked));
+  ASSERT_FALSE(fromCompiledFile(a, chunked));
   EXPECT_EQ(a.hash, d.hash);
 
   StringSink gz;
   GzipSink zip(gz);
   languageDict fresh = makeDict({{"Main", {"A", "Bc"}}});
-  ASSERT_FALSE(fresh.toCompiledFile(zip));
+  ASSERT_FALSE(toCompiledFile(fresh, zip));
   ASSERT_FALSE(zip.finish());
-  EXPECT_EQ(fresh.hash, d.hash);  // the hash covers the uncompressed bytes
+  EXPECT_EQ(dictionaryHash(fresh).value, d.hash);  // the hash covers the uncompressed bytes
   MemorySource gzSrc(gz.bytes());
   auto plain = openGzipSource(gzSrc);
   ASSERT_TRUE(plain.ok());
   languageDict b;
-  ASSERT_FALSE(b.fromCompiledFile(*plain.value));
+  ASSERT_FALSE(fromCompiledFile(b, *plain.value));
   EXPECT_EQ(b.hash, d.hash);
 
   std::string withTail = kExample + "trailing junk";
   MemorySource longer(withTail);
   languageDict c;
-  Error ce = c.fromCompiledFile(longer);
-  ASSERT_FALSE(ce) << *ce;
+  auto ce = fromCompiledFile(c, longer);
+  ASSERT_FALSE(ce) << ce->message;
   EXPECT_EQ(c.hash, d.hash);
 }
 
@@ -176,21 +178,22 @@ TEST(DictionaryFile, ReaderReportsEachFaultWithItsPosition) {
     const char* what;
     std::string file;
     std::string message;  // empty: the file is accepted
+    ReadErrorKind kind = ReadErrorKind::Corrupt;
   } cases[] = {
       {"empty", "", "@0 File ended early"},
       {"short header", kExample.substr(0, 10), "@0 File ended early"},
       {"magic", patched(0, "DTX"), "@0 Invalid file header"},
       {"padding is ignored", patched(3, "\x07"), ""},
       {"namespaces cap", patched(8, hex("E9 03 00 00 ")),
-       "@0 Num Namespaces cannot be larger than 1,000"},
+       "@0 Num Namespaces cannot be larger than 1,000", ReadErrorKind::TooLarge},
       {"namespaces at cap", patched(8, hex("E8 03 00 00 ")),
        "@27 Read error [translation ID offsets] File ended early"},
       {"huge translation count", patched(4, hex("FF FF FF FF ")),
-       "@0 Num Translations cannot be larger than 1,000,000"},
+       "@0 Num Translations cannot be larger than 1,000,000", ReadErrorKind::TooLarge},
       {"ids size cap", patched(12, hex("01 00 00 02 ")),
-       "@0 IDs Size cannot be larger than 33,554,432"},
+       "@0 IDs Size cannot be larger than 33,554,432", ReadErrorKind::TooLarge},
       {"namespaces size cap", patched(16, hex("01 00 10 00 ")),
-       "@0 Namespaces Size cannot be larger than 1,048,576"},
+       "@0 Namespaces Size cannot be larger than 1,048,576", ReadErrorKind::TooLarge},
       {"cut inside the ID text", kExample.substr(0, 26),
        "@20 Read error [translation IDs] File ended early"},
       {"ID lengths short of idsSize",
@@ -221,12 +224,13 @@ TEST(DictionaryFile, ReaderReportsEachFaultWithItsPosition) {
   for (const Case& c : cases) {
     languageDict d;
     MemorySource src(c.file);
-    Error e = d.fromCompiledFile(src);
+    auto e = fromCompiledFile(d, src);
     if (c.message.empty()) {
-      EXPECT_FALSE(e) << c.what << ": " << *e;
+      EXPECT_FALSE(e) << c.what << ": " << e->message;
     } else {
       ASSERT_TRUE(e) << c.what;
-      EXPECT_EQ(*e, c.message) << c.what;
+      EXPECT_EQ(e->message, c.message) << c.what;
+      EXPECT_EQ(e->kind, c.kind) << c.what;
     }
   }
 }
@@ -238,22 +242,22 @@ TEST(DictionaryFile, ReaderRefusesARepeatedNamespace) {
                      "NN";
   languageDict d;
   MemorySource src(file);
-  EXPECT_EQ(d.fromCompiledFile(src), "@30 Duplicate namespace name \u201cN\u201d");
+  EXPECT_EQ(messageOf(fromCompiledFile(d, src)), "@30 Duplicate namespace name \u201cN\u201d");
 }
 
 TEST(DictionaryFile, WriterMessages) {
   languageDict d = makeDict({{"Main", {"A", "Bc"}}});
   FailingSink presizeFails(true);
-  EXPECT_EQ(d.toCompiledFile(presizeFails), "Could not grow file to needed size (35): no space");
+  EXPECT_EQ(toCompiledFile(d, presizeFails), "Could not grow file to needed size (35): no space");
   FailingSink writeFails(false);
-  EXPECT_EQ(d.toCompiledFile(writeFails), "Could not write 20 bytes: disk full");
+  EXPECT_EQ(toCompiledFile(d, writeFails), "Could not write 20 bytes: disk full");
   EXPECT_TRUE(d.hash.empty());  // no hash from a failed write
 
   // A broken dictionary (an index outside its namespace) is refused, not written.
   languageDict broken = makeDict({{"Main", {"A"}}});
   broken.namespaces["Main"].ids["A"] = 7;
   StringSink out;
-  EXPECT_TRUE(broken.toCompiledFile(out).has_value());
+  EXPECT_TRUE(toCompiledFile(broken, out).has_value());
   EXPECT_TRUE(out.bytes().empty());
 }
 

@@ -1,10 +1,10 @@
+#include "translate/fallback.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <string>
-
-#include "translate/language.h"
 
 namespace zavrin::translate {
 namespace {
@@ -64,36 +64,36 @@ TEST_F(FallbackTest, EachCheckRefusesInOrderAndLeavesTheLanguageUnlinked) {
   cases[0].receiver.fallback = &linkedOther;
   for (Case& c : cases) {
     const Language* before = c.receiver.fallback;
-    Error error = c.receiver.SetFallback(c.fallback);
+    Error error = SetFallback(c.receiver, c.fallback);
     EXPECT_EQ(error, c.message) << c.what;
     EXPECT_EQ(c.receiver.fallback, before) << c.what;
   }
 
   // The receiver as its own fallback is refused before its fallback's state is looked at.
   Language alone = make("de", "");
-  EXPECT_EQ(alone.SetFallback(&alone), "Fallback language and parent language cannot be the same");
+  EXPECT_EQ(SetFallback(alone, &alone), "Fallback language and parent language cannot be the same");
   // The default language is already linked to itself.
-  EXPECT_EQ(english.SetFallback(&english), "Fallback language already set");
+  EXPECT_EQ(SetFallback(english, &english), "Fallback language already set");
 }
 
 TEST_F(FallbackTest, LinksToTheDefaultOrToTheNamedLinkedLanguage) {
   Language german = make("de", "");
-  EXPECT_EQ(german.SetFallback(&english), std::nullopt);
+  EXPECT_EQ(SetFallback(german, &english), std::nullopt);
   EXPECT_EQ(german.fallback, &english);
 
   Language british = make("en-GB", "en");
-  EXPECT_EQ(british.SetFallback(&english), std::nullopt);
+  EXPECT_EQ(SetFallback(british, &english), std::nullopt);
 
   Language french = make("fr", "");
   Language canadian = make("fr-CA", "fr");
-  EXPECT_EQ(canadian.SetFallback(&french),
+  EXPECT_EQ(SetFallback(canadian, &french),
             "Fallback language “fr” must already have its fallback language set");
-  ASSERT_EQ(french.SetFallback(&english), std::nullopt);
-  EXPECT_EQ(canadian.SetFallback(&french), std::nullopt);
+  ASSERT_EQ(SetFallback(french, &english), std::nullopt);
+  EXPECT_EQ(SetFallback(canadian, &french), std::nullopt);
   EXPECT_EQ(canadian.fallback, &french);
 
   // Linking again fails and keeps the first link.
-  EXPECT_EQ(canadian.SetFallback(&english), "Fallback language already set");
+  EXPECT_EQ(SetFallback(canadian, &english), "Fallback language already set");
   EXPECT_EQ(canadian.fallback, &french);
 }
 
@@ -101,12 +101,12 @@ TEST_F(FallbackTest, SeparateDictionariesWithTheSameHashMatch) {
   auto copy = std::make_shared<languageDict>();
   copy->hash = dict->hash;
   Language german = make("de", "", copy);
-  EXPECT_EQ(german.SetFallback(&english), std::nullopt);
+  EXPECT_EQ(SetFallback(german, &english), std::nullopt);
 
   auto shorter = std::make_shared<languageDict>();
   shorter->hash = dict->hash.substr(0, 19);
   Language dutch = make("nl", "", shorter);
-  EXPECT_EQ(dutch.SetFallback(&english), "Dictionaries of the two languages do not match");
+  EXPECT_EQ(SetFallback(dutch, &english), "Dictionaries of the two languages do not match");
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST(GoBuildTest, GeneratedPackagesCompileAndNumberLikeTheDictionary) {
   TempDir tmp;
   const std::string root = tmp.pathWithSlash();
   std::filesystem::create_directory(root + "gen");
-  auto [error, written] = lang->SaveGoDictionaries(root + "gen", "// Generated.");
+  auto [error, written] = SaveGoDictionaries(*lang, root + "gen", "// Generated.");
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(*error,
             "Namespace “func” cannot be a Go package name: it is a Go keyword\n"

@@ -250,21 +250,16 @@ std::pair<Error, size_t> generate(const Language& lang, std::string outputDirect
 
 }  // namespace
 
-std::pair<Error, size_t> toGoDictionaries(const Language& lang, const std::string& outputDirectory,
-                                          const std::string& header,
-                                          std::vector<std::string>* warnings) {
+std::pair<Error, size_t> SaveGoDictionaries(const Language& lang,
+                                            const std::string& outputDirectory,
+                                            const std::string& header,
+                                            std::vector<std::string>* warnings) {
   std::vector<std::string> dropped;
   try {
     return generate(lang, outputDirectory, header, warnings ? *warnings : dropped);
   } catch (const std::exception& e) {
     return {std::string("Could not write the go dictionaries: ") + e.what(), 0};
   }
-}
-
-std::pair<Error, size_t> Language::SaveGoDictionaries(const std::string& outputDirectory,
-                                                      const std::string& header,
-                                                      std::vector<std::string>* warnings) const {
-  return toGoDictionaries(*this, outputDirectory, header, warnings);
 }
 
 }  // namespace zavrin::translate

@@ -1,6 +1,6 @@
 // Go dictionary files of the default language: one TranslationIDs.go per namespace with a
 // constant per translation ID (its TransIndex), and NamespaceHashes.json, which lets a
-// namespace whose file would come out the same be skipped. Entry: Language::SaveGoDictionaries.
+// namespace whose file would come out the same be skipped. Entry: SaveGoDictionaries.
 #pragma once
 
 #include <string>
@@ -35,11 +35,11 @@ std::string getTranslationWithVarsAsString(const translationIDNameAndVars& entry
 
 // Writes the Go files of `lang` (which must be the default language) under
 // `outputDirectory`; returns the error (all messages joined by newlines) and the number of
-// namespace files written. Language::SaveGoDictionaries returns exactly this. Files of
-// namespaces that left the dictionary are removed when unchanged; a changed one that is
-// kept is reported in `warnings` (when given).
-std::pair<Error, size_t> toGoDictionaries(const Language& lang, const std::string& outputDirectory,
-                                          const std::string& header,
-                                          std::vector<std::string>* warnings = nullptr);
+// namespace files written. Files of namespaces that left the dictionary are removed when
+// unchanged; a changed one that is kept is reported in `warnings` (when given).
+std::pair<Error, size_t> SaveGoDictionaries(const Language& lang,
+                                            const std::string& outputDirectory,
+                                            const std::string& header,
+                                            std::vector<std::string>* warnings = nullptr);
 
 }  // namespace zavrin::translate

@@ -50,17 +50,17 @@ class GoWriterTest : public ::testing::Test {
   std::string hashFile = dir + "NamespaceHashes.json";
 
   std::pair<Error, size_t> save(const std::string& header = "") {
-    return lang->SaveGoDictionaries(dir, header);
+    return SaveGoDictionaries(*lang, dir, header);
   }
 };
 
 TEST_F(GoWriterTest, PreconditionsComeFirstAndWriteNothing) {
   Language other;
   other.dict = lang->dict;
-  auto [e1, n1] = other.SaveGoDictionaries(dir, "");
+  auto [e1, n1] = SaveGoDictionaries(other, dir, "");
   EXPECT_EQ(e1, "Language.SetFallback() was not called on this language");
   other.fallback = lang.get();
-  auto [e2, n2] = other.SaveGoDictionaries(dir, "");
+  auto [e2, n2] = SaveGoDictionaries(other, dir, "");
   EXPECT_EQ(e2, "Only the default language file can be used to write go dictionary files");
   lang->dict->hasVarsLoaded = false;
   auto [e3, n3] = save();
@@ -220,7 +220,7 @@ TEST_F(GoWriterTest, FileOfANamespaceThatLeftGoesOnlyWhenUnchanged) {
     c.change();
     lang = buildDefaultLanguage({{"Main", {{"Hello", "Hello"}, {"Bye", "Bye"}}}});
     std::vector<std::string> warnings;
-    auto [error, written] = lang->SaveGoDictionaries(dir, "", &warnings);
+    auto [error, written] = SaveGoDictionaries(*lang, dir, "", &warnings);
     EXPECT_FALSE(error) << c.label;
     EXPECT_EQ(written, 0u) << c.label;
     EXPECT_EQ(warnings, c.warnings) << c.label;
@@ -240,7 +240,7 @@ TEST_F(GoWriterTest, ANamespaceRenamedInLetterCaseLeavesNoOldPackage) {
   ASSERT_EQ(save().second, 2u);
   lang = buildDefaultLanguage({{"Main", {{"Hello", "Hello"}}}, {"other", {{"Thing", "thing"}}}});
   std::vector<std::string> warnings;
-  auto [error, written] = lang->SaveGoDictionaries(dir, "", &warnings);
+  auto [error, written] = SaveGoDictionaries(*lang, dir, "", &warnings);
   EXPECT_FALSE(error);
   EXPECT_EQ(written, 1u);
   EXPECT_EQ(warnings, std::vector<std::string>{});
@@ -256,7 +256,7 @@ TEST_F(GoWriterTest, HashFileNamesOutsideTheOutputDirectoryAreNeverRemoved) {
       "../" + std::filesystem::path(outside.pathWithSlash()).parent_path().filename().string();
   writeFile(hashFile, "{\"" + relative + "\": \"" + sha1Hex("package victim\n") + "\"}");
   std::vector<std::string> warnings;
-  lang->SaveGoDictionaries(dir, "", &warnings);
+  SaveGoDictionaries(*lang, dir, "", &warnings);
   EXPECT_TRUE(std::filesystem::exists(victim));
   EXPECT_TRUE(warnings.empty());
 }

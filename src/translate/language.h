@@ -1,8 +1,10 @@
 // The in-memory language model: the dictionary shared by all languages of a run
 // (namespaces, translation IDs numbered densely by TransIndex, their variables) and one
 // compiled Language (all texts in one buffer, rules and translations as offset arrays).
-// Construction happens through the loaders (language_files.h); this header only holds
-// the records, their accessors and the declarations of the operations on them.
+// The records hold data only: building them from text (dictionary_builder.h,
+// language_assembly.h), their compiled files (dictionary_file.h, translation_file.h,
+// variable_file.h), loading and saving (language_files.h), fallbacks (fallback.h) and the
+// Go files (go_writer.h) are operations of their own units.
 #pragma once
 
 #include <cstdint>
@@ -13,14 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "translate/byte_stream.h"
-#include "translate/error.h"
 #include "translate/language_tag.h"
 
 namespace zavrin::translate {
-
-class tpItem;
-class tpMap;
 
 using TransIndex = uint32_t;
 using cmpOp = uint8_t;
@@ -68,19 +65,6 @@ struct languageDict {
   // TransIndex of the first ID of namespace `ns` (sum of the ID counts before it).
   TransIndex firstIndexOf(const namespace_& ns) const;
 
-  // Builds the dictionary from the default language's top-level mapping: name checks,
-  // numbering, size checks and the hash. Returns the error messages in the order found.
-  std::vector<std::string> fromTextFile(const tpMap& top);
-
-  // Compiled dictionary file ("DTR"). Sets `hash` when it is still empty.
-  Error toCompiledFile(ByteSink& sink);
-  // Replaces the whole content with the file's; hasVarsLoaded becomes false.
-  Error fromCompiledFile(ByteSource& source);
-
-  // Compiled variable dictionary file ("VTR").
-  Error toCompiledVarFile(ByteSink& sink) const;
-  Error fromCompiledVarFile(ByteSource& source);
-
   // Namespace and ID names of `index`; false when the index is not in the dictionary.
   bool translationIDLookup(TransIndex index, std::string& nsName, std::string& idName) const;
 };
@@ -120,34 +104,6 @@ class Language {
   uint32_t NumTranslations() const {
     return translations.empty() ? 0 : static_cast<uint32_t>(translations.size() - 1);
   }
-
-  // Assembles this language from a parsed text file (the item named "TOP"). Without a
-  // dictionary the file is the default language's and the dictionary is built from it.
-  // Returns the errors and the warnings.
-  std::pair<std::vector<std::string>, std::vector<std::string>> fromTextFile(
-      const tpItem& top, std::shared_ptr<languageDict> dictionary, bool allowBigStrings);
-
-  // The settings block of the compiled translation file.
-  std::string getSettingsAsString() const;
-  // Compiled translation file ("GTR").
-  Error toCompiledFile(ByteSink& sink) const;
-  Error fromCompiledFile(ByteSource& source, std::shared_ptr<languageDict> dictionary);
-
-  // Links this language to its fallback after every consistency check.
-  Error SetFallback(const Language* fallbackLanguage);
-
-  // Savers: the compiled translation, dictionary and variable dictionary files,
-  // optionally gzip-compressed. The caller opens and closes the sink.
-  Error SaveGTR(ByteSink& sink, bool compressed) const;
-  Error SaveGTRDict(ByteSink& sink, bool compressed) const;
-  Error SaveGTRVarsDict(ByteSink& sink, bool compressed) const;
-
-  // Go dictionary files of the default language; returns an error and the number of
-  // namespace files written. Warnings (a kept file of a removed namespace) go to
-  // `warnings` when given.
-  std::pair<Error, size_t> SaveGoDictionaries(const std::string& outputDirectory,
-                                              const std::string& header,
-                                              std::vector<std::string>* warnings = nullptr) const;
 };
 
 }  // namespace zavrin::translate

@@ -7,6 +7,8 @@
 // only its own result slot. Messages are merged afterwards in dictionary order (per
 // translation: its errors and warnings; per namespace: then its extra entries in file
 // order), so the lists never depend on thread timing.
+#include "translate/language_assembly.h"
+
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
@@ -18,11 +20,12 @@
 #include <vector>
 
 #include "translate/compiled_headers.h"
+#include "translate/dictionary_builder.h"
 #include "translate/embedded_chains.h"
-#include "translate/language.h"
 #include "translate/language_tag.h"
 #include "translate/quoted_text.h"
 #include "translate/text_file.h"
+#include "translate/translation_file.h"
 #include "translate/translation_values.h"
 
 namespace zavrin::translate {
@@ -100,7 +103,8 @@ std::string_view nonNull(std::string_view text) {
 
 // Compiles one translation ID's entry into its slot.
 void compileTranslation(const tpItem& entry, const languageDict& dict, namespace_& ns, size_t j,
-                        bool allowBigStrings, bool isDefaultLanguage, CompiledValue& slot) {
+                        const CompileOptions& options, bool isDefaultLanguage,
+                        CompiledValue& slot) {
   translationIDNameAndVars& id = ns.idsInOrder[j];
   const auto prefix = [&] { return escapeControls(ns.name) + "." + escapeControls(id.name); };
   Messages memberErrors;
@@ -126,7 +130,7 @@ void compileTranslation(const tpItem& entry, const languageDict& dict, namespace
   }
 
   CompiledValue value =
-      addTranslationIDFromTextFile(members, ns.name, dict, id, allowBigStrings, isDefaultLanguage);
+      addTranslationIDFromTextFile(members, ns.name, dict, id, options, isDefaultLanguage);
   for (std::string& e : value.errors) e = prefix() + ": " + e;
   for (std::string& w : value.warnings) w = prefix() + ": " + w;
   value.errors.insert(value.errors.begin(), std::make_move_iterator(memberErrors.begin()),
@@ -136,7 +140,7 @@ void compileTranslation(const tpItem& entry, const languageDict& dict, namespace
 }
 
 // Matches one namespace's entries against its IDs and compiles the matched ones.
-void compileNamespace(NamespaceWork& work, const languageDict& dict, bool allowBigStrings,
+void compileNamespace(NamespaceWork& work, const languageDict& dict, const CompileOptions& options,
                       bool isDefaultLanguage) {
   namespace_& ns = *work.ns;
   struct Task {
@@ -174,7 +178,7 @@ void compileNamespace(NamespaceWork& work, const languageDict& dict, bool allowB
   }
 
   tbb::parallel_for(size_t{0}, tasks.size(), [&](size_t k) {
-    compileTranslation(tasks[k].entry, dict, ns, tasks[k].slot, allowBigStrings, isDefaultLanguage,
+    compileTranslation(tasks[k].entry, dict, ns, tasks[k].slot, options, isDefaultLanguage,
                        work.slots[tasks[k].slot]);
   });
 
@@ -200,8 +204,9 @@ Error checkDictionaryShape(const languageDict& dict) {
 
 }  // namespace
 
-std::pair<std::vector<std::string>, std::vector<std::string>> Language::fromTextFile(
-    const tpItem& top, std::shared_ptr<languageDict> dictionary, bool allowBigStrings) {
+std::pair<std::vector<std::string>, std::vector<std::string>> fromTextFile(
+    Language& lang, const tpItem& top, std::shared_ptr<languageDict> dictionary,
+    const CompileOptions& options) {
   Messages errors;
   Messages warnings;
 
@@ -224,7 +229,7 @@ std::pair<std::vector<std::string>, std::vector<std::string>> Language::fromText
     initTextProcessing();
     dictionary = std::make_shared<languageDict>();
     dictionary->hasVarsLoaded = true;
-    Messages dictErrors = dictionary->fromTextFile(*topMap);
+    Messages dictErrors = fromTextFile(*dictionary, *topMap);
     if (!dictErrors.empty()) {
       errors.insert(errors.end(), std::make_move_iterator(dictErrors.begin()),
                     std::make_move_iterator(dictErrors.end()));
@@ -232,13 +237,16 @@ std::pair<std::vector<std::string>, std::vector<std::string>> Language::fromText
     }
   }
 
-  *this = Language{};
-  dict = dictionary;
-  name = std::move(settings.name);
-  languageIdentifier = std::move(settings.identifier);
-  languageTag = std::move(settings.tag);
-  fallbackName = std::move(settings.fallbackName);
-  missingPluralRule = std::move(settings.missingPluralRule);
+  lang = Language{};
+  lang.dict = dictionary;
+  lang.name = std::move(settings.name);
+  lang.languageIdentifier = std::move(settings.identifier);
+  lang.languageTag = std::move(settings.tag);
+  lang.fallbackName = std::move(settings.fallbackName);
+  lang.missingPluralRule = std::move(settings.missingPluralRule);
+  std::string& stringsData = lang.stringsData;
+  std::vector<translationRule>& rules = lang.rules;
+  std::vector<translationRuleSlice>& translations = lang.translations;
   rules.assign(1, translationRule{});
   translations.assign(1, translationRuleSlice{});
 
@@ -274,7 +282,7 @@ std::pair<std::vector<std::string>, std::vector<std::string>> Language::fromText
   }
 
   tbb::parallel_for(size_t{0}, work.size(), [&](size_t k) {
-    if (work[k].file) compileNamespace(work[k], d, allowBigStrings, isDefaultLanguage);
+    if (work[k].file) compileNamespace(work[k], d, options, isDefaultLanguage);
   });
 
   // Messages in dictionary order; totals for the arrays.
@@ -312,7 +320,7 @@ std::pair<std::vector<std::string>, std::vector<std::string>> Language::fromText
     return {std::move(errors), std::move(warnings)};
   }
 
-  const uint64_t settingsSize = getSettingsAsString().size();
+  const uint64_t settingsSize = getSettingsAsString(lang).size();
   if (numRules + 1 > kMax32 || total + 1 > kMax32 || settingsSize > kMax32 || dataSize > kMax32) {
     errors.push_back("Uint32 overflow occurred");
     return {std::move(errors), std::move(warnings)};

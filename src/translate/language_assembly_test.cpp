@@ -1,3 +1,5 @@
+#include "translate/language_assembly.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -6,7 +8,6 @@
 #include <tuple>
 #include <vector>
 
-#include "translate/language.h"
 #include "translate/text_file.h"
 #include "translate/translation_values.h"
 
@@ -34,7 +35,7 @@ std::unique_ptr<Assembled> assemble(Result<std::unique_ptr<TextDocument>> parsed
   a->document = std::move(parsed.value);
   if (!a->document) return a;
   std::tie(a->errors, a->warnings) =
-      a->lang.fromTextFile(a->document->top(), std::move(dict), bigStrings);
+      fromTextFile(a->lang, a->document->top(), std::move(dict), CompileOptions{bigStrings});
   return a;
 }
 

@@ -1,20 +1,20 @@
-// Loading languages from text or compiled files against the process-wide current
-// dictionary, and saving the compiled files, plain or gzip-compressed.
+// Loading languages from text or compiled files against the caller's current dictionary,
+// and saving the compiled files, plain or gzip-compressed.
 #include "translate/language_files.h"
 
 #include "translate/compiled_headers.h"
+#include "translate/dictionary_file.h"
 #include "translate/gzip_stream.h"
 #include "translate/join.h"
+#include "translate/language_assembly.h"
 #include "translate/text_file.h"
+#include "translate/translation_file.h"
 #include "translate/translation_values.h"
+#include "translate/variable_file.h"
 
 namespace zavrin::translate {
 
 namespace {
-
-// The current dictionary. It is set or cleared only in the single-task first step of a
-// run, before any worker starts, and only read (copied) afterwards, so it needs no lock.
-std::shared_ptr<languageDict> currentDictionary;
 
 // Largest decompressed dictionary file: every soft cap at once.
 constexpr uint64_t kMaxDictionaryFileBytes = 20 + 2ULL * kDictMaxTranslations +
@@ -40,11 +40,27 @@ const char* const kNotLoaded =
     "The dictionary has not been loaded yet. You must first call LanguageTextFile.LoadDefault() "
     "or LanguageBinaryFile.LoadDictionary()";
 
+const char* const kInvalidFormat = "Invalid LanguageTextFile type given";
+
+bool isKnown(TextFileFormat format) {
+  switch (format) {
+    case TextFileFormat::Yaml:
+    case TextFileFormat::Json:
+    case TextFileFormat::JsonTrailingCommas:
+      return true;
+  }
+  return false;  // a value cast from a number that names no format
+}
+
+ReadError callOrder(std::string message) {
+  return ReadError{ReadErrorKind::CallOrder, std::move(message)};
+}
+
 // The source to read: the plain one, or the decompressed bytes of a gzip one.
 struct OpenedSource {
   std::unique_ptr<ByteSource> owned;
   ByteSource* source = nullptr;
-  Error error;
+  std::optional<ReadError> error;
 };
 
 OpenedSource openInput(ByteSource& source, bool compressed, uint64_t limit) {
@@ -55,7 +71,8 @@ OpenedSource openInput(ByteSource& source, bool compressed, uint64_t limit) {
   }
   auto gz = openGzipSource(source, limit);
   if (!gz.ok()) {
-    opened.error = gz.error;
+    // The gzip reader does not tell its faults apart: a stream it cannot open is corrupt.
+    opened.error = ReadError{ReadErrorKind::Corrupt, std::move(*gz.error)};
     return opened;
   }
   opened.owned = std::move(gz.value);
@@ -79,12 +96,12 @@ Error saveThrough(ByteSink& sink, bool compressed, Write&& write) {
 // The common end of every text load: the language built from the parsed document, its
 // errors joined with line feeds into one.
 TextLoadResult assembleLanguage(const TextDocument& document,
-                                std::shared_ptr<languageDict> dictionary, bool allowBigStrings) {
+                                std::shared_ptr<languageDict> dictionary,
+                                const CompileOptions& options) {
   TextLoadResult result;
   initTextProcessing();
   auto lang = std::make_shared<Language>();
-  auto [errors, warnings] =
-      lang->fromTextFile(document.top(), std::move(dictionary), allowBigStrings);
+  auto [errors, warnings] = fromTextFile(*lang, document.top(), std::move(dictionary), options);
   result.warnings = std::move(warnings);
   if (!errors.empty()) {
     result.error = joinLines(errors);
@@ -96,125 +113,125 @@ TextLoadResult assembleLanguage(const TextDocument& document,
 
 }  // namespace
 
-bool LanguageFile::HasCurrentDictionary() {
-  return currentDictionary != nullptr;
-}
-
-void LanguageFile::ClearCurrentDictionary() {
-  currentDictionary.reset();
-}
-
-std::shared_ptr<languageDict> LanguageFile::CurrentDictionary() {
-  return currentDictionary;
-}
-
 TextLoadResult LanguageTextFile::loadReal(ByteSource& source,
                                           std::shared_ptr<languageDict> dictionary,
-                                          bool allowBigStrings) const {
-  Result<std::unique_ptr<TextDocument>> doc = Parse(source);  // also refuses a bad kind
+                                          const CompileOptions& options) const {
+  Result<std::unique_ptr<TextDocument>> doc = Parse(source);  // also refuses a bad format
   if (!doc.ok()) return {nullptr, {}, doc.error};
-  return assembleLanguage(*doc.value, std::move(dictionary), allowBigStrings);
+  return assembleLanguage(*doc.value, std::move(dictionary), options);
 }
 
 Result<std::unique_ptr<TextDocument>> LanguageTextFile::Parse(ByteSource& source) const {
   using R = Result<std::unique_ptr<TextDocument>>;
-  if (kind < 1 || kind > 3) return R::failure("Invalid LanguageTextFile type given");
+  if (!isKnown(format)) return R::failure(kInvalidFormat);
   Result<std::string> data = readAll(source, kMaxTextFileBytes);
   if (!data.ok()) return R::failure("Error reading the file: " + *data.error);
-  R doc = kind == 1 ? fromYamlFile(std::move(data.value))
-                    : fromJsonFile(std::move(data.value), kind == 3);
+  R doc = format == TextFileFormat::Yaml
+              ? fromYamlFile(std::move(data.value))
+              : fromJsonFile(std::move(data.value), format == TextFileFormat::JsonTrailingCommas);
   if (!doc.ok()) return R::failure("Error reading the file: " + *doc.error);
   return doc;
 }
 
-TextLoadResult LanguageTextFile::LoadParsed(const Result<std::unique_ptr<TextDocument>>& parsed,
-                                            bool allowBigStrings) const {
-  if (!currentDictionary) return {nullptr, {}, kNotLoaded};
-  if (parsed.ok()) return LoadParsed(*parsed.value, allowBigStrings);
-  if (kind < 1 || kind > 3) return {nullptr, {}, "Invalid LanguageTextFile type given"};
+TextLoadResult LanguageTextFile::LoadParsed(const CurrentDictionary& current,
+                                            const Result<std::unique_ptr<TextDocument>>& parsed,
+                                            const CompileOptions& options) const {
+  if (!current) return {nullptr, {}, kNotLoaded};
+  if (parsed.ok()) return LoadParsed(current, *parsed.value, options);
+  if (!isKnown(format)) return {nullptr, {}, kInvalidFormat};
   return {nullptr, {}, parsed.error};
 }
 
-TextLoadResult LanguageTextFile::LoadParsed(const TextDocument& document,
-                                            bool allowBigStrings) const {
-  if (!currentDictionary) return {nullptr, {}, kNotLoaded};
-  if (kind < 1 || kind > 3) return {nullptr, {}, "Invalid LanguageTextFile type given"};
-  return assembleLanguage(document, currentDictionary, allowBigStrings);
+TextLoadResult LanguageTextFile::LoadParsed(const CurrentDictionary& current,
+                                            const TextDocument& document,
+                                            const CompileOptions& options) const {
+  if (!current) return {nullptr, {}, kNotLoaded};
+  if (!isKnown(format)) return {nullptr, {}, kInvalidFormat};
+  return assembleLanguage(document, current, options);
 }
 
-TextLoadResult LanguageTextFile::LoadDefault(ByteSource& source, bool allowBigStrings) const {
-  if (currentDictionary) {
+TextLoadResult LanguageTextFile::LoadDefault(CurrentDictionary& current, ByteSource& source,
+                                             const CompileOptions& options) const {
+  if (current) {
     return {nullptr,
             {},
             "The dictionary was already loaded. You can load this language through "
             "LanguageTextFile.Load()"};
   }
-  TextLoadResult result = loadReal(source, nullptr, allowBigStrings);
+  TextLoadResult result = loadReal(source, nullptr, options);
   if (result.error) return result;
   if (result.lang->dict == nullptr) {
     return {nullptr, std::move(result.warnings), "The default language built no dictionary"};
   }
-  currentDictionary = result.lang->dict;
+  current = result.lang->dict;
   result.lang->fallback = result.lang.get();
   return result;
 }
 
-TextLoadResult LanguageTextFile::Load(ByteSource& source, bool allowBigStrings) const {
-  if (!currentDictionary) return {nullptr, {}, kNotLoaded};
-  return loadReal(source, currentDictionary, allowBigStrings);
+TextLoadResult LanguageTextFile::Load(const CurrentDictionary& current, ByteSource& source,
+                                      const CompileOptions& options) const {
+  if (!current) return {nullptr, {}, kNotLoaded};
+  return loadReal(source, current, options);
 }
 
-LanguageBinaryFile::DictionaryLoad LanguageBinaryFile::LoadDictionary(ByteSource& source,
+LanguageBinaryFile::DictionaryLoad LanguageBinaryFile::LoadDictionary(CurrentDictionary& current,
+                                                                      ByteSource& source,
                                                                       bool compressed) const {
   if (kind != LanguageBinaryFileCompiled.kind) {
-    return {"Only compiled dictionaries can be loaded through this function",
-            currentDictionary != nullptr};
+    return {callOrder("Only compiled dictionaries can be loaded through this function"),
+            current != nullptr};
   }
-  if (currentDictionary) return {"Dictionary already loaded", true};
+  if (current) return {callOrder("Dictionary already loaded"), true};
   OpenedSource in = openInput(source, compressed, kMaxDictionaryFileBytes);
   if (in.error) return {in.error, false};
   auto dict = std::make_shared<languageDict>();
-  if (Error e = dict->fromCompiledFile(*in.source)) return {e, false};
-  currentDictionary = std::move(dict);
+  if (auto e = fromCompiledFile(*dict, *in.source)) return {std::move(e), false};
+  current = std::move(dict);
   return {std::nullopt, true};
 }
 
-Error LanguageBinaryFile::LoadDictionaryVars(ByteSource& source, bool compressed) const {
-  if (!currentDictionary) return std::string(kNotLoaded);
-  OpenedSource in = openInput(source, compressed, maxVariableFileBytes(*currentDictionary));
+std::optional<ReadError> LanguageBinaryFile::LoadDictionaryVars(const CurrentDictionary& current,
+                                                                ByteSource& source,
+                                                                bool compressed) const {
+  if (!current) return callOrder(kNotLoaded);
+  OpenedSource in = openInput(source, compressed, maxVariableFileBytes(*current));
   if (in.error) return in.error;
-  if (Error e = currentDictionary->fromCompiledVarFile(*in.source)) return e;
+  if (auto e = fromCompiledVarFile(*current, *in.source)) return e;
   initTextProcessing();
   return std::nullopt;
 }
 
-BinaryLoadResult LanguageBinaryFile::Load(ByteSource& source, bool compressed) const {
-  if (!currentDictionary) return {nullptr, kNotLoaded};
+BinaryLoadResult LanguageBinaryFile::Load(const CurrentDictionary& current, ByteSource& source,
+                                          bool compressed) const {
+  if (!current) return {nullptr, callOrder(kNotLoaded)};
   OpenedSource in = openInput(source, compressed, kMaxTranslationFileBytes);
   if (in.error) return {nullptr, in.error};
   auto lang = std::make_shared<Language>();
-  if (Error e = lang->fromCompiledFile(*in.source, currentDictionary)) return {nullptr, e};
+  if (auto e = fromCompiledFile(*lang, *in.source, current)) return {nullptr, e};
   return {std::move(lang), std::nullopt};
 }
 
-BinaryLoadResult LanguageBinaryFile::LoadDefault(ByteSource& source, bool compressed) const {
-  BinaryLoadResult result = Load(source, compressed);
+BinaryLoadResult LanguageBinaryFile::LoadDefault(const CurrentDictionary& current,
+                                                 ByteSource& source, bool compressed) const {
+  BinaryLoadResult result = Load(current, source, compressed);
   if (result.lang) result.lang->fallback = result.lang.get();
   return result;
 }
 
-Error Language::SaveGTR(ByteSink& sink, bool compressed) const {
-  return saveThrough(sink, compressed, [&](ByteSink& out) { return toCompiledFile(out); });
+Error SaveGTR(const Language& lang, ByteSink& sink, bool compressed) {
+  return saveThrough(sink, compressed, [&](ByteSink& out) { return toCompiledFile(lang, out); });
 }
 
-Error Language::SaveGTRDict(ByteSink& sink, bool compressed) const {
-  if (dict == nullptr) return std::string("The language has no dictionary");
-  return saveThrough(sink, compressed, [&](ByteSink& out) { return dict->toCompiledFile(out); });
+Error SaveGTRDict(const Language& lang, ByteSink& sink, bool compressed) {
+  if (lang.dict == nullptr) return std::string("The language has no dictionary");
+  return saveThrough(sink, compressed,
+                     [&](ByteSink& out) { return toCompiledFile(*lang.dict, out); });
 }
 
-Error Language::SaveGTRVarsDict(ByteSink& sink, bool compressed) const {
-  if (dict == nullptr) return std::string("The language has no dictionary");
-  return saveThrough(sink, compressed, [&](ByteSink& out) { return dict->toCompiledVarFile(out); });
+Error SaveGTRVarsDict(const Language& lang, ByteSink& sink, bool compressed) {
+  if (lang.dict == nullptr) return std::string("The language has no dictionary");
+  return saveThrough(sink, compressed,
+                     [&](ByteSink& out) { return toCompiledVarFile(*lang.dict, out); });
 }
 
 }  // namespace zavrin::translate

@@ -1,6 +1,8 @@
-// Loading and saving languages: from translation text files or compiled files, against the
-// one process-wide current dictionary, and saving compiled files (plain or gzip).
-// Order: LoadDefault (text) or LoadDictionary + LoadDictionaryVars first, then Load.
+// Loading and saving languages: from translation text files or compiled files, against a
+// current dictionary that the caller holds (one per run) and passes to every loader, and
+// saving compiled files (plain or gzip). Nothing here keeps state between calls.
+// Order: LoadDefault (text) or LoadDictionary + LoadDictionaryVars first, which set the
+// caller's current dictionary, then Load against it.
 #pragma once
 
 #include <memory>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "translate/byte_stream.h"
+#include "translate/compile_options.h"
 #include "translate/language.h"
 
 namespace zavrin::translate {
@@ -24,51 +27,75 @@ struct TextLoadResult {
 
 struct BinaryLoadResult {
   std::shared_ptr<Language> lang;  // null on error
-  Error error;
+  std::optional<ReadError> error;
 };
 
-// Operations on the current dictionary.
-struct LanguageFile {
-  static bool HasCurrentDictionary();
-  static void ClearCurrentDictionary();
-  static std::shared_ptr<languageDict> CurrentDictionary();
-};
+// The current dictionary of a run: empty until the default language or the compiled
+// dictionary has been loaded into it.
+using CurrentDictionary = std::shared_ptr<languageDict>;
 
 class TextDocument;
 
-// A text format kind: 1 YAML, 2 JSON, 3 JSON with trailing commas allowed.
+// The format of a translation text file, as its reader sees it (TextFormat of
+// text_file.h is the format of a parsed tree, the same for both kinds of JSON).
+enum class TextFileFormat { Yaml, Json, JsonTrailingCommas };
+
+// The loaders of one text format.
 struct LanguageTextFile {
-  int kind;
-  TextLoadResult LoadDefault(ByteSource& source, bool allowBigStrings) const;
-  TextLoadResult Load(ByteSource& source, bool allowBigStrings) const;
-  // Load of a file that the caller already read and parsed with this kind's reader
-  // (fromYamlFile, or fromJsonFile with trailing commas for kind 3), so that parsing can
-  // run before a dictionary is current: the same checks, results and messages as Load.
-  TextLoadResult LoadParsed(const TextDocument& document, bool allowBigStrings) const;
+  TextFileFormat format;
+  // Builds the dictionary from the default language's file and makes it `current`, which
+  // must be empty.
+  TextLoadResult LoadDefault(CurrentDictionary& current, ByteSource& source,
+                             const CompileOptions& options) const;
+  TextLoadResult Load(const CurrentDictionary& current, ByteSource& source,
+                      const CompileOptions& options) const;
+  // Load of a file that the caller already read and parsed with this format's reader
+  // (fromYamlFile, or fromJsonFile with trailing commas for JsonTrailingCommas), so that
+  // parsing can run before a dictionary is current: the same checks, results and messages
+  // as Load.
+  TextLoadResult LoadParsed(const CurrentDictionary& current, const TextDocument& document,
+                            const CompileOptions& options) const;
   // Reads and parses a file the way Load does, failures worded as Load words them; its
   // result, failed or not, goes to the LoadParsed below, so a file is read only once.
   Result<std::unique_ptr<TextDocument>> Parse(ByteSource& source) const;
-  TextLoadResult LoadParsed(const Result<std::unique_ptr<TextDocument>>& parsed,
-                            bool allowBigStrings) const;
+  TextLoadResult LoadParsed(const CurrentDictionary& current,
+                            const Result<std::unique_ptr<TextDocument>>& parsed,
+                            const CompileOptions& options) const;
   TextLoadResult loadReal(ByteSource& source, std::shared_ptr<languageDict> dictionary,
-                          bool allowBigStrings) const;
+                          const CompileOptions& options) const;
 };
-inline constexpr LanguageTextFile LanguageTextFileYAML{1};
-inline constexpr LanguageTextFile LanguageTextFileJSON{2};
-inline constexpr LanguageTextFile LanguageTextFileJSONTrailingComma{3};
+inline constexpr LanguageTextFile LanguageTextFileYAML{TextFileFormat::Yaml};
+inline constexpr LanguageTextFile LanguageTextFileJSON{TextFileFormat::Json};
+inline constexpr LanguageTextFile LanguageTextFileJSONTrailingComma{
+    TextFileFormat::JsonTrailingCommas};
 
 // A compiled input kind: only 0, the compiled files, is in use.
 struct LanguageBinaryFile {
   int kind;
   struct DictionaryLoad {
-    Error error;
+    std::optional<ReadError> error;
     bool present = false;  // a current dictionary exists when the call returns
   };
-  DictionaryLoad LoadDictionary(ByteSource& source, bool compressed) const;
-  Error LoadDictionaryVars(ByteSource& source, bool compressed) const;
-  BinaryLoadResult LoadDefault(ByteSource& source, bool compressed) const;
-  BinaryLoadResult Load(ByteSource& source, bool compressed) const;
+  // The loaders' errors carry their kind (error.h); a gzip stream that cannot be opened
+  // counts as corrupt, the call-order errors as CallOrder.
+  // Reads the dictionary file into `current`, which must be empty; on failure it stays so.
+  DictionaryLoad LoadDictionary(CurrentDictionary& current, ByteSource& source,
+                                bool compressed) const;
+  // Adds the variables to the dictionary `current` holds.
+  std::optional<ReadError> LoadDictionaryVars(const CurrentDictionary& current, ByteSource& source,
+                                              bool compressed) const;
+  BinaryLoadResult LoadDefault(const CurrentDictionary& current, ByteSource& source,
+                               bool compressed) const;
+  BinaryLoadResult Load(const CurrentDictionary& current, ByteSource& source,
+                        bool compressed) const;
 };
 inline constexpr LanguageBinaryFile LanguageBinaryFileCompiled{0};
+
+// Savers: the compiled translation, dictionary and variable dictionary files of `lang`
+// (the latter two of its dictionary), optionally gzip-compressed. The caller opens and
+// closes the sink.
+Error SaveGTR(const Language& lang, ByteSink& sink, bool compressed);
+Error SaveGTRDict(const Language& lang, ByteSink& sink, bool compressed);
+Error SaveGTRVarsDict(const Language& lang, ByteSink& sink, bool compressed);
 
 }  // namespace zavrin::translate

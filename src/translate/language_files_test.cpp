@@ -4,16 +4,18 @@
 
 #include <algorithm>
 
+#include "translate/dictionary_file.h"
 #include "translate/gzip_stream.h"
+#include "translate/translation_file.h"
 
 namespace zavrin::translate {
 namespace {
 
-// Every test starts and ends without a current dictionary.
+// Every test starts without a current dictionary; `current` is the one it passes to the
+// loaders, as a run of the driver does.
 class LanguageFiles : public ::testing::Test {
  protected:
-  void SetUp() override { LanguageFile::ClearCurrentDictionary(); }
-  void TearDown() override { LanguageFile::ClearCurrentDictionary(); }
+  CurrentDictionary current;
 };
 
 // A default language with the dictionary Main {A, Bc}, Bc taking the variable Count.
@@ -26,8 +28,9 @@ std::shared_ptr<Language> defaultLanguage() {
   dict->namespacesInOrder = {"Main"};
   dict->namespaces["Main"] = ns;
   dict->hasVarsLoaded = true;
-  DiscardSink discard;
-  EXPECT_FALSE(dict->toCompiledFile(discard));
+  Result<std::string> hash = dictionaryHash(*dict);
+  EXPECT_TRUE(hash.ok());
+  dict->hash = hash.value;
   auto lang = std::make_shared<Language>();
   lang->dict = dict;
   lang->name = "English";
@@ -54,37 +57,37 @@ TEST_F(LanguageFiles, CompiledFilesRoundTripPlainAndCompressed) {
   auto lang = defaultLanguage();
   for (bool compressed : {false, true}) {
     SCOPED_TRACE(compressed ? "gzip" : "plain");
-    LanguageFile::ClearCurrentDictionary();
+    current.reset();
     StringSink dictFile, varsFile, gtrFile;
-    ASSERT_FALSE(lang->SaveGTRDict(dictFile, compressed));
-    ASSERT_FALSE(lang->SaveGTRVarsDict(varsFile, compressed));
-    ASSERT_FALSE(lang->SaveGTR(gtrFile, compressed));
+    ASSERT_FALSE(SaveGTRDict(*lang, dictFile, compressed));
+    ASSERT_FALSE(SaveGTRVarsDict(*lang, varsFile, compressed));
+    ASSERT_FALSE(SaveGTR(*lang, gtrFile, compressed));
     if (compressed) {
       EXPECT_EQ(dictFile.bytes().substr(0, 2), "\x1f\x8b");
     }
 
     MemorySource dictSrc(dictFile.bytes()), varsSrc(varsFile.bytes()), gtrSrc(gtrFile.bytes());
-    auto loaded = LanguageBinaryFileCompiled.LoadDictionary(dictSrc, compressed);
-    ASSERT_FALSE(loaded.error) << *loaded.error;
+    auto loaded = LanguageBinaryFileCompiled.LoadDictionary(current, dictSrc, compressed);
+    ASSERT_FALSE(loaded.error) << loaded.error->message;
     EXPECT_TRUE(loaded.present);
-    auto dict = LanguageFile::CurrentDictionary();
+    auto dict = current;
     EXPECT_EQ(dict->hash, lang->dict->hash);  // the hash covers the uncompressed bytes
     EXPECT_FALSE(dict->hasVarsLoaded);
-    ASSERT_FALSE(LanguageBinaryFileCompiled.LoadDictionaryVars(varsSrc, compressed));
+    ASSERT_FALSE(LanguageBinaryFileCompiled.LoadDictionaryVars(current, varsSrc, compressed));
     EXPECT_TRUE(dict->hasVarsLoaded);
     EXPECT_EQ(dict->namespaces.at("Main").idsInOrder, lang->dict->namespaces.at("Main").idsInOrder);
 
-    BinaryLoadResult back = LanguageBinaryFileCompiled.LoadDefault(gtrSrc, compressed);
-    ASSERT_FALSE(back.error) << *back.error;
+    BinaryLoadResult back = LanguageBinaryFileCompiled.LoadDefault(current, gtrSrc, compressed);
+    ASSERT_FALSE(back.error) << back.error->message;
     EXPECT_EQ(back.lang->fallback, back.lang.get());
     EXPECT_EQ(back.lang->dict, dict);
     EXPECT_EQ(back.lang->stringsData, lang->stringsData);
     EXPECT_EQ(back.lang->rules, lang->rules);
     EXPECT_EQ(back.lang->translations, lang->translations);
-    EXPECT_EQ(back.lang->getSettingsAsString(), lang->getSettingsAsString());
+    EXPECT_EQ(getSettingsAsString(*back.lang), getSettingsAsString(*lang));
 
     MemorySource again(gtrFile.bytes());
-    BinaryLoadResult other = LanguageBinaryFileCompiled.Load(again, compressed);
+    BinaryLoadResult other = LanguageBinaryFileCompiled.Load(current, again, compressed);
     ASSERT_TRUE(other.lang);
     EXPECT_EQ(other.lang->fallback, nullptr);
   }
@@ -93,8 +96,8 @@ TEST_F(LanguageFiles, CompiledFilesRoundTripPlainAndCompressed) {
 TEST_F(LanguageFiles, CompressedFileDecompressesToThePlainBytes) {
   auto lang = defaultLanguage();
   StringSink plain, gz;
-  ASSERT_FALSE(lang->SaveGTR(plain, false));
-  ASSERT_FALSE(lang->SaveGTR(gz, true));
+  ASSERT_FALSE(SaveGTR(*lang, plain, false));
+  ASSERT_FALSE(SaveGTR(*lang, gz, true));
   MemorySource src(gz.bytes());
   auto opened = openGzipSource(src);
   ASSERT_TRUE(opened.ok());
@@ -106,59 +109,69 @@ TEST_F(LanguageFiles, CallOrderIsEnforced) {
       "The dictionary has not been loaded yet. You must first call "
       "LanguageTextFile.LoadDefault() or LanguageBinaryFile.LoadDictionary()";
   MemorySource untouched("GTR whatever");
-  EXPECT_EQ(LanguageBinaryFileCompiled.Load(untouched, false).error, notLoaded);
-  EXPECT_EQ(LanguageBinaryFileCompiled.LoadDefault(untouched, false).error, notLoaded);
-  EXPECT_EQ(LanguageBinaryFileCompiled.LoadDictionaryVars(untouched, false), notLoaded);
-  EXPECT_EQ(LanguageTextFileYAML.Load(untouched, false).error, notLoaded);
+  for (const auto& error :
+       {LanguageBinaryFileCompiled.Load(current, untouched, false).error,
+        LanguageBinaryFileCompiled.LoadDefault(current, untouched, false).error,
+        LanguageBinaryFileCompiled.LoadDictionaryVars(current, untouched, false)}) {
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message, notLoaded);
+    EXPECT_EQ(error->kind, ReadErrorKind::CallOrder);
+  }
+  EXPECT_EQ(LanguageTextFileYAML.Load(current, untouched, CompileOptions{}).error, notLoaded);
   EXPECT_EQ(untouched.remainingHint(), 12);  // nothing was read
 
-  EXPECT_EQ(LanguageTextFile{4}.LoadDefault(untouched, false).error,
+  EXPECT_EQ(LanguageTextFile{static_cast<TextFileFormat>(4)}
+                .LoadDefault(current, untouched, CompileOptions{})
+                .error,
             "Invalid LanguageTextFile type given");
   BrokenSource broken;
-  EXPECT_EQ(LanguageTextFileJSON.LoadDefault(broken, false).error,
+  EXPECT_EQ(LanguageTextFileJSON.LoadDefault(current, broken, CompileOptions{}).error,
             "Error reading the file: I/O error");
-  EXPECT_FALSE(LanguageFile::HasCurrentDictionary());
+  EXPECT_EQ(current, nullptr);
 
-  auto wrongKind = LanguageBinaryFile{1}.LoadDictionary(untouched, false);
-  EXPECT_EQ(wrongKind.error, "Only compiled dictionaries can be loaded through this function");
+  auto wrongKind = LanguageBinaryFile{1}.LoadDictionary(current, untouched, false);
+  EXPECT_EQ(messageOf(wrongKind.error),
+            "Only compiled dictionaries can be loaded through this function");
   EXPECT_FALSE(wrongKind.present);
 
   auto lang = defaultLanguage();
   StringSink dictFile;
-  ASSERT_FALSE(lang->SaveGTRDict(dictFile, false));
+  ASSERT_FALSE(SaveGTRDict(*lang, dictFile, false));
   MemorySource first(dictFile.bytes());
-  ASSERT_FALSE(LanguageBinaryFileCompiled.LoadDictionary(first, false).error);
-  auto current = LanguageFile::CurrentDictionary();
+  ASSERT_FALSE(LanguageBinaryFileCompiled.LoadDictionary(current, first, false).error);
+  const CurrentDictionary loaded = current;
 
   MemorySource second(dictFile.bytes());
-  auto again = LanguageBinaryFileCompiled.LoadDictionary(second, false);
-  EXPECT_EQ(again.error, "Dictionary already loaded");
+  auto again = LanguageBinaryFileCompiled.LoadDictionary(current, second, false);
+  EXPECT_EQ(messageOf(again.error), "Dictionary already loaded");
+  EXPECT_EQ(again.error->kind, ReadErrorKind::CallOrder);
   EXPECT_TRUE(again.present);
-  EXPECT_TRUE(LanguageBinaryFile{1}.LoadDictionary(second, false).present);
-  EXPECT_EQ(LanguageTextFileYAML.LoadDefault(second, false).error,
+  EXPECT_TRUE(LanguageBinaryFile{1}.LoadDictionary(current, second, false).present);
+  EXPECT_EQ(LanguageTextFileYAML.LoadDefault(current, second, CompileOptions{}).error,
             "The dictionary was already loaded. You can load this language through "
             "LanguageTextFile.Load()");
-  EXPECT_EQ(LanguageFile::CurrentDictionary(), current);
+  EXPECT_EQ(current, loaded);
 
-  LanguageFile::ClearCurrentDictionary();
-  EXPECT_FALSE(LanguageFile::HasCurrentDictionary());
+  current.reset();
+  EXPECT_EQ(current, nullptr);
 }
 
 TEST_F(LanguageFiles, FailedLoadsLeaveNoCurrentDictionary) {
   auto lang = defaultLanguage();
   StringSink dictFile;
-  ASSERT_FALSE(lang->SaveGTRDict(dictFile, false));
+  ASSERT_FALSE(SaveGTRDict(*lang, dictFile, false));
 
   MemorySource cut(std::string_view(dictFile.bytes()).substr(0, 30));
-  auto truncated = LanguageBinaryFileCompiled.LoadDictionary(cut, false);
-  EXPECT_EQ(truncated.error, "@27 Read error [translation ID offsets] File ended early");
+  auto truncated = LanguageBinaryFileCompiled.LoadDictionary(current, cut, false);
+  EXPECT_EQ(messageOf(truncated.error), "@27 Read error [translation ID offsets] File ended early");
+  EXPECT_EQ(truncated.error->kind, ReadErrorKind::Corrupt);
   EXPECT_FALSE(truncated.present);
-  EXPECT_FALSE(LanguageFile::HasCurrentDictionary());
+  EXPECT_EQ(current, nullptr);
 
   MemorySource notGzip(dictFile.bytes());
-  auto plainAsGzip = LanguageBinaryFileCompiled.LoadDictionary(notGzip, true);
-  EXPECT_EQ(plainAsGzip.error, "gzip: invalid header");
-  EXPECT_FALSE(LanguageFile::HasCurrentDictionary());
+  auto plainAsGzip = LanguageBinaryFileCompiled.LoadDictionary(current, notGzip, true);
+  EXPECT_EQ(messageOf(plainAsGzip.error), "gzip: invalid header");
+  EXPECT_EQ(current, nullptr);
 
   // A gzip stream claiming far more than any dictionary file can hold is refused before
   // it is decompressed.
@@ -168,22 +181,59 @@ TEST_F(LanguageFiles, FailedLoadsLeaveNoCurrentDictionary) {
   ASSERT_FALSE(zip.finish());
   bomb.bytes().replace(bomb.bytes().size() - 4, 4, "\x00\x00\x00\x40");  // 1 GiB
   MemorySource bombSrc(bomb.bytes());
-  auto refused = LanguageBinaryFileCompiled.LoadDictionary(bombSrc, true);
-  EXPECT_EQ(refused.error, "gzip: decompressed size too large");
-  EXPECT_FALSE(LanguageFile::HasCurrentDictionary());
+  auto refused = LanguageBinaryFileCompiled.LoadDictionary(current, bombSrc, true);
+  EXPECT_EQ(messageOf(refused.error), "gzip: decompressed size too large");
+  EXPECT_EQ(current, nullptr);
+}
+
+TEST_F(LanguageFiles, ReadErrorsCarryTheirKind) {
+  BrokenSource broken;
+  auto failedRead = LanguageBinaryFileCompiled.LoadDictionary(current, broken, false);
+  ASSERT_TRUE(failedRead.error);
+  EXPECT_EQ(failedRead.error->message, "@0 I/O error");
+  EXPECT_EQ(failedRead.error->kind, ReadErrorKind::Io);
+
+  auto lang = defaultLanguage();
+  StringSink dictFile, gtrFile;
+  ASSERT_FALSE(SaveGTRDict(*lang, dictFile, false));
+  ASSERT_FALSE(SaveGTR(*lang, gtrFile, false));
+  MemorySource dictSrc(dictFile.bytes());
+  ASSERT_FALSE(LanguageBinaryFileCompiled.LoadDictionary(current, dictSrc, false).error);
+  std::optional<ReadError> noVariables =
+      LanguageBinaryFileCompiled.LoadDictionaryVars(current, broken, false);
+  ASSERT_TRUE(noVariables);
+  EXPECT_EQ(noVariables->message, "Could not read header");
+  EXPECT_EQ(noVariables->kind, ReadErrorKind::Io);
+  EXPECT_EQ(LanguageBinaryFileCompiled.Load(current, broken, false).error->kind, ReadErrorKind::Io);
+
+  // A translation file of another dictionary: the one kind the driver compiles text for.
+  std::string other = gtrFile.bytes();
+  other[20] ^= 1;
+  MemorySource otherSrc(other);
+  BinaryLoadResult mismatch = LanguageBinaryFileCompiled.Load(current, otherSrc, false);
+  ASSERT_TRUE(mismatch.error);
+  EXPECT_EQ(mismatch.error->message, "@20 Dictionary does not match");
+  EXPECT_EQ(mismatch.error->kind, ReadErrorKind::DictionaryMismatch);
+  StringSink otherGz;
+  GzipSink zip(otherGz);
+  ASSERT_FALSE(zip.write(other).error);
+  ASSERT_FALSE(zip.finish());
+  MemorySource otherGzSrc(otherGz.bytes());
+  EXPECT_EQ(LanguageBinaryFileCompiled.Load(current, otherGzSrc, true).error->kind,
+            ReadErrorKind::DictionaryMismatch);
 }
 
 TEST_F(LanguageFiles, SaveErrorsAreReportedPlainAndCompressed) {
   auto lang = defaultLanguage();
   for (bool compressed : {false, true}) {
     RefusingSink sink;
-    EXPECT_TRUE(lang->SaveGTR(sink, compressed).has_value()) << compressed;
-    EXPECT_TRUE(lang->SaveGTRDict(sink, compressed).has_value()) << compressed;
-    EXPECT_TRUE(lang->SaveGTRVarsDict(sink, compressed).has_value()) << compressed;
+    EXPECT_TRUE(SaveGTR(*lang, sink, compressed).has_value()) << compressed;
+    EXPECT_TRUE(SaveGTRDict(*lang, sink, compressed).has_value()) << compressed;
+    EXPECT_TRUE(SaveGTRVarsDict(*lang, sink, compressed).has_value()) << compressed;
   }
   RefusingSink sink;
-  EXPECT_EQ(lang->SaveGTR(sink, false), "Could not write 40 bytes: disk full");
-  EXPECT_EQ(lang->SaveGTRVarsDict(sink, false), "Failed to write 12 bytes: disk full");
+  EXPECT_EQ(SaveGTR(*lang, sink, false), "Could not write 40 bytes: disk full");
+  EXPECT_EQ(SaveGTRVarsDict(*lang, sink, false), "Failed to write 12 bytes: disk full");
 }
 
 const char* const kEnglish =
@@ -193,11 +243,11 @@ const char* const kEnglish =
 
 TEST_F(LanguageFiles, TextRouteBuildsTheDictionaryThenChecksOthersAgainstIt) {
   MemorySource english(kEnglish);
-  TextLoadResult def = LanguageTextFileYAML.LoadDefault(english, false);
+  TextLoadResult def = LanguageTextFileYAML.LoadDefault(current, english, CompileOptions{});
   ASSERT_FALSE(def.error) << *def.error;
   ASSERT_TRUE(def.lang);
   EXPECT_EQ(def.lang->fallback, def.lang.get());
-  EXPECT_EQ(LanguageFile::CurrentDictionary(), def.lang->dict);
+  EXPECT_EQ(current, def.lang->dict);
   EXPECT_TRUE(def.lang->dict->hasVarsLoaded);
   EXPECT_EQ(def.lang->dict->hash.size(), 20u);
 
@@ -205,7 +255,7 @@ TEST_F(LanguageFiles, TextRouteBuildsTheDictionaryThenChecksOthersAgainstIt) {
       "{\"Settings\": {\"LanguageIdentifier\": \"de\", \"LanguageName\": \"Deutsch\",\n"
       "  \"MissingPluralRule\": \"other\", \"FallbackLanguage\": \"en\"},\n"
       "  \"A\": {\"X\": \"ix\",\n  },\n}\n");
-  TextLoadResult de = LanguageTextFileJSONTrailingComma.Load(german, false);
+  TextLoadResult de = LanguageTextFileJSONTrailingComma.Load(current, german, CompileOptions{});
   ASSERT_FALSE(de.error) << *de.error;
   EXPECT_EQ(de.lang->fallback, nullptr);
   EXPECT_EQ(de.lang->dict, def.lang->dict);
@@ -214,34 +264,34 @@ TEST_F(LanguageFiles, TextRouteBuildsTheDictionaryThenChecksOthersAgainstIt) {
                                       "A.U: Translation is missing from namespace"}));
 
   MemorySource again(kEnglish);
-  EXPECT_EQ(LanguageTextFileYAML.LoadDefault(again, false).error,
+  EXPECT_EQ(LanguageTextFileYAML.LoadDefault(current, again, CompileOptions{}).error,
             "The dictionary was already loaded. You can load this language through "
             "LanguageTextFile.Load()");
-  EXPECT_EQ(LanguageFile::CurrentDictionary(), def.lang->dict);
+  EXPECT_EQ(current, def.lang->dict);
 }
 
 TEST_F(LanguageFiles, TextRouteErrorsAreJoinedAndWarningsKept) {
   MemorySource broken("Settings: [unclosed\n");
-  TextLoadResult syntax = LanguageTextFileYAML.LoadDefault(broken, false);
+  TextLoadResult syntax = LanguageTextFileYAML.LoadDefault(current, broken, CompileOptions{});
   ASSERT_TRUE(syntax.error);
   EXPECT_EQ(syntax.error->rfind("Error reading the file: Error parsing YAML File: ", 0), 0u)
       << *syntax.error;
-  EXPECT_FALSE(LanguageFile::HasCurrentDictionary());
+  EXPECT_EQ(current, nullptr);
 
   MemorySource threeErrors(
       "Settings: {LanguageName: E, MissingPluralRule: m}\nbad-ns: {X: x}\nA: {low: x}\n");
-  TextLoadResult failed = LanguageTextFileYAML.LoadDefault(threeErrors, false);
+  TextLoadResult failed = LanguageTextFileYAML.LoadDefault(current, threeErrors, CompileOptions{});
   EXPECT_FALSE(failed.lang);
   EXPECT_EQ(failed.error,
             "Settings.LanguageIdentifier is missing\n"
             "Namespace \u201cbad-ns\u201d can only contain alphanumeric and underscore characters\n"
             "A.low: Must start with an upper case character (A-Z)");
-  EXPECT_FALSE(LanguageFile::HasCurrentDictionary());
+  EXPECT_EQ(current, nullptr);
 
   MemorySource english(kEnglish);
-  ASSERT_FALSE(LanguageTextFileYAML.LoadDefault(english, false).error);
+  ASSERT_FALSE(LanguageTextFileYAML.LoadDefault(current, english, CompileOptions{}).error);
   MemorySource partial("Settings: {LanguageName: D}\nA: {X: x}\nExtra: {Q: q}\n");
-  TextLoadResult bad = LanguageTextFileYAML.Load(partial, false);
+  TextLoadResult bad = LanguageTextFileYAML.Load(current, partial, CompileOptions{});
   EXPECT_FALSE(bad.lang);
   EXPECT_EQ(bad.error,
             "Settings.LanguageIdentifier is missing\nSettings.MissingPluralRule is missing");
@@ -251,39 +301,39 @@ TEST_F(LanguageFiles, TextRouteErrorsAreJoinedAndWarningsKept) {
 
 TEST_F(LanguageFiles, TextLanguagesNeedTheVariablesOfACompiledDictionary) {
   MemorySource english(kEnglish);
-  TextLoadResult def = LanguageTextFileYAML.LoadDefault(english, false);
+  TextLoadResult def = LanguageTextFileYAML.LoadDefault(current, english, CompileOptions{});
   ASSERT_TRUE(def.lang);
   StringSink dictFile, varsFile, gtrFile;
-  ASSERT_FALSE(def.lang->SaveGTRDict(dictFile, true));
-  ASSERT_FALSE(def.lang->SaveGTRVarsDict(varsFile, true));
-  ASSERT_FALSE(def.lang->SaveGTR(gtrFile, true));
+  ASSERT_FALSE(SaveGTRDict(*def.lang, dictFile, true));
+  ASSERT_FALSE(SaveGTRVarsDict(*def.lang, varsFile, true));
+  ASSERT_FALSE(SaveGTR(*def.lang, gtrFile, true));
   const std::string hash = def.lang->dict->hash;
-  LanguageFile::ClearCurrentDictionary();
+  current.reset();
 
   MemorySource dictSrc(dictFile.bytes());
-  ASSERT_FALSE(LanguageBinaryFileCompiled.LoadDictionary(dictSrc, true).error);
-  EXPECT_EQ(LanguageFile::CurrentDictionary()->hash, hash);
+  ASSERT_FALSE(LanguageBinaryFileCompiled.LoadDictionary(current, dictSrc, true).error);
+  EXPECT_EQ(current->hash, hash);
   const std::string german =
       "Settings: {LanguageIdentifier: de, LanguageName: Deutsch, MissingPluralRule: other}\n"
       "A: {X: ix, U: u}\nB: {Z: zett}\n";
   MemorySource early(german);
-  EXPECT_EQ(LanguageTextFileYAML.Load(early, false).error,
+  EXPECT_EQ(LanguageTextFileYAML.Load(current, early, CompileOptions{}).error,
             "Given dictionary must have been created through translation text file");
 
   MemorySource varsSrc(varsFile.bytes());
-  ASSERT_FALSE(LanguageBinaryFileCompiled.LoadDictionaryVars(varsSrc, true));
+  ASSERT_FALSE(LanguageBinaryFileCompiled.LoadDictionaryVars(current, varsSrc, true));
   MemorySource later(german);
-  TextLoadResult de = LanguageTextFileYAML.Load(later, false);
+  TextLoadResult de = LanguageTextFileYAML.Load(current, later, CompileOptions{});
   ASSERT_FALSE(de.error) << *de.error;
   EXPECT_EQ(de.lang->stringsData, "ixuzett");
 
   MemorySource gtrSrc(gtrFile.bytes());
-  BinaryLoadResult back = LanguageBinaryFileCompiled.LoadDefault(gtrSrc, true);
-  ASSERT_FALSE(back.error) << *back.error;
+  BinaryLoadResult back = LanguageBinaryFileCompiled.LoadDefault(current, gtrSrc, true);
+  ASSERT_FALSE(back.error) << back.error->message;
   EXPECT_EQ(back.lang->stringsData, def.lang->stringsData);
   EXPECT_EQ(back.lang->rules, def.lang->rules);
   EXPECT_EQ(back.lang->translations, def.lang->translations);
-  EXPECT_EQ(back.lang->getSettingsAsString(), def.lang->getSettingsAsString());
+  EXPECT_EQ(getSettingsAsString(*back.lang), getSettingsAsString(*def.lang));
 }
 
 }  // namespace

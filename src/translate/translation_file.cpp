@@ -1,11 +1,12 @@
 // The compiled translation file ("GTR") of one language: its settings, its plural rules,
 // the number of rules of every translation and the strings data, tied to a dictionary by
 // the dictionary hash.
+#include "translate/translation_file.h"
+
 #include <cstring>
 
 #include "translate/compiled_headers.h"
 #include "translate/compiled_io.h"
-#include "translate/language.h"
 #include "translate/language_tag.h"
 
 namespace zavrin::translate {
@@ -13,8 +14,9 @@ namespace zavrin::translate {
 namespace {
 
 template <class Rule, class Visit>
-std::pair<Error, uint64_t> readRules(uint32_t count, std::string& buffer, uint32_t dataSize,
-                                     compiledReader& reader, Visit&& visit) {
+std::pair<std::optional<ReadError>, uint64_t> readRules(uint32_t count, std::string& buffer,
+                                                        uint32_t dataSize, compiledReader& reader,
+                                                        Visit&& visit) {
   return readDataToStruct<Rule>(count, "rules", buffer, dataSize, reader, true, 0,
                                 [&](uint32_t i, const Rule* rec, uint32_t start) {
                                   visit(i, rec ? rec->rule : pluralRule{}, start);
@@ -23,18 +25,27 @@ std::pair<Error, uint64_t> readRules(uint32_t count, std::string& buffer, uint32
 
 }  // namespace
 
-std::string Language::getSettingsAsString() const {
+std::string getSettingsAsString(const Language& lang) {
   std::string out;
-  out.reserve(8 + name.size() + languageIdentifier.size() + fallbackName.size() +
-              missingPluralRule.size());
-  for (const std::string* s : {&name, &languageIdentifier, &fallbackName, &missingPluralRule}) {
+  out.reserve(8 + lang.name.size() + lang.languageIdentifier.size() + lang.fallbackName.size() +
+              lang.missingPluralRule.size());
+  for (const std::string* s :
+       {&lang.name, &lang.languageIdentifier, &lang.fallbackName, &lang.missingPluralRule}) {
     putU16(out, static_cast<uint16_t>(s->size()));
     out += *s;
   }
   return out;
 }
 
-Error Language::toCompiledFile(ByteSink& sink) const {
+Error toCompiledFile(const Language& lang, ByteSink& sink) {
+  const std::string& name = lang.name;
+  const std::string& languageIdentifier = lang.languageIdentifier;
+  const std::string& fallbackName = lang.fallbackName;
+  const std::string& missingPluralRule = lang.missingPluralRule;
+  const auto& dict = lang.dict;
+  const auto& rules = lang.rules;
+  const auto& translations = lang.translations;
+  const auto& stringsData = lang.stringsData;
   for (const std::string* s : {&name, &languageIdentifier, &fallbackName, &missingPluralRule}) {
     if (s->size() > kLangMaxSettingBytes) {
       return std::string("A setting of the language cannot be longer than 65,535 bytes");
@@ -70,7 +81,7 @@ Error Language::toCompiledFile(ByteSink& sink) const {
     }
   }
 
-  const std::string settings = getSettingsAsString();
+  const std::string settings = getSettingsAsString(lang);
   storeHeader header;
   header.translationStringByteLength = width;
   header.numRules = static_cast<uint32_t>(nR);
@@ -114,10 +125,21 @@ Error Language::toCompiledFile(ByteSink& sink) const {
   return checkWrittenSize(writer.bytesWritten, size);
 }
 
-Error Language::fromCompiledFile(ByteSource& source, std::shared_ptr<languageDict> dictionary) {
+std::optional<ReadError> fromCompiledFile(Language& lang, ByteSource& source,
+                                          std::shared_ptr<languageDict> dictionary) {
+  std::string& name = lang.name;
+  std::string& languageIdentifier = lang.languageIdentifier;
+  std::string& fallbackName = lang.fallbackName;
+  std::string& missingPluralRule = lang.missingPluralRule;
+  auto& languageTag = lang.languageTag;
+  auto& dict = lang.dict;
+  auto& fallback = lang.fallback;
+  auto& stringsData = lang.stringsData;
+  auto& rules = lang.rules;
+  auto& translations = lang.translations;
   compiledReader reader(source, false);
   uint8_t raw[kLangHeaderSize];
-  if (Error e = reader.readExact(raw, sizeof raw)) return atPosition(0, *e);
+  if (auto e = reader.readExact(raw, sizeof raw)) return atPosition(0, std::move(*e));
   if (std::memcmp(raw, "GTR", 3) != 0) return atPosition(0, "Invalid file header");
   const storeHeader header = storeHeader::decode(raw);
   const uint8_t width = header.translationStringByteLength;
@@ -125,10 +147,13 @@ Error Language::fromCompiledFile(ByteSource& source, std::shared_ptr<languageDic
     return atPosition(
         3, "Invalid translation string size (" + std::to_string(width) + " != (4 || 8))");
   }
-  if (Error e = header.checkSoftCaps()) return atPosition(0, *e);
+  if (Error e = header.checkSoftCaps()) {
+    return atPosition(0, ReadError{ReadErrorKind::TooLarge, std::move(*e)});
+  }
   if (dictionary == nullptr || dictionary->hash.size() != kLangHashSize ||
       std::memcmp(dictionary->hash.data(), header.hash, kLangHashSize) != 0) {
-    return atPosition(20, "Dictionary does not match");
+    return atPosition(20,
+                      ReadError{ReadErrorKind::DictionaryMismatch, "Dictionary does not match"});
   }
   const uint64_t dictCount = dictionary->numTranslations();
   if (dictCount != header.numTranslations) {
@@ -138,8 +163,8 @@ Error Language::fromCompiledFile(ByteSource& source, std::shared_ptr<languageDic
   }
 
   std::string settings;
-  if (Error e = reader.readExactInto(settings, header.settingsSize)) {
-    return atPosition(reader.lastStart, *e);
+  if (auto e = reader.readExactInto(settings, header.settingsSize)) {
+    return atPosition(reader.lastStart, std::move(*e));
   }
   std::string fields[4];
   BCP47Tag tag;
@@ -198,8 +223,8 @@ Error Language::fromCompiledFile(ByteSource& source, std::shared_ptr<languageDic
       });
   if (sliceError) return atPosition(reader.lastStart + sliceOffset, *sliceError);
 
-  if (Error e = reader.readExactInto(stringsData, header.dataSize)) {
-    return atPosition(reader.lastStart, *e);
+  if (auto e = reader.readExactInto(stringsData, header.dataSize)) {
+    return atPosition(reader.lastStart, std::move(*e));
   }
   const uint64_t expected = header.getCompiledFileSize();
   if (reader.position != expected) {

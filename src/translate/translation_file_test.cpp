@@ -1,8 +1,10 @@
+#include "translate/translation_file.h"
+
 #include <gtest/gtest.h>
 
 #include "translate/compiled_io.h"
+#include "translate/dictionary_file.h"
 #include "translate/gzip_stream.h"
-#include "translate/language.h"
 
 namespace zavrin::translate {
 namespace {
@@ -15,8 +17,9 @@ std::shared_ptr<languageDict> dictOf(uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) ns.ids["id" + std::to_string(i)] = i;
   d->namespacesInOrder.push_back("Main");
   d->namespaces["Main"] = std::move(ns);
-  DiscardSink discard;
-  EXPECT_FALSE(d->toCompiledFile(discard));
+  Result<std::string> hash = dictionaryHash(*d);
+  EXPECT_TRUE(hash.ok());
+  d->hash = hash.value;
   return d;
 }
 
@@ -44,7 +47,7 @@ Language languageOf(std::shared_ptr<languageDict> dict,
 
 std::string compiled(const Language& lang) {
   StringSink out;
-  EXPECT_FALSE(lang.toCompiledFile(out));
+  EXPECT_FALSE(toCompiledFile(lang, out));
   return out.bytes();
 }
 
@@ -52,7 +55,7 @@ void expectSameLanguage(const Language& a, const Language& b) {
   EXPECT_EQ(a.stringsData, b.stringsData);
   EXPECT_EQ(a.rules, b.rules);
   EXPECT_EQ(a.translations, b.translations);
-  EXPECT_EQ(a.getSettingsAsString(), b.getSettingsAsString());
+  EXPECT_EQ(getSettingsAsString(a), getSettingsAsString(b));
 }
 
 TEST(TranslationFile, SettingsBlockLayout) {
@@ -66,20 +69,20 @@ TEST(TranslationFile, SettingsBlockLayout) {
       "en"
       "\x00\x00"
       "\x00\x00";
-  EXPECT_EQ(lang.getSettingsAsString(), std::string(expected, 17));
+  EXPECT_EQ(getSettingsAsString(lang), std::string(expected, 17));
 }
 
 TEST(TranslationFile, RoundTripsPlainAndGzip) {
   auto dict = dictOf(3);
   Language lang = languageOf(dict, {{"one", "two"}, {}, {"three"}});
   std::string bytes = compiled(lang);
-  ASSERT_EQ(bytes.size(), 40u + lang.getSettingsAsString().size() + 4 * 3 + 3 + 11);
+  ASSERT_EQ(bytes.size(), 40u + getSettingsAsString(lang).size() + 4 * 3 + 3 + 11);
   EXPECT_EQ(bytes.substr(0, 4), std::string("GTR\x04", 4));
   EXPECT_EQ(bytes.substr(20, 20), dict->hash);
 
   Language back;
   MemorySource src(bytes);
-  ASSERT_FALSE(back.fromCompiledFile(src, dict));
+  ASSERT_FALSE(fromCompiledFile(back, src, dict));
   expectSameLanguage(lang, back);
   EXPECT_EQ(back.languageTag.str(), "en-US");
   EXPECT_EQ(back.dict, dict);
@@ -87,7 +90,7 @@ TEST(TranslationFile, RoundTripsPlainAndGzip) {
 
   StringSink gz;
   GzipSink zip(gz);
-  ASSERT_FALSE(lang.toCompiledFile(zip));
+  ASSERT_FALSE(toCompiledFile(lang, zip));
   ASSERT_FALSE(zip.finish());
   MemorySource gzSrc(gz.bytes());
   auto plain = openGzipSource(gzSrc);
@@ -104,7 +107,7 @@ TEST(TranslationFile, WideRuleRecordsOnlyAboveSixteenBits) {
     EXPECT_EQ(uint8_t(bytes[3]), width) << longest;
     Language back;
     MemorySource src(bytes);
-    ASSERT_FALSE(back.fromCompiledFile(src, dict));
+    ASSERT_FALSE(fromCompiledFile(back, src, dict));
     expectSameLanguage(lang, back);
   }
 }
@@ -113,10 +116,10 @@ TEST(TranslationFile, LanguageWithoutTranslatedTextsReadsBackWithEndMarkersOnly)
   auto dict = dictOf(2);
   Language lang = languageOf(dict, {{}, {}});
   std::string bytes = compiled(lang);
-  EXPECT_EQ(bytes.size(), 40u + lang.getSettingsAsString().size() + 2);
+  EXPECT_EQ(bytes.size(), 40u + getSettingsAsString(lang).size() + 2);
   Language back;
   MemorySource src(bytes);
-  ASSERT_FALSE(back.fromCompiledFile(src, dict));
+  ASSERT_FALSE(fromCompiledFile(back, src, dict));
   EXPECT_EQ(back.rules, std::vector<translationRule>{translationRule{}});
   EXPECT_EQ(back.translations, (std::vector<translationRuleSlice>{{0}, {0}, {0}}));
 }
@@ -174,6 +177,7 @@ TEST(TranslationFile, ReaderReportsEachFaultWithItsPosition) {
     const char* what;
     std::string file;
     std::string message;  // empty: accepted
+    ReadErrorKind kind = ReadErrorKind::Corrupt;
   } cases[] = {
       {"valid", good, ""},
       {"trailing bytes are ignored", good + "junk", ""},
@@ -183,11 +187,11 @@ TEST(TranslationFile, ReaderReportsEachFaultWithItsPosition) {
       {"width", edit([](Pieces& p) { p.width = 5; }),
        "@3 Invalid translation string size (5 != (4 || 8))"},
       {"rules cap", edit([](Pieces& p) { p.numRules = 1000001; }),
-       "@0 Num Translation Rules cannot be larger than 1,000,000"},
+       "@0 Num Translation Rules cannot be larger than 1,000,000", ReadErrorKind::TooLarge},
       {"data cap", edit([](Pieces& p) { p.dataSize = 3758096385U; }),
-       "@0 Data size cannot be larger than 3,758,096,384"},
+       "@0 Data size cannot be larger than 3,758,096,384", ReadErrorKind::TooLarge},
       {"other dictionary", edit([&](Pieces& p) { p.hash = otherHash; }),
-       "@20 Dictionary does not match"},
+       "@20 Dictionary does not match", ReadErrorKind::DictionaryMismatch},
       {"translation count", edit([](Pieces& p) { p.numTranslations = 3; }),
        "@0 Number of translations (3) does not match number in dictionary (2)"},
       {"cut in the settings", good.substr(0, 45), "@40 File ended early"},
@@ -251,12 +255,13 @@ TEST(TranslationFile, ReaderReportsEachFaultWithItsPosition) {
   for (const Case& c : cases) {
     Language lang;
     MemorySource src(c.file);
-    Error e = lang.fromCompiledFile(src, dict);
+    auto e = fromCompiledFile(lang, src, dict);
     if (c.message.empty()) {
-      EXPECT_FALSE(e) << c.what << ": " << *e;
+      EXPECT_FALSE(e) << c.what << ": " << e->message;
     } else {
       ASSERT_TRUE(e) << c.what;
-      EXPECT_EQ(*e, c.message) << c.what;
+      EXPECT_EQ(e->message, c.message) << c.what;
+      EXPECT_EQ(e->kind, c.kind) << c.what;
     }
   }
 
@@ -265,7 +270,10 @@ TEST(TranslationFile, ReaderReportsEachFaultWithItsPosition) {
   unhashed->hash.clear();
   Language lang;
   MemorySource src(good);
-  EXPECT_EQ(lang.fromCompiledFile(src, unhashed), "@20 Dictionary does not match");
+  auto mismatch = fromCompiledFile(lang, src, unhashed);
+  ASSERT_TRUE(mismatch);
+  EXPECT_EQ(mismatch->message, "@20 Dictionary does not match");
+  EXPECT_EQ(mismatch->kind, ReadErrorKind::DictionaryMismatch);
 }
 
 TEST(TranslationFile, WriterRefusesWhatItCannotStore) {
@@ -273,12 +281,12 @@ TEST(TranslationFile, WriterRefusesWhatItCannotStore) {
   Language lang = languageOf(dict, {{"text"}});
   lang.missingPluralRule = std::string(65536, 'm');
   StringSink out;
-  EXPECT_TRUE(lang.toCompiledFile(out).has_value());
+  EXPECT_TRUE(toCompiledFile(lang, out).has_value());
   EXPECT_TRUE(out.bytes().empty());
 
   Language broken = languageOf(dict, {{"text"}});
   broken.rules.back().startPos = 2;  // does not end at the strings data
-  EXPECT_TRUE(broken.toCompiledFile(out).has_value());
+  EXPECT_TRUE(toCompiledFile(broken, out).has_value());
   EXPECT_TRUE(out.bytes().empty());
 }
 

@@ -142,8 +142,8 @@ class ValueReader {
 
 CompiledValue addTranslationIDFromTextFile(const std::vector<ValueMember>& members,
                                            std::string_view namespaceName, const languageDict& dict,
-                                           translationIDNameAndVars& entry, bool allowBigStrings,
-                                           bool isDefaultLanguage) {
+                                           translationIDNameAndVars& entry,
+                                           const CompileOptions& options, bool isDefaultLanguage) {
   thread_local ValueScratch scratch;
   CompiledValue out;
   // Every member is read before any text is compiled: a variable may be declared after the
@@ -152,7 +152,7 @@ CompiledValue addTranslationIDFromTextFile(const std::vector<ValueMember>& membe
 
   // A compiled text must fit the length of its rule record: 16 bits, or 32 with big strings.
   RuleTextContext context{scratch.declarations, namespaceName, dict,
-                          allowBigStrings ? kLangMaxWideRuleText : kLangMaxNarrowRuleText,
+                          options.allowBigStrings ? kLangMaxWideRuleText : kLangMaxNarrowRuleText,
                           scratch.embeddedSeen};
   out.texts.reserve(scratch.rules.size());
   out.rules.reserve(scratch.rules.size());

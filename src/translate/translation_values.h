@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "translate/compile_options.h"
 #include "translate/compiled_text.h"
 #include "translate/language.h"
 
@@ -54,7 +55,7 @@ using ValueMember = std::pair<std::string_view, std::string_view>;  // (key, tex
 // Safe to call from many threads at once; the dictionary's namespaces and IDs are only read.
 CompiledValue addTranslationIDFromTextFile(const std::vector<ValueMember>& members,
                                            std::string_view namespaceName, const languageDict& dict,
-                                           translationIDNameAndVars& entry, bool allowBigStrings,
-                                           bool isDefaultLanguage);
+                                           translationIDNameAndVars& entry,
+                                           const CompileOptions& options, bool isDefaultLanguage);
 
 }  // namespace zavrin::translate

@@ -44,7 +44,8 @@ class TranslationValues : public ::testing::Test {
 
   CompiledValue compile(const std::vector<ValueMember>& members, bool isDefault = true,
                         bool allowBigStrings = false) {
-    return addTranslationIDFromTextFile(members, "Main", dict_, entry_, allowBigStrings, isDefault);
+    return addTranslationIDFromTextFile(members, "Main", dict_, entry_,
+                                        CompileOptions{allowBigStrings}, isDefault);
   }
 
   // One "^" variant with the usual declarations: Count (1, Floating), Name (2, String),
@@ -325,12 +326,13 @@ TEST_F(TranslationValues, ConcurrentCompilesMatchSequentialOnes) {
   std::vector<translationIDNameAndVars> entries(values.size() * kCopies);
   for (const auto& members : values) {
     translationIDNameAndVars entry;
-    expected.push_back(addTranslationIDFromTextFile(members, "Main", dict_, entry, false, true));
+    expected.push_back(
+        addTranslationIDFromTextFile(members, "Main", dict_, entry, CompileOptions{}, true));
   }
   std::vector<CompiledValue> results(entries.size());
   tbb::parallel_for(size_t{0}, entries.size(), [&](size_t k) {
     results[k] = addTranslationIDFromTextFile(values[k % values.size()], "Main", dict_, entries[k],
-                                              false, true);
+                                              CompileOptions{}, true);
   });
   for (size_t k = 0; k < results.size(); ++k) {
     const CompiledValue& want = expected[k % values.size()];

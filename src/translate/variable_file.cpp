@@ -1,10 +1,11 @@
 // The compiled variable dictionary file ("VTR"): the variables of every translation ID in
 // TransIndex order, which make a dictionary read from its file usable for text languages.
+#include "translate/variable_file.h"
+
 #include <cstring>
 
 #include "translate/compiled_headers.h"
 #include "translate/compiled_io.h"
-#include "translate/language.h"
 #include "translate/quoted_text.h"
 
 namespace zavrin::translate {
@@ -18,11 +19,11 @@ constexpr size_t kChunk = 64 * 1024;
 class ChunkReader {
  public:
   explicit ChunkReader(ByteSource& source) : source_(source) {}
-  Error read(void* out, size_t n) {
+  std::optional<ReadError> read(void* out, size_t n) {
     auto* dst = static_cast<uint8_t*>(out);
     while (n > 0) {
       if (pos_ == buffer_.size()) {
-        if (Error e = refill()) return e;
+        if (auto e = refill()) return e;
       }
       size_t c = std::min(n, buffer_.size() - pos_);
       std::memcpy(dst, buffer_.data() + pos_, c);
@@ -34,13 +35,13 @@ class ChunkReader {
   }
 
  private:
-  Error refill() {
+  std::optional<ReadError> refill() {
     if (ended_) return std::string("File ended early");
     buffer_.resize(kChunk);
     ReadResult r = source_.read(buffer_.data(), kChunk);
     buffer_.resize(r.count);
     pos_ = 0;
-    if (r.error) return r.error;
+    if (r.error) return ReadError{ReadErrorKind::Io, std::move(*r.error)};
     if (r.end || r.count == 0) ended_ = true;
     if (r.count == 0) return std::string("File ended early");
     return std::nullopt;
@@ -53,8 +54,10 @@ class ChunkReader {
 
 }  // namespace
 
-Error languageDict::toCompiledVarFile(ByteSink& sink) const {
-  if (!hasVarsLoaded) {
+Error toCompiledVarFile(const languageDict& dict, ByteSink& sink) {
+  const auto& namespaces = dict.namespaces;
+  const auto& namespacesInOrder = dict.namespacesInOrder;
+  if (!dict.hasVarsLoaded) {
     return std::string(
         "Can only write variable dictionary if the given dictionary has the variables");
   }
@@ -93,10 +96,12 @@ Error languageDict::toCompiledVarFile(ByteSink& sink) const {
   return std::nullopt;
 }
 
-Error languageDict::fromCompiledVarFile(ByteSource& source) {
+std::optional<ReadError> fromCompiledVarFile(languageDict& dict, ByteSource& source) {
+  auto& namespaces = dict.namespaces;
+  const auto& namespacesInOrder = dict.namespacesInOrder;
   ChunkReader in(source);
   char magic[3];
-  if (in.read(magic, 3)) return std::string("Could not read header");
+  if (auto e = in.read(magic, 3)) return ReadError{e->kind, "Could not read header"};
   if (std::memcmp(magic, "VTR", 3) != 0) return std::string("Header invalid");
   uint64_t base = 0;
   for (const std::string& nsName : namespacesInOrder) {
@@ -115,19 +120,19 @@ Error languageDict::fromCompiledVarFile(ByteSource& source) {
     }
     for (translationIDNameAndVars& entry : ns.idsInOrder) {
       uint8_t numVars;
-      if (Error e = in.read(&numVars, 1)) return e;
+      if (auto e = in.read(&numVars, 1)) return e;
       entry.vars.resize(numVars);
       for (translationIDVar& var : entry.vars) {
         uint8_t lengthAndType[kVarRecordHeadSize];
-        if (Error e = in.read(lengthAndType, kVarRecordHeadSize)) return e;
+        if (auto e = in.read(lengthAndType, kVarRecordHeadSize)) return e;
         var.varType = lengthAndType[1];
         var.name.resize(lengthAndType[0]);
-        if (Error e = in.read(var.name.data(), var.name.size())) return e;
+        if (auto e = in.read(var.name.data(), var.name.size())) return e;
       }
     }
     base += count;
   }
-  hasVarsLoaded = true;
+  dict.hasVarsLoaded = true;
   return std::nullopt;
 }
 

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
+#include "translate/variable_file.h"
 
-#include "translate/language.h"
+#include <gtest/gtest.h>
 
 namespace zavrin::translate {
 namespace {
@@ -24,7 +24,7 @@ const std::string kExample(
 TEST(VariableFile, ReadsTheExampleAndWritesItBack) {
   languageDict d = mainDict();
   MemorySource src(kExample);
-  ASSERT_FALSE(d.fromCompiledVarFile(src));
+  ASSERT_FALSE(fromCompiledVarFile(d, src));
   EXPECT_TRUE(d.hasVarsLoaded);
   const auto& order = d.namespaces.at("Main").idsInOrder;
   ASSERT_EQ(order.size(), 2u);
@@ -32,14 +32,14 @@ TEST(VariableFile, ReadsTheExampleAndWritesItBack) {
   EXPECT_EQ(order[1], (translationIDNameAndVars{"Bc", {{"Count", 2}}}));
 
   StringSink out;
-  ASSERT_FALSE(d.toCompiledVarFile(out));
+  ASSERT_FALSE(toCompiledVarFile(d, out));
   EXPECT_EQ(out.bytes(), kExample);
 
   // Extra bytes after the last variable are ignored.
   languageDict again = mainDict();
   std::string longer = kExample + "more";
   MemorySource src2(longer);
-  EXPECT_FALSE(again.fromCompiledVarFile(src2));
+  EXPECT_FALSE(fromCompiledVarFile(again, src2));
 }
 
 TEST(VariableFile, IdsWithoutVariablesGiveOneZeroByteEach) {
@@ -47,7 +47,7 @@ TEST(VariableFile, IdsWithoutVariablesGiveOneZeroByteEach) {
   d.namespaces["Main"].idsInOrder = {{"A", {}}, {"Bc", {}}};
   d.hasVarsLoaded = true;
   StringSink out;
-  ASSERT_FALSE(d.toCompiledVarFile(out));
+  ASSERT_FALSE(toCompiledVarFile(d, out));
   EXPECT_EQ(out.bytes(), std::string("VTR\0\0", 5));
 }
 
@@ -68,13 +68,13 @@ TEST(VariableFile, ReaderAndWriterMessages) {
   for (const Case& c : cases) {
     languageDict d = mainDict();
     MemorySource src(c.file);
-    EXPECT_EQ(d.fromCompiledVarFile(src), c.message) << c.file;
+    EXPECT_EQ(messageOf(fromCompiledVarFile(d, src)), c.message) << c.file;
     EXPECT_FALSE(d.hasVarsLoaded);
   }
 
   languageDict noVars = mainDict();
   StringSink out;
-  EXPECT_EQ(noVars.toCompiledVarFile(out),
+  EXPECT_EQ(toCompiledVarFile(noVars, out),
             "Can only write variable dictionary if the given dictionary has the variables");
   EXPECT_TRUE(out.bytes().empty());
 }
@@ -83,7 +83,7 @@ TEST(VariableFile, IndexOutsideTheNamespaceIsAnErrorNotACrash) {
   languageDict d = mainDict();
   d.namespaces["Main"].ids["Bc"] = 9;
   MemorySource src(kExample);
-  EXPECT_TRUE(d.fromCompiledVarFile(src).has_value());
+  EXPECT_TRUE(fromCompiledVarFile(d, src).has_value());
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 #include <exception>
 #include <thread>
 
-#include "translate/language_files.h"
-
 namespace zavrin::watch {
 namespace {
 
@@ -28,8 +26,9 @@ ReturnData message(std::string text) {
   return d;
 }
 
-ReturnData directoryRun(execute::ProcessSettings& settings, const WatchDeps& deps) {
-  execute::DriverResult r = deps.directory(settings);
+ReturnData directoryRun(execute::Run& run, execute::ProcessSettings& settings,
+                        const WatchDeps& deps) {
+  execute::DriverResult r = deps.directory(run, settings);
   ReturnData d;
   d.Type = ReturnTypeDirectory;
   d.Files = std::move(r.list);
@@ -37,19 +36,18 @@ ReturnData directoryRun(execute::ProcessSettings& settings, const WatchDeps& dep
   return d;
 }
 
-// A directory run that reads the default language afresh.
-void freshDirectoryRun(execute::ProcessSettings& settings, const WatchDeps& deps, EventQueue& ret) {
-  if (deps.clearCurrentDictionary) {
-    deps.clearCurrentDictionary();
-  } else {
-    translate::LanguageFile::ClearCurrentDictionary();
-  }
-  ret.push(directoryRun(settings, deps));
+// A directory run in a fresh run, which reads the default language afresh.
+void freshDirectoryRun(execute::Run& run, execute::ProcessSettings& settings, const WatchDeps& deps,
+                       EventQueue& ret) {
+  run = execute::Run{};
+  ret.push(directoryRun(run, settings, deps));
 }
 
 void watchLoop(execute::ProcessSettings& settings, const WatchDeps& deps, EventQueue& ret,
                Notifier& notifier) {
-  ret.push(directoryRun(settings, deps));
+  // Shared by the runs, which happen one at a time: first here, then on the timer thread.
+  execute::Run run;
+  ret.push(directoryRun(run, settings, deps));
   // The settings belong to the change runs from here on; the loop keeps its own copy of
   // the (normalised) input path.
   std::string inputPath = settings.InputPath;
@@ -81,11 +79,11 @@ void watchLoop(execute::ProcessSettings& settings, const WatchDeps& deps, EventQ
         // Which files changed is unknown: everything is processed again, once for a burst
         // of overflows, on the same queue as the change runs so that no two runs overlap.
         ret.push(message("Watcher sent an error: " + n.failure));
-        timers.schedule(kLostChangesKey, [&settings, &deps, &ret] {
+        timers.schedule(kLostChangesKey, [&run, &settings, &deps, &ret] {
           ret.push(message(localTimeText() +
                            ": Some changes were lost; processing the whole input directory"));
           try {
-            freshDirectoryRun(settings, deps, ret);
+            freshDirectoryRun(run, settings, deps, ret);
           } catch (const std::exception& e) {
             ReturnData d;
             d.Type = ReturnTypeDirectory;
@@ -100,10 +98,10 @@ void watchLoop(execute::ProcessSettings& settings, const WatchDeps& deps, EventQ
           ret.push(message(std::move(target.message)));
         } else if (target.action == ChangeTarget::Process) {
           ChangeKinds kinds = n.change.Kinds;
-          timers.schedule(n.change.String(), [&settings, &deps, &ret, kinds, target] {
+          timers.schedule(n.change.String(), [&run, &settings, &deps, &ret, kinds, target] {
             ret.push(message(localTimeText() + ": Change (" + kindsText(kinds) + ") occurred on “" +
                              target.fName + "”"));
-            processFile(target.langIdent, target.fName, settings, deps, ret);
+            processFile(target.langIdent, target.fName, run, settings, deps, ret);
           });
         }
         break;
@@ -123,17 +121,17 @@ std::string localTimeText() {
   return std::string(buf, n);
 }
 
-void processFile(const std::string& langIdent, const std::string& fName,
+void processFile(const std::string& langIdent, const std::string& fName, execute::Run& run,
                  execute::ProcessSettings& settings, const WatchDeps& deps, EventQueue& ret) {
   try {
     if (langIdent == settings.DefaultLanguage) {
-      freshDirectoryRun(settings, deps, ret);
+      freshDirectoryRun(run, settings, deps, ret);
       return;
     }
     ReturnData d;
     d.Type = ReturnTypeFile;
     d.Message = fName;
-    d.Err = deps.fileCompileOnly(settings, langIdent);
+    d.Err = deps.fileCompileOnly(run, settings, langIdent);
     ret.push(std::move(d));
   } catch (const std::exception& e) {
     ReturnData d;

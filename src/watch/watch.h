@@ -39,14 +39,16 @@ struct ReturnData {
 
 using EventQueue = BoundedQueue<ReturnData>;
 
-// What the watch uses from the outside world; tests replace parts of it.
+// What the watch uses from the outside world; tests replace parts of it. Every directory
+// run gets a fresh run (execute::Run); the single-language runs after it get the same one,
+// so they load against the dictionary it made.
 struct WatchDeps {
   std::function<Result<std::unique_ptr<Notifier>>()> newNotifier = newInotifyNotifier;
-  std::function<execute::DriverResult(execute::ProcessSettings&)> directory = execute::Directory;
-  std::function<Error(execute::ProcessSettings&, const std::string&)> fileCompileOnly =
-      execute::FileCompileOnly;
-  std::function<void()> clearCurrentDictionary;  // LanguageFile::ClearCurrentDictionary if unset
-  Clock* clock = nullptr;                        // a steady clock if unset
+  std::function<execute::DriverResult(execute::Run&, execute::ProcessSettings&)> directory =
+      execute::Directory;
+  std::function<Error(execute::Run&, execute::ProcessSettings&, const std::string&)>
+      fileCompileOnly = execute::FileCompileOnly;
+  Clock* clock = nullptr;  // a steady clock if unset
 };
 
 // Runs the watch until a signal (exit status 0) or a fatal error (exit status 1), calling
@@ -60,9 +62,9 @@ int Execute(execute::ProcessSettings& settings, const WatchDeps& deps,
 // ReturnTypeFatal. Reprocessing runs happen one at a time on one timer thread.
 void execWatchReal(execute::ProcessSettings& settings, const WatchDeps& deps, EventQueue& ret);
 
-// One debounced change: a directory run when `langIdent` is the default language, else
-// the language alone against the current dictionary.
-void processFile(const std::string& langIdent, const std::string& fName,
+// One debounced change: a directory run in a fresh `run` when `langIdent` is the default
+// language, else the language alone in `run`, against its current dictionary.
+void processFile(const std::string& langIdent, const std::string& fName, execute::Run& run,
                  execute::ProcessSettings& settings, const WatchDeps& deps, EventQueue& ret);
 
 // The text printed for an event, each line ending in a line break; for ReturnTypeDirectory

@@ -96,7 +96,10 @@ struct WatchFixture : ::testing::Test {
   std::mutex mutex;
   std::condition_variable cv;
   std::vector<ReturnData> events;
-  std::vector<std::string> calls;  // "dir", "clear", "file:<id>"
+  // "dir" (in a fresh run), "dir in a used run", "file:<id>" (in the run of the latest
+  // directory run), "file:<id> in another run".
+  std::vector<std::string> calls;
+  const translate::languageDict* latestDictionary = nullptr;  // made by the latest "dir"
   std::thread runner;
   int status = -1;
   bool failNotifier = false;
@@ -107,17 +110,20 @@ struct WatchFixture : ::testing::Test {
       if (failNotifier) return Result<std::unique_ptr<Notifier>>::failure("no notifier");
       return Result<std::unique_ptr<Notifier>>::success(std::make_unique<FakeNotifier>(notifier));
     };
-    d.directory = [this](execute::ProcessSettings& s) {
-      record("dir");
+    d.directory = [this](execute::Run& run, execute::ProcessSettings& s) {
+      record(run.dictionary ? "dir in a used run" : "dir");
+      // As the real run does: it leaves the dictionary it made in the run.
+      run.dictionary = std::make_shared<translate::languageDict>();
+      latestDictionary = run.dictionary.get();
       if (s.InputPath.back() != '/') s.InputPath += "/";  // as the settings check does
       return execute::DriverResult{{}, std::nullopt};
     };
-    d.fileCompileOnly = [this](execute::ProcessSettings&, const std::string& id) -> Error {
-      record("file:" + id);
+    d.fileCompileOnly = [this](execute::Run& run, execute::ProcessSettings&,
+                               const std::string& id) -> Error {
+      record("file:" + id + (run.dictionary.get() == latestDictionary ? "" : " in another run"));
       if (id == "de") return std::string("de is broken");
       return std::nullopt;
     };
-    d.clearCurrentDictionary = [this] { record("clear"); };
     d.clock = &clock;
     return d;
   }
@@ -233,7 +239,7 @@ TEST_F(WatchFixture, EachKeyRunsOnceAndTheDefaultLanguageRerunsTheDirectory) {
   EXPECT_EQ(FormatEvent(ev[9]), "Processing file “de.json”: de is broken\n");
   expectChangeMessage(ev[10], "WRITE", "en-US.yaml");
   EXPECT_EQ(ev[11].Type, ReturnTypeDirectory);
-  EXPECT_THAT(callsSoFar(), ElementsAre("dir", "file:fr", "file:fr", "file:de", "clear", "dir"));
+  EXPECT_THAT(callsSoFar(), ElementsAre("dir", "file:fr", "file:fr", "file:de", "dir"));
 }
 
 TEST_F(WatchFixture, SignalDropsPendingChangesAndEndsWithExit) {
@@ -300,7 +306,7 @@ TEST_F(WatchFixture, LostChangesAreFollowedByOneFreshDirectoryRun) {
       R"(input directory$)");
   EXPECT_TRUE(std::regex_match(ev[7].Message, announce)) << ev[7].Message;
   EXPECT_EQ(ev[8].Type, ReturnTypeDirectory);
-  EXPECT_THAT(callsSoFar(), ElementsAre("dir", "file:fr", "clear", "dir"));
+  EXPECT_THAT(callsSoFar(), ElementsAre("dir", "file:fr", "dir"));
 
   // A later overflow is another run.
   notifier.push(Notice{Notice::Overflow, {}, lost});
@@ -309,7 +315,7 @@ TEST_F(WatchFixture, LostChangesAreFollowedByOneFreshDirectoryRun) {
   ev = waitEvents(12);
   ASSERT_EQ(ev.size(), 12u);
   EXPECT_EQ(ev[11].Type, ReturnTypeDirectory);
-  EXPECT_THAT(callsSoFar(), ElementsAre("dir", "file:fr", "clear", "dir", "clear", "dir"));
+  EXPECT_THAT(callsSoFar(), ElementsAre("dir", "file:fr", "dir", "dir"));
 }
 
 TEST_F(WatchFixture, GoneDirectoryIsFatalAndDropsPendingChanges) {

@@ -9,8 +9,10 @@
 
 #include "fuzz_support.h"
 #include "translate/byte_stream.h"
+#include "translate/dictionary_file.h"
 #include "translate/gzip_stream.h"
-#include "translate/language.h"
+#include "translate/translation_file.h"
+#include "translate/variable_file.h"
 
 namespace {
 
@@ -21,7 +23,8 @@ using namespace zavrin::translate;
   std::abort();
 }
 
-// `read` fills a fresh model from a source, `write` writes it; both return an Error.
+// `read` fills a fresh model from a source and returns its ReadError, `write` writes it and
+// returns an Error.
 template <class Model, class Read, class Write>
 void readAndRoundTrip(ByteSource& source, Model fresh, Read read, Write write, bool mustWrite) {
   Model first = fresh;
@@ -33,7 +36,7 @@ void readAndRoundTrip(ByteSource& source, Model fresh, Read read, Write write, b
   }
   Model second = fresh;
   MemorySource again(written.bytes());
-  if (Error e = read(second, again)) finding("a written file does not read back", e);
+  if (Error e = messageOf(read(second, again))) finding("a written file does not read back", e);
   StringSink rewritten;
   if (Error e = write(second, rewritten)) finding("a read-back file cannot be written", e);
   if (rewritten.bytes() != written.bytes()) finding("writing is not stable", std::nullopt);
@@ -44,16 +47,17 @@ void readAs(int kind, ByteSource& source) {
   if (kind == 0) {
     readAndRoundTrip(
         source, languageDict{},
-        [](languageDict& d, ByteSource& s) { return d.fromCompiledFile(s); },
-        [](languageDict& d, ByteSink& s) { return d.toCompiledFile(s); }, true);
+        [](languageDict& d, ByteSource& s) { return fromCompiledFile(d, s); },
+        [](languageDict& d, ByteSink& s) { return toCompiledFile(d, s); }, true);
   } else if (kind == 1) {
     readAndRoundTrip(
-        source, *fixed, [](languageDict& d, ByteSource& s) { return d.fromCompiledVarFile(s); },
-        [](languageDict& d, ByteSink& s) { return d.toCompiledVarFile(s); }, false);
+        source, *fixed, [](languageDict& d, ByteSource& s) { return fromCompiledVarFile(d, s); },
+        [](languageDict& d, ByteSink& s) { return toCompiledVarFile(d, s); }, false);
   } else {
     readAndRoundTrip(
-        source, Language{}, [](Language& l, ByteSource& s) { return l.fromCompiledFile(s, fixed); },
-        [](Language& l, ByteSink& s) { return l.toCompiledFile(s); }, true);
+        source, Language{},
+        [](Language& l, ByteSource& s) { return fromCompiledFile(l, s, fixed); },
+        [](Language& l, ByteSink& s) { return toCompiledFile(l, s); }, true);
   }
 }
 

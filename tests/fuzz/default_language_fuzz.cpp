@@ -8,10 +8,14 @@
 
 #include "fuzz_support.h"
 #include "translate/byte_stream.h"
+#include "translate/dictionary_file.h"
 #include "translate/go_source.h"
-#include "translate/language.h"
+#include "translate/language_assembly.h"
+#include "translate/language_files.h"
 #include "translate/text_file.h"
+#include "translate/translation_file.h"
 #include "translate/translation_values.h"
+#include "translate/variable_file.h"
 
 namespace {
 
@@ -22,9 +26,9 @@ using namespace zavrin::translate;
   std::abort();
 }
 
-std::string saved(const Language& lang, Error (Language::*saver)(ByteSink&, bool) const) {
+std::string saved(const Language& lang, Error (*saver)(const Language&, ByteSink&, bool)) {
   StringSink sink;
-  if (Error e = (lang.*saver)(sink, false)) finding("a compiled file cannot be written", e);
+  if (Error e = saver(lang, sink, false)) finding("a compiled file cannot be written", e);
   return std::move(sink.bytes());
 }
 
@@ -33,23 +37,27 @@ bool sameTexts(const Language& a, const Language& b) {
 }
 
 void otherLanguageRoundTrip(const Language& lang) {
-  const std::string langFile = saved(lang, &Language::SaveGTR);
+  const std::string langFile = saved(lang, &SaveGTR);
   MemorySource l(langFile);
   Language back;
-  if (Error e = back.fromCompiledFile(l, lang.dict)) finding("the language does not read back", e);
+  if (Error e = messageOf(fromCompiledFile(back, l, lang.dict)))
+    finding("the language does not read back", e);
   if (!sameTexts(back, lang)) finding("the read-back language differs", std::nullopt);
 }
 
 void roundTrip(const Language& lang) {
-  const std::string dictFile = saved(lang, &Language::SaveGTRDict);
-  const std::string varFile = saved(lang, &Language::SaveGTRVarsDict);
-  const std::string langFile = saved(lang, &Language::SaveGTR);
+  const std::string dictFile = saved(lang, &SaveGTRDict);
+  const std::string varFile = saved(lang, &SaveGTRVarsDict);
+  const std::string langFile = saved(lang, &SaveGTR);
   auto dict = std::make_shared<languageDict>();
   MemorySource d(dictFile), v(varFile), l(langFile);
-  if (Error e = dict->fromCompiledFile(d)) finding("the dictionary does not read back", e);
-  if (Error e = dict->fromCompiledVarFile(v)) finding("the variables do not read back", e);
+  if (Error e = messageOf(fromCompiledFile(*dict, d)))
+    finding("the dictionary does not read back", e);
+  if (Error e = messageOf(fromCompiledVarFile(*dict, v)))
+    finding("the variables do not read back", e);
   Language back;
-  if (Error e = back.fromCompiledFile(l, dict)) finding("the language does not read back", e);
+  if (Error e = messageOf(fromCompiledFile(back, l, dict)))
+    finding("the language does not read back", e);
   if (!sameTexts(back, lang) || dict->hash != lang.dict->hash ||
       dict->namespacesInOrder != lang.dict->namespacesInOrder) {
     finding("the read-back language differs", std::nullopt);
@@ -76,8 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const auto fixed = zavrin::fuzz::smallDictionary();
   const bool other = data[0] & 8;
   Language lang;
-  auto [errors, warnings] =
-      lang.fromTextFile(doc.value->top(), other ? fixed : nullptr, data[0] & 2);
+  auto [errors, warnings] = fromTextFile(lang, doc.value->top(), other ? fixed : nullptr,
+                                         CompileOptions{(data[0] & 2) != 0});
   if (!errors.empty()) return 0;
   if (other) {
     otherLanguageRoundTrip(lang);

@@ -1,6 +1,6 @@
 #include "fuzz_support.h"
 
-#include "translate/byte_stream.h"
+#include "translate/dictionary_file.h"
 
 namespace zavrin::fuzz {
 
@@ -23,8 +23,8 @@ std::shared_ptr<translate::languageDict> smallDictionary() {
   }
   dict->namespaces["Main"].idsInOrder[2].vars = {{"Name", 1}, {"When", 10}};
   dict->hasVarsLoaded = true;
-  translate::DiscardSink sink;
-  (void)dict->toCompiledFile(sink);  // sets the hash that translation files must carry
+  // The hash that translation files must carry.
+  dict->hash = translate::dictionaryHash(*dict).value;
   return dict;
 }
 

@@ -11,10 +11,14 @@
 
 #include "fuzz_support.h"
 #include "translate/byte_stream.h"
+#include "translate/dictionary_file.h"
 #include "translate/gzip_stream.h"
-#include "translate/language.h"
+#include "translate/language_assembly.h"
+#include "translate/language_files.h"
 #include "translate/text_file.h"
+#include "translate/translation_file.h"
 #include "translate/translation_values.h"
+#include "translate/variable_file.h"
 
 namespace {
 
@@ -71,20 +75,24 @@ Error readBack(uint8_t kind, bool gzip, const std::string& bytes) {
     inflated = std::move(opened.value);
   }
   ByteSource& source = gzip ? *inflated : plain;
-  if (kind == 0) return languageDict().fromCompiledFile(source);
+  if (kind == 0) {
+    languageDict dict;
+    return messageOf(fromCompiledFile(dict, source));
+  }
   if (kind == 1) {
     languageDict dict = *fixed;
-    return dict.fromCompiledVarFile(source);
+    return messageOf(fromCompiledVarFile(dict, source));
   }
-  return Language().fromCompiledFile(source, fixed);
+  Language lang;
+  return messageOf(fromCompiledFile(lang, source, fixed));
 }
 
 // `kind` is the selector byte of compiled_readers_fuzz; bit 7 asks for gzip.
 bool saveCompiled(const fs::path& dir, const std::string& name, uint8_t kind, const Language& lang,
-                  Error (Language::*saver)(ByteSink&, bool) const) {
+                  Error (*saver)(const Language&, ByteSink&, bool)) {
   for (bool gzip : {false, true}) {
     StringSink sink;
-    if (Error e = (lang.*saver)(sink, gzip)) {
+    if (Error e = saver(lang, sink, gzip)) {
       std::fprintf(stderr, "%s: %s\n", name.c_str(), e->c_str());
       return false;
     }
@@ -118,13 +126,13 @@ int main(int argc, char** argv) {
       return 1;
     }
     Language lang;
-    auto [errors, warnings] = lang.fromTextFile(doc.value->top(), dict, false);
+    auto [errors, warnings] = fromTextFile(lang, doc.value->top(), dict, CompileOptions{});
     for (const auto& e : errors) std::fprintf(stderr, "%s: %s\n", name, e.c_str());
     if (!errors.empty()) return 1;
-    ok &= saveCompiled(readers, std::string("translation_") + name, 2, lang, &Language::SaveGTR);
+    ok &= saveCompiled(readers, std::string("translation_") + name, 2, lang, &SaveGTR);
     if (std::string(name) != "full") continue;
-    ok &= saveCompiled(readers, "dictionary", 0, lang, &Language::SaveGTRDict);
-    ok &= saveCompiled(readers, "variables", 1, lang, &Language::SaveGTRVarsDict);
+    ok &= saveCompiled(readers, "dictionary", 0, lang, &SaveGTRDict);
+    ok &= saveCompiled(readers, "variables", 1, lang, &SaveGTRVarsDict);
     // The rule texts of Main.Count (TransIndex 2) as the Go rendering sees them.
     const TransIndex count = dict->namespaces.at("Main").ids.at("Count");
     for (uint32_t r = lang.translations[count].startIndex;

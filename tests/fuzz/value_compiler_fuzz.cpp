@@ -27,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   translationIDNameAndVars entry = dict->namespaces.at("Main").idsInOrder[(data[0] >> 2) % 3];
   bool isDefault = data[0] & 1;
   if (isDefault) entry.vars.clear();
-  (void)addTranslationIDFromTextFile(members, "Main", *dict, entry, data[0] & 2, isDefault);
+  (void)addTranslationIDFromTextFile(members, "Main", *dict, entry,
+                                     CompileOptions{(data[0] & 2) != 0}, isDefault);
   return 0;
 }
