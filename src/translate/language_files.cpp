@@ -16,23 +16,10 @@ namespace zavrin::translate {
 
 namespace {
 
-// Largest decompressed dictionary file: every soft cap at once.
-constexpr uint64_t kMaxDictionaryFileBytes = 20 + 2ULL * kDictMaxTranslations +
-                                             4ULL * kDictMaxNamespaces + kDictMaxIdsSize +
-                                             kDictMaxNamespacesSize;
-// Largest decompressed translation file: every soft cap at once, with wide rule records.
-constexpr uint64_t kMaxTranslationFileBytes =
-    40 + 8ULL * kLangMaxRules + kLangMaxTranslations + kLangMaxSettingsSize + kLangMaxDataSize;
-static_assert(kMaxDictionaryFileBytes <= kMax32,
-              "Translation soft limits could overflow dictionary to >4GB");
-static_assert(kMaxTranslationFileBytes <= kMax32, "Translation soft limits could overflow to >4GB");
-
-// Largest variable dictionary file that `dict` can take: every ID with 255 variables of
-// 255-byte names. Bytes beyond it are never read, so a gzip stream longer than that is
-// refused before it is decompressed.
+// Largest variable dictionary file that `dict` can take. Bytes beyond it are never read,
+// so a gzip stream longer than that is refused before it is decompressed.
 uint64_t maxVariableFileBytes(const languageDict& dict) {
-  constexpr uint64_t kMaxBytesPerId = 1 + 255 * (2 + 255);
-  uint64_t bound = 3 + dict.numTranslations() * kMaxBytesPerId;
+  uint64_t bound = varFileMaxSize(dict.numTranslations());
   return bound < kMaxDecompressedBytes ? bound : kMaxDecompressedBytes;
 }
 
@@ -182,7 +169,7 @@ LanguageBinaryFile::DictionaryLoad LanguageBinaryFile::LoadDictionary(CurrentDic
             current != nullptr};
   }
   if (current) return {callOrder("Dictionary already loaded"), true};
-  OpenedSource in = openInput(source, compressed, kMaxDictionaryFileBytes);
+  OpenedSource in = openInput(source, compressed, kDictMaxFileBytes);
   if (in.error) return {in.error, false};
   auto dict = std::make_shared<languageDict>();
   if (auto e = fromCompiledFile(*dict, *in.source)) return {std::move(e), false};
@@ -204,7 +191,7 @@ std::optional<ReadError> LanguageBinaryFile::LoadDictionaryVars(const CurrentDic
 BinaryLoadResult LanguageBinaryFile::Load(const CurrentDictionary& current, ByteSource& source,
                                           bool compressed) const {
   if (!current) return {nullptr, callOrder(kNotLoaded)};
-  OpenedSource in = openInput(source, compressed, kMaxTranslationFileBytes);
+  OpenedSource in = openInput(source, compressed, kLangMaxFileBytes);
   if (in.error) return {nullptr, in.error};
   auto lang = std::make_shared<Language>();
   if (auto e = fromCompiledFile(*lang, *in.source, current)) return {nullptr, e};
