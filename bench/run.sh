@@ -5,13 +5,15 @@
 #
 #   bench/run.sh [--size small|medium|large] [--reps 5] [--pin]   (--pin: taskset -c 0,1)
 #   bench/run.sh --scaling [--reps 5] [--pin]     per-entry cost, large vs 100x smaller
+#   bench/run.sh --compare OLD_BUILD [...]   also runs OLD_BUILD/zavrin on the same cases,
+#                                             interleaved, and prints new / old per case
 #
 # Needs an optimised build with benchmarks (BENCH_BUILD or --build DIR, default build/):
 #   cmake -S . -B build-bench -DZAVRIN_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 #   cmake --build build-bench && BENCH_BUILD=build-bench bench/run.sh
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-size=medium reps=5 pin="" scaling=0 build="${BENCH_BUILD:-build}"
+size=medium reps=5 pin="" scaling=0 build="${BENCH_BUILD:-build}" compare=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --size) size="$2"; shift 2 ;;
@@ -19,11 +21,18 @@ while [ $# -gt 0 ]; do
     --pin) pin="taskset -c 0,1"; shift ;;
     --scaling) scaling=1; shift ;;
     --build) build="$2"; shift 2 ;;
+    --compare) compare="$2"; shift 2 ;;
     *) echo "unknown argument $1" >&2; exit 2 ;;
   esac
 done
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
 zavrin="$build/zavrin"
+old_zavrin=""
+if [ -n "$compare" ]; then
+  case "$compare" in /*) ;; *) compare="$root/$compare" ;; esac
+  old_zavrin="$compare/zavrin"
+  [ -x "$old_zavrin" ] || { echo "missing $old_zavrin" >&2; exit 1; }
+fi
 floor="$build/bench/yaml_floor"
 lrelease="$(command -v lrelease || echo /usr/lib/qt5/bin/lrelease)"
 for tool in "$zavrin" "$floor"; do
@@ -77,6 +86,10 @@ if [ "$scaling" = 1 ]; then
     for c in large small tiny; do
       dir="${!c}"; clear_outputs "$dir"
       measure "scaling_$c" "$dir" "$zavrin" -m=false
+      if [ -n "$old_zavrin" ]; then
+        clear_outputs "$dir"
+        measure "scaling_$c@old" "$dir" "$old_zavrin" -m=false
+      fi
     done
   done
 else
@@ -86,19 +99,33 @@ else
     large) dir="$(corpus large 20 2500 20)" ;;
     *) echo "unknown size $size" >&2; exit 2 ;;
   esac
-  for ((r = 0; r < reps; r++)); do
+  # zavrin_cases BIN SUFFIX: every zavrin case in order (each builds on the one before).
+  zavrin_cases() {
+    local bin="$1" suffix="$2" before after
     clear_outputs "$dir"
-    measure cold_plain "$dir" "$zavrin" -m=false
+    measure "cold_plain$suffix" "$dir" "$bin" -m=false
     clear_outputs "$dir"
-    measure cold_gzip "$dir" "$zavrin" -m=true
+    measure "cold_gzip$suffix" "$dir" "$bin" -m=true
     before="$(cd "$dir" && find compiled const -type f -printf '%p %T@\n' | sort | sha1sum)"
-    measure uptodate_gzip "$dir" "$zavrin" -m=true
+    measure "uptodate_gzip$suffix" "$dir" "$bin" -m=true
     after="$(cd "$dir" && find compiled const -type f -printf '%p %T@\n' | sort | sha1sum)"
-    [ "$before" = "$after" ] || echo "uptodate_rewrote_files 1 0 0 0" >>"$results"
+    [ "$before" = "$after" ] || echo "uptodate_rewrote_files$suffix 1 0 0 0" >>"$results"
     printf '# edit %s\n' "$r" >>"$dir/translations/fr.yaml"
-    measure changed_one_gzip "$dir" "$zavrin" -m=true
-    clear_outputs "$dir"
-    measure file_fallbacks_gzip "$dir" "$zavrin" -m=true -f de-AT
+    measure "changed_one_gzip$suffix" "$dir" "$bin" -m=true
+    # File mode along a fallback chain (the small corpus has no de-AT).
+    if [ -f "$dir/translations/de-AT.yaml" ]; then
+      clear_outputs "$dir"
+      measure "file_fallbacks_gzip$suffix" "$dir" "$bin" -m=true -f de-AT
+    fi
+  }
+  for ((r = 0; r < reps; r++)); do
+    if [ -z "$old_zavrin" ]; then
+      zavrin_cases "$zavrin" ""
+    elif ((r % 2)); then
+      zavrin_cases "$old_zavrin" "@old"; zavrin_cases "$zavrin" ""
+    else
+      zavrin_cases "$zavrin" ""; zavrin_cases "$old_zavrin" "@old"
+    fi
     run_peers "$dir" ""
   done
   input_bytes="$(cat "$dir"/translations/* | wc -c)"

@@ -46,3 +46,13 @@ if (med.has("scaling_large")) {
   console.log(`per-entry cost large ${(large * 1e6).toFixed(3)} us, small ${(small * 1e6).toFixed(3)} us`);
   ratio("per-entry cost large / 100x smaller", large, small, 1.25);
 }
+const compared = [...med.keys()].filter((n) => med.has(`${n}@old`));
+if (compared.length) {
+  console.log("\n# new / old (--compare), medians; above 1 is slower");
+  console.log("case                       wall      cpu      rss");
+  for (const n of compared) {
+    const a = med.get(n), b = med.get(`${n}@old`);
+    const q = (k) => (b[k] ? (a[k] / b[k]).toFixed(3) : "-").padStart(8);
+    console.log(`${n.padEnd(24)} ${q("wall")} ${q("cpu")} ${q("rss")}`);
+  }
+}
