@@ -4,10 +4,10 @@
 
 #include <sstream>
 
-#include "go_support.h"
-#include "run_binary.h"
-#include "translate/file_stream.h"
-#include "translate/language_files.h"
+#include "support/go_support.h"
+#include "support/run_binary.h"
+#include "format/file_stream.h"
+#include "execute/language_files.h"
 
 namespace zavrin::testing {
 namespace {

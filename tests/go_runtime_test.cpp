@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "go_support.h"
-#include "run_binary.h"
-#include "translate/go_writer.h"
+#include "support/go_support.h"
+#include "support/run_binary.h"
+#include "go/go_writer.h"
 
 namespace zavrin::testing {
 namespace {

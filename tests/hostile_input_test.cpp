@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "run_binary.h"
-#include "translate/go_module_check.h"
+#include "support/run_binary.h"
+#include "support/go_module_check.h"
 
 namespace zavrin::testing {
 namespace {

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "execute/process_file.h"
-#include "translate/file_stream.h"
-#include "translate/language_files.h"
+#include "format/file_stream.h"
+#include "execute/language_files.h"
 
 namespace zavrin::execute {
 

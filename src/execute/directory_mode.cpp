@@ -19,7 +19,7 @@
 #include "execute/language_file_names.h"
 #include "execute/output_lock.h"
 #include "execute/process_file.h"
-#include "translate/file_stream.h"
+#include "format/file_stream.h"
 
 namespace zavrin::execute {
 

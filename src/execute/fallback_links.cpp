@@ -2,8 +2,8 @@
 #include "execute/fallback_links.h"
 
 #include "execute/util.h"
-#include "translate/fallback.h"
-#include "translate/quoted_text.h"
+#include "compiler/fallback.h"
+#include "text/quoted_text.h"
 
 namespace zavrin::execute {
 

@@ -5,9 +5,9 @@
 #include "execute/language_file_names.h"
 #include "execute/output_lock.h"
 #include "execute/process_file.h"
-#include "translate/fallback.h"
-#include "translate/file_stream.h"
-#include "translate/quoted_text.h"
+#include "compiler/fallback.h"
+#include "format/file_stream.h"
+#include "text/quoted_text.h"
 
 namespace zavrin::execute {
 

@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <tuple>
 
-#include "translate/file_stream.h"
-#include "translate/go_writer.h"
+#include "format/file_stream.h"
+#include "go/go_writer.h"
 
 namespace zavrin::execute {
 

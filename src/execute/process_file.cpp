@@ -10,9 +10,9 @@
 
 #include "execute/driver.h"
 #include "execute/output_lock.h"
-#include "translate/file_stream.h"
-#include "translate/go_writer.h"
-#include "translate/language_files.h"
+#include "format/file_stream.h"
+#include "go/go_writer.h"
+#include "execute/language_files.h"
 
 namespace zavrin::execute {
 

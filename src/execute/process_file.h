@@ -11,9 +11,9 @@
 #include "execute/processed_file.h"
 #include "execute/run.h"
 #include "execute/settings.h"
-#include "translate/file_stream.h"
-#include "translate/language_files.h"
-#include "translate/text_file.h"
+#include "format/file_stream.h"
+#include "execute/language_files.h"
+#include "text/text_file.h"
 
 namespace zavrin::execute {
 

@@ -4,10 +4,10 @@
 
 #include <sys/stat.h>
 
-#include "execute/driver_test_support.h"
+#include "support/driver_test_support.h"
 #include "execute/output_lock.h"
-#include "translate/file_stream.h"
-#include "translate/language_files.h"
+#include "format/file_stream.h"
+#include "execute/language_files.h"
 
 namespace zavrin::execute::testing {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "translate/quoted_text.h"
+#include "text/quoted_text.h"
 
 namespace zavrin::execute {
 

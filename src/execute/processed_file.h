@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "translate/error.h"
-#include "translate/language.h"
+#include "text/error.h"
+#include "model/language.h"
 
 namespace zavrin::execute {
 

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "translate/language.h"
+#include "model/language.h"
 
 namespace zavrin::execute {
 

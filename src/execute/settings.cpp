@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "execute/language_file_names.h"
-#include "translate/join.h"
-#include "translate/quoted_text.h"
+#include "text/join.h"
+#include "text/quoted_text.h"
 
 namespace zavrin::execute {
 

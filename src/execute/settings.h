@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "translate/compile_options.h"
-#include "translate/error.h"
+#include "compiler/compile_options.h"
+#include "text/error.h"
 
 namespace zavrin::execute {
 

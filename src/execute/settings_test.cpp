@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "execute/json_value.h"
+#include "text/json_value.h"
 #include "support/temp_dir.h"
 
 namespace zavrin::execute {

@@ -12,8 +12,8 @@
 #include "main/output_stream.h"
 #include "main/report.h"
 #include "main/watch_events.h"
-#include "translate/file_stream.h"
-#include "translate/quoted_text.h"
+#include "format/file_stream.h"
+#include "text/quoted_text.h"
 #include "watch/notifier.h"
 #include "watch/watch.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "translate/utf8.h"
+#include "text/utf8.h"
 
 namespace zavrin::cli {
 

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "translate/file_stream.h"
+#include "format/file_stream.h"
 
 namespace zavrin::cli {
 

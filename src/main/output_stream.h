@@ -6,7 +6,7 @@
 
 #include <streambuf>
 
-#include "translate/error.h"
+#include "text/error.h"
 
 namespace zavrin::cli {
 

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "translate/join.h"
-#include "translate/quoted_text.h"
+#include "text/join.h"
+#include "text/quoted_text.h"
 
 namespace zavrin::cli {
 

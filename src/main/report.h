@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "execute/processed_file.h"
-#include "translate/error.h"
+#include "text/error.h"
 
 namespace zavrin::cli {
 

@@ -1,6 +1,6 @@
 #include "main/watch_events.h"
 
-#include "translate/quoted_text.h"
+#include "text/quoted_text.h"
 
 namespace zavrin::cli {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "translate/join.h"
+#include "text/join.h"
 
 #include "execute/language_file_names.h"
 

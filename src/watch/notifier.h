@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "translate/error.h"
+#include "text/error.h"
 #include "watch/change_event.h"
 
 namespace zavrin::watch {

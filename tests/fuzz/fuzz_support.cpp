@@ -1,6 +1,6 @@
 #include "fuzz_support.h"
 
-#include "translate/dictionary_file.h"
+#include "format/dictionary_file.h"
 
 namespace zavrin::fuzz {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string_view>
 
-#include "translate/language.h"
+#include "model/language.h"
 
 namespace zavrin::fuzz {
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "fuzz_support.h"
-#include "translate/go_writer.h"
-#include "translate/utf8.h"
+#include "go/go_writer.h"
+#include "text/utf8.h"
 
 namespace {
 

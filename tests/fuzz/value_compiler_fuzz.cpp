@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "translate/translation_values.h"
+#include "compiler/translation_values.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   zavrin::translate::initTextProcessing();

@@ -1,6 +1,6 @@
 // The YAML reader and the views over what it builds.
 #include "fuzz_support.h"
-#include "translate/text_file.h"
+#include "text/text_file.h"
 
 namespace {
 

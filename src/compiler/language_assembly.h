@@ -1,0 +1,25 @@
+// A Language assembled from a parsed translation text file: settings, the matching of its
+// namespaces and IDs against the dictionary, the compiled values packed into the arrays.
+// For the default language the dictionary is built from the same file first.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "compiler/compile_options.h"
+#include "model/language.h"
+
+namespace zavrin::translate {
+
+class tpItem;
+
+// Assembles `lang` from the item named "TOP" of a parsed text file. Without a dictionary
+// the file is the default language's and the dictionary is built from it. Returns the
+// errors and the warnings; `lang` is usable only when there are no errors.
+std::pair<std::vector<std::string>, std::vector<std::string>> fromTextFile(
+    Language& lang, const tpItem& top, std::shared_ptr<languageDict> dictionary,
+    const CompileOptions& options);
+
+}  // namespace zavrin::translate

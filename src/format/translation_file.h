@@ -1,0 +1,27 @@
+// The compiled translation file ("GTR") of one language: its writer and reader. The file
+// is tied to its dictionary by the dictionary hash (dictionary_file.h).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "model/byte_stream.h"
+#include "text/error.h"
+#include "model/language.h"
+
+namespace zavrin::translate {
+
+// The settings block of the translation file: name, identifier, fallback and missing
+// plural rule, each behind its two-byte length.
+std::string getSettingsAsString(const Language& lang);
+
+// Writes the translation file of `lang`, whose dictionary must carry its hash.
+Error toCompiledFile(const Language& lang, ByteSink& sink);
+
+// Replaces `lang` with the file's language, read against `dictionary` (whose hash the file
+// must carry, else the error is a DictionaryMismatch); the language is not linked to a
+// fallback. Every error message starts with its byte position ("@<n> ").
+std::optional<ReadError> fromCompiledFile(Language& lang, ByteSource& source,
+                                          std::shared_ptr<languageDict> dictionary);
+
+}  // namespace zavrin::translate
