@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "model/compiled_headers.h"
-#include "format/dictionary_file.h"
+#include "model/dictionary_bytes.h"
 #include "text/quoted_text.h"
 #include "text/text_file.h"
 

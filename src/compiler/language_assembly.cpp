@@ -25,7 +25,6 @@
 #include "model/language_tag.h"
 #include "text/quoted_text.h"
 #include "text/text_file.h"
-#include "format/translation_file.h"
 #include "compiler/translation_values.h"
 
 namespace zavrin::translate {

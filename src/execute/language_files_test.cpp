@@ -7,6 +7,7 @@
 #include "format/dictionary_file.h"
 #include "format/gzip_stream.h"
 #include "format/translation_file.h"
+#include "model/compiled_headers.h"
 
 namespace zavrin::translate {
 namespace {

@@ -25,18 +25,6 @@ std::pair<std::optional<ReadError>, uint64_t> readRules(uint32_t count, std::str
 
 }  // namespace
 
-std::string getSettingsAsString(const Language& lang) {
-  std::string out;
-  out.reserve(8 + lang.name.size() + lang.languageIdentifier.size() + lang.fallbackName.size() +
-              lang.missingPluralRule.size());
-  for (const std::string* s :
-       {&lang.name, &lang.languageIdentifier, &lang.fallbackName, &lang.missingPluralRule}) {
-    putU16(out, static_cast<uint16_t>(s->size()));
-    out += *s;
-  }
-  return out;
-}
-
 Error toCompiledFile(const Language& lang, ByteSink& sink) {
   const std::string& name = lang.name;
   const std::string& languageIdentifier = lang.languageIdentifier;

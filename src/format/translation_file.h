@@ -11,10 +11,6 @@
 
 namespace zavrin::translate {
 
-// The settings block of the translation file: name, identifier, fallback and missing
-// plural rule, each behind its two-byte length.
-std::string getSettingsAsString(const Language& lang);
-
 // Writes the translation file of `lang`, whose dictionary must carry its hash.
 Error toCompiledFile(const Language& lang, ByteSink& sink);
 

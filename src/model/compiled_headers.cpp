@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "format/compiled_io.h"
+#include "model/compiled_bytes.h"
 
 namespace zavrin::translate {
 
@@ -89,6 +89,18 @@ storeHeader storeHeader::decode(const uint8_t* raw) {
   header.dataSize = getU32(raw + 16);
   std::memcpy(header.hash, raw + kLangHashOffset, kLangHashSize);
   return header;
+}
+
+std::string getSettingsAsString(const Language& lang) {
+  std::string out;
+  out.reserve(8 + lang.name.size() + lang.languageIdentifier.size() + lang.fallbackName.size() +
+              lang.missingPluralRule.size());
+  for (const std::string* s :
+       {&lang.name, &lang.languageIdentifier, &lang.fallbackName, &lang.missingPluralRule}) {
+    putU16(out, static_cast<uint16_t>(s->size()));
+    out += *s;
+  }
+  return out;
 }
 
 }  // namespace zavrin::translate

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "model/language.h"
 #include "text/error.h"
 
 namespace zavrin::translate {
@@ -139,6 +140,10 @@ struct storeHeader {
   void append(std::string& out) const;
   static storeHeader decode(const uint8_t* raw);
 };
+
+// The settings block of the translation file: name, identifier, fallback and missing
+// plural rule, each behind its two-byte length.
+std::string getSettingsAsString(const Language& lang);
 
 // "%s cannot be larger than %d" with English digit grouping of the cap.
 std::string softCapMessage(const char* label, uint64_t cap);

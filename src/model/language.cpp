@@ -17,4 +17,30 @@ TransIndex languageDict::firstIndexOf(const namespace_& ns) const {
   return static_cast<TransIndex>(total);
 }
 
+bool languageDict::translationIDLookup(TransIndex index, std::string& nsName,
+                                       std::string& idName) const {
+  uint64_t base = 0;
+  for (const std::string& name : namespacesInOrder) {
+    auto it = namespaces.find(name);
+    if (it == namespaces.end()) continue;
+    const namespace_& ns = it->second;
+    if (index < base + ns.ids.size()) {
+      nsName = ns.name;
+      if (ns.idsInOrder.size() == ns.ids.size()) {
+        idName = ns.idsInOrder[index - base].name;
+        return true;
+      }
+      for (const auto& [id, i] : ns.ids) {
+        if (i == index) {
+          idName = id;
+          return true;
+        }
+      }
+      return false;
+    }
+    base += ns.ids.size();
+  }
+  return false;
+}
+
 }  // namespace zavrin::translate
