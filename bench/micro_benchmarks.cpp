@@ -18,7 +18,12 @@
 
 namespace {
 
-using namespace zavrin::translate;
+using namespace zavrin::text;
+using namespace zavrin::model;
+using namespace zavrin::compiler;
+using namespace zavrin::format;
+using namespace zavrin::go;
+using namespace zavrin::execute;
 using zavrin::bench::Format;
 using zavrin::bench::syntheticTranslationFile;
 

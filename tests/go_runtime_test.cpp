@@ -35,8 +35,7 @@ std::string modulePathOf(const std::string& goMod) {
 }
 
 TEST(GoRuntime, ModulePathIsTheImportPathTheGeneratorWrites) {
-  EXPECT_EQ(modulePathOf(readFile(runtimeSourceDir() / "go.mod")),
-            translate::kTranslatePackageImportPath);
+  EXPECT_EQ(modulePathOf(readFile(runtimeSourceDir() / "go.mod")), go::kTranslatePackageImportPath);
 }
 
 // Compiles tests/data/runtime into `module`: constants in const/, plain files in

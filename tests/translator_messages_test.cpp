@@ -169,7 +169,7 @@ std::vector<Literal> stringLiterals(const std::string& src) {
             case 'u':
             case 'U': {
               const size_t digits = e == 'u' ? 4 : 8;
-              translate::appendUtf8(
+              text::appendUtf8(
                   text, static_cast<uint32_t>(std::stoul(src.substr(i, digits), nullptr, 16)));
               i += digits;
               break;

@@ -3,11 +3,11 @@
 // to the value compiler (translation_values.h).
 #pragma once
 
-namespace zavrin::translate {
+namespace zavrin::compiler {
 
 struct CompileOptions {
   // A rule's text may take up to kMaxBigTextBytes instead of kMaxTextBytes.
   bool allowBigStrings = false;
 };
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::compiler

@@ -1,6 +1,8 @@
 #include "compiler/compiled_text.h"
 
-namespace zavrin::translate {
+namespace zavrin::compiler {
+
+using model::TransIndex;
 
 uint8_t VariableRecord::flagByte() const {
   uint8_t flags = type;
@@ -87,4 +89,4 @@ EmbeddedRecordView readEmbeddedRecord(std::string_view text, size_t at) {
   return r;
 }
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::compiler

@@ -13,7 +13,7 @@
 
 #include "model/language.h"
 
-namespace zavrin::translate {
+namespace zavrin::compiler {
 
 // The byte that starts every record.
 inline constexpr uint8_t kRecordIntroducer = 0xFF;
@@ -31,8 +31,8 @@ inline constexpr uint8_t kFlagsAny = 0xF0;       // any of the four flags
 
 // Types that change the shape of a record: a DateTime variable record carries a
 // specifier; a flag byte of type StaticTranslation marks an embedded-translation record.
-inline constexpr variableType kTypeDateTime = 10;
-inline constexpr variableType kTypeStaticTranslation = 14;
+inline constexpr model::variableType kTypeDateTime = 10;
+inline constexpr model::variableType kTypeStaticTranslation = 14;
 
 // A width, a precision and a specifier length each fit one byte.
 inline constexpr uint32_t kMaxFlagNumber = 255;
@@ -45,7 +45,7 @@ inline constexpr size_t kEmbeddedRecordSize = 7;
 // A variable record to be written.
 struct VariableRecord {
   uint8_t index = 0;
-  variableType type = 0;  // below 16
+  model::variableType type = 0;  // below 16
   bool minus = false;
   bool zero = false;
   std::optional<uint8_t> width;
@@ -58,7 +58,7 @@ struct VariableRecord {
 };
 
 void appendVariableRecord(std::string& out, const VariableRecord& record);
-void appendEmbeddedRecord(std::string& out, TransIndex index);
+void appendEmbeddedRecord(std::string& out, model::TransIndex index);
 
 enum class RecordKind : uint8_t { Variable, Embedded };
 
@@ -80,7 +80,7 @@ struct VariableRecordView {
 // An embedded-translation record as read; the index is missing when the text holds fewer
 // than its seven bytes.
 struct EmbeddedRecordView {
-  std::optional<TransIndex> index;
+  std::optional<model::TransIndex> index;
   size_t end = 0;  // the position after the record, or the end of a text cut short
 };
 
@@ -88,4 +88,4 @@ struct EmbeddedRecordView {
 VariableRecordView readVariableRecord(std::string_view text, size_t at);
 EmbeddedRecordView readEmbeddedRecord(std::string_view text, size_t at);
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::compiler

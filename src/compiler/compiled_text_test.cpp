@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
-namespace zavrin::translate {
+namespace zavrin::compiler {
+
+using model::TransIndex;
+using model::variableType;
+
 namespace {
 
 std::string bytes(std::initializer_list<int> values) {
@@ -206,4 +210,4 @@ TEST(CompiledText, DateTimeRecordWithoutSpecifierEndsAtItsFlagByte) {
 }
 
 }  // namespace
-}  // namespace zavrin::translate
+}  // namespace zavrin::compiler

@@ -14,7 +14,25 @@
 #include "text/quoted_text.h"
 #include "text/text_file.h"
 
-namespace zavrin::translate {
+namespace zavrin::compiler {
+
+using model::dictFileSize;
+using model::dictionaryHash;
+using model::kMax32;
+using model::kMaxIdNameBytes;
+using model::kMaxNamespaceNameBytes;
+using model::languageDict;
+using model::namespace_;
+using model::storeDictHeader;
+using model::TransIndex;
+using model::translationIDNameAndVars;
+using text::Error;
+using text::escapeControls;
+using text::quotedName;
+using text::Result;
+using text::tpItem;
+using text::tpMap;
+
 namespace {
 
 bool isAsciiWordByte(unsigned char c) {
@@ -151,4 +169,4 @@ std::vector<std::string> fromTextFile(languageDict& dict, const tpMap& top) {
   return errors;
 }
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::compiler

@@ -8,12 +8,14 @@
 
 #include "model/language.h"
 
-namespace zavrin::translate {
-
+namespace zavrin::text {
 class tpMap;
+}  // namespace zavrin::text
+
+namespace zavrin::compiler {
 
 // Fills the empty `dict` from the default language's top-level mapping. Returns the error
 // messages in the order found; the dictionary is usable only when there are none.
-std::vector<std::string> fromTextFile(languageDict& dict, const tpMap& top);
+std::vector<std::string> fromTextFile(model::languageDict& dict, const text::tpMap& top);
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::compiler

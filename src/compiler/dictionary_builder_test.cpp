@@ -8,7 +8,15 @@
 
 #include "text/text_file.h"
 
-namespace zavrin::translate {
+namespace zavrin::compiler {
+
+using model::languageDict;
+using model::namespace_;
+using model::translationIDNameAndVars;
+using model::translationIDs;
+using text::fromYamlFile;
+using text::TextDocument;
+
 namespace {
 
 struct Built {
@@ -160,4 +168,4 @@ TEST(DictionaryBuilder, TooManyNamespacesStopsAtTheSoftCap) {
 }
 
 }  // namespace
-}  // namespace zavrin::translate
+}  // namespace zavrin::compiler

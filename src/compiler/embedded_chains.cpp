@@ -10,7 +10,12 @@
 
 #include "text/join.h"
 
-namespace zavrin::translate {
+namespace zavrin::compiler {
+
+using model::TransIndex;
+using text::Error;
+using text::joinTexts;
+
 namespace {
 
 class ChainWalker {
@@ -96,4 +101,4 @@ Error findEmbeddedTranslationChain(const std::vector<const std::vector<TransInde
   return std::nullopt;
 }
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::compiler

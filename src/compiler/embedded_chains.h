@@ -11,7 +11,7 @@
 #include "text/error.h"
 #include "model/language.h"
 
-namespace zavrin::translate {
+namespace zavrin::compiler {
 
 // The longest chain of translations that embed one another (counting every translation
 // that embeds something along the chain) before the nesting error.
@@ -21,7 +21,8 @@ inline constexpr size_t kMaxEmbeddedDepth = 100;
 // t embeds nothing and is no node. `label` names a translation in messages ("ns.ID").
 // Returns "Found embedded translation loop: ..." or "Max embedded translation nested level
 // (100) reached: ..." for the first chain found, nothing when there is none.
-Error findEmbeddedTranslationChain(const std::vector<const std::vector<TransIndex>*>& edges,
-                                   const std::function<std::string(TransIndex)>& label);
+text::Error findEmbeddedTranslationChain(
+    const std::vector<const std::vector<model::TransIndex>*>& edges,
+    const std::function<std::string(model::TransIndex)>& label);
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::compiler

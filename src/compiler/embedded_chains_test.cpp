@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
-namespace zavrin::translate {
+namespace zavrin::compiler {
+
+using model::TransIndex;
+using text::Error;
+
 namespace {
 
 // A graph given as embedded lists per translation; translations not listed embed nothing.
@@ -165,4 +169,4 @@ TEST(EmbeddedChains, AgreesWithThePlainWalkOnRandomGraphs) {
 }
 
 }  // namespace
-}  // namespace zavrin::translate
+}  // namespace zavrin::compiler

@@ -5,7 +5,12 @@
 
 #include "text/quoted_text.h"
 
-namespace zavrin::translate {
+namespace zavrin::compiler {
+
+using model::Language;
+using text::Error;
+using text::quotedName;
+
 namespace {
 
 const std::string& hashOf(const Language& language) {
@@ -41,4 +46,4 @@ Error SetFallback(Language& lang, const Language* fallbackLanguage) {
   return std::nullopt;
 }
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::compiler

@@ -5,11 +5,11 @@
 #include "text/error.h"
 #include "model/language.h"
 
-namespace zavrin::translate {
+namespace zavrin::compiler {
 
 // Links `lang` to `fallbackLanguage`, which must already be linked, share the dictionary
 // and be the language that the FallbackLanguage setting names (the default language
 // without one). A language is linked once.
-Error SetFallback(Language& lang, const Language* fallbackLanguage);
+text::Error SetFallback(model::Language& lang, const model::Language* fallbackLanguage);
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::compiler

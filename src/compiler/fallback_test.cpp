@@ -6,7 +6,12 @@
 #include <memory>
 #include <string>
 
-namespace zavrin::translate {
+namespace zavrin::compiler {
+
+using model::Language;
+using model::languageDict;
+using text::Error;
+
 namespace {
 
 class FallbackTest : public ::testing::Test {
@@ -110,4 +115,4 @@ TEST_F(FallbackTest, SeparateDictionariesWithTheSameHashMatch) {
 }
 
 }  // namespace
-}  // namespace zavrin::translate
+}  // namespace zavrin::compiler

@@ -27,7 +27,34 @@
 #include "text/text_file.h"
 #include "compiler/translation_values.h"
 
-namespace zavrin::translate {
+namespace zavrin::compiler {
+
+using model::BCP47Tag;
+using model::getSettingsAsString;
+using model::kLangMaxNarrowRuleText;
+using model::kLangMaxSettingBytes;
+using model::kLangNarrowRuleRecordSize;
+using model::kLangWideRuleRecordSize;
+using model::kMax32;
+using model::langFileSize;
+using model::Language;
+using model::languageDict;
+using model::namespace_;
+using model::parseLanguageTag;
+using model::storeHeader;
+using model::TransIndex;
+using model::translationIDNameAndVars;
+using model::translationRule;
+using model::translationRuleSlice;
+using text::Error;
+using text::escapeControls;
+using text::getSetting;
+using text::quotedName;
+using text::Result;
+using text::tpItem;
+using text::tpMap;
+using text::tpNode;
+
 namespace {
 
 using Messages = std::vector<std::string>;
@@ -358,4 +385,4 @@ std::pair<std::vector<std::string>, std::vector<std::string>> fromTextFile(
   return {std::move(errors), std::move(warnings)};
 }
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::compiler

@@ -11,15 +11,17 @@
 #include "compiler/compile_options.h"
 #include "model/language.h"
 
-namespace zavrin::translate {
-
+namespace zavrin::text {
 class tpItem;
+}  // namespace zavrin::text
+
+namespace zavrin::compiler {
 
 // Assembles `lang` from the item named "TOP" of a parsed text file. Without a dictionary
 // the file is the default language's and the dictionary is built from it. Returns the
 // errors and the warnings; `lang` is usable only when there are no errors.
 std::pair<std::vector<std::string>, std::vector<std::string>> fromTextFile(
-    Language& lang, const tpItem& top, std::shared_ptr<languageDict> dictionary,
+    model::Language& lang, const text::tpItem& top, std::shared_ptr<model::languageDict> dictionary,
     const CompileOptions& options);
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::compiler

@@ -11,7 +11,19 @@
 #include "text/text_file.h"
 #include "compiler/translation_values.h"
 
-namespace zavrin::translate {
+namespace zavrin::compiler {
+
+using model::Language;
+using model::languageDict;
+using model::pluralRule;
+using model::translationIDVar;
+using model::translationRule;
+using model::translationRuleSlice;
+using text::fromJsonFile;
+using text::fromYamlFile;
+using text::Result;
+using text::TextDocument;
+
 namespace {
 
 using Messages = std::vector<std::string>;
@@ -315,4 +327,4 @@ TEST_F(LanguageAssembly, BigStringsOnlyWhenAllowed) {
 }
 
 }  // namespace
-}  // namespace zavrin::translate
+}  // namespace zavrin::compiler

@@ -2,7 +2,11 @@
 
 #include <cstddef>
 
-namespace zavrin::translate {
+namespace zavrin::compiler {
+
+using model::cmpOp;
+using model::pluralRule;
+using text::Result;
 
 namespace {
 
@@ -101,4 +105,4 @@ Result<pluralRule> createPluralRule(std::string_view key) {
       pluralRule{static_cast<cmpOp>(code), static_cast<uint8_t>(first)});
 }
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::compiler

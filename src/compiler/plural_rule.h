@@ -7,9 +7,9 @@
 #include "text/error.h"
 #include "model/language.h"
 
-namespace zavrin::translate {
+namespace zavrin::compiler {
 
 // Parses one key; on error the rule is zero and the error holds the message.
-Result<pluralRule> createPluralRule(std::string_view key);
+text::Result<model::pluralRule> createPluralRule(std::string_view key);
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::compiler

@@ -4,7 +4,10 @@
 
 #include <string>
 
-namespace zavrin::translate {
+namespace zavrin::compiler {
+
+using model::pluralRule;
+
 namespace {
 
 struct AcceptedKey {
@@ -108,4 +111,4 @@ TEST(CreatePluralRule, RejectedKeysGiveTheirMessageAndAZeroRule) {
 }
 
 }  // namespace
-}  // namespace zavrin::translate
+}  // namespace zavrin::compiler

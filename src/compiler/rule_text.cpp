@@ -10,7 +10,12 @@
 #include "compiler/translation_values.h"
 #include "text/utf8.h"
 
-namespace zavrin::translate {
+namespace zavrin::compiler {
+
+using model::TransIndex;
+using text::appendUtf8;
+using text::hexDigitValue;
+using text::quotedName;
 
 namespace {
 
@@ -398,4 +403,4 @@ std::string compileRuleText(std::string_view text, int ruleNumber, const RuleTex
   return out;
 }
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::compiler

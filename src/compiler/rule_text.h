@@ -11,29 +11,29 @@
 
 #include "model/language.h"
 
-namespace zavrin::translate {
+namespace zavrin::compiler {
 
 // One entry of a value's declaration table.
 struct DeclaredVariable {
   std::string_view name;
   uint8_t index = 0;  // 0 is PluralCount
-  variableType type = 0;
+  model::variableType type = 0;
 };
 
 struct RuleTextContext {
   const std::vector<DeclaredVariable>& declarations;
   std::string_view namespaceName;
-  const languageDict& dict;
+  const model::languageDict& dict;
   uint64_t maxTextBytes;  // a longer compiled text is an error and is stored empty
   // Mirrors embeddedTIDs once that list is long, so that adding stays fast; empty before
   // the first text of a value.
-  std::unordered_set<TransIndex>& embeddedSeen;
+  std::unordered_set<model::TransIndex>& embeddedSeen;
 };
 
 // The compiled text of variant number `ruleNumber` (1-based). Errors are appended with
 // their "Rule #n " prefix; embedded TransIndex values are added to `embeddedTIDs` once.
 std::string compileRuleText(std::string_view text, int ruleNumber, const RuleTextContext& context,
                             std::vector<std::string>& errors,
-                            std::vector<TransIndex>& embeddedTIDs);
+                            std::vector<model::TransIndex>& embeddedTIDs);
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::compiler

@@ -6,7 +6,7 @@
 
 #include "compiler/translation_values.h"
 
-namespace zavrin::translate {
+namespace zavrin::compiler {
 
 namespace {
 
@@ -248,4 +248,4 @@ void initTextProcessing() {
   (void)textPatterns();
 }
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::compiler

@@ -9,7 +9,7 @@
 
 #include <string_view>
 
-namespace zavrin::translate {
+namespace zavrin::compiler {
 
 struct TextPatterns {
   const RE2& variableName() const;  // a declared variable's name, whole
@@ -58,4 +58,4 @@ struct EmbeddedGroups {
 };
 EmbeddedGroups embeddedGroups(std::string_view match);
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::compiler

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace zavrin::translate {
+namespace zavrin::compiler {
 namespace {
 
 std::string_view view(const re2::StringPiece& piece) {
@@ -141,4 +141,4 @@ TEST(TextPatterns, VariableNamesAgreeWithThePattern) {
 }
 
 }  // namespace
-}  // namespace zavrin::translate
+}  // namespace zavrin::compiler

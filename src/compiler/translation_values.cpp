@@ -9,7 +9,19 @@
 #include "compiler/rule_text.h"
 #include "compiler/text_patterns.h"
 
-namespace zavrin::translate {
+namespace zavrin::compiler {
+
+using model::kLangMaxNarrowRuleText;
+using model::kLangMaxRulesPerTranslation;
+using model::kLangMaxWideRuleText;
+using model::kVarMaxNameBytes;
+using model::kVarMaxVariablesPerId;
+using model::languageDict;
+using model::pluralRule;
+using model::TransIndex;
+using model::translationIDNameAndVars;
+using model::translationIDVar;
+using text::quotedName;
 
 namespace {
 
@@ -167,4 +179,4 @@ CompiledValue addTranslationIDFromTextFile(const std::vector<ValueMember>& membe
   return out;
 }
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::compiler

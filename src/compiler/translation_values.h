@@ -16,10 +16,10 @@
 #include "compiler/compiled_text.h"
 #include "model/language.h"
 
-namespace zavrin::translate {
+namespace zavrin::compiler {
 
 // The type of PluralCount, the variable every value has at index 0.
-inline constexpr variableType kTypeIntegerWithSymbols = 12;
+inline constexpr model::variableType kTypeIntegerWithSymbols = 12;
 
 // Names of the 16 variable types, by value.
 extern const std::array<std::string_view, 16> kVariableTypeNames;
@@ -29,7 +29,7 @@ extern const std::array<std::string_view, 16> kVariableTypeNames;
 void initTextProcessing();
 
 // The type for a type name written in any letter case, if it is one.
-std::optional<variableType> variableTypeFromName(std::string_view name);
+std::optional<model::variableType> variableTypeFromName(std::string_view name);
 
 // Messages carry "Rule #n " (and "Var #n “name”: ") prefixes where they concern a text,
 // but never the namespace and ID, which the caller adds.
@@ -37,8 +37,8 @@ struct CompiledValue {
   std::vector<std::string> errors;    // without namespace/ID prefix
   std::vector<std::string> warnings;  // without namespace/ID prefix
   std::vector<std::string> texts;     // one compiled text per accepted rule
-  std::vector<pluralRule> rules;
-  std::vector<TransIndex> embeddedTIDs;  // distinct, in order of first appearance
+  std::vector<model::pluralRule> rules;
+  std::vector<model::TransIndex> embeddedTIDs;  // distinct, in order of first appearance
 };
 
 using ValueMember = std::pair<std::string_view, std::string_view>;  // (key, text)
@@ -54,8 +54,9 @@ using ValueMember = std::pair<std::string_view, std::string_view>;  // (key, tex
 // specifier are stored as written. A raw 0xFF byte in a text is an error and is dropped.
 // Safe to call from many threads at once; the dictionary's namespaces and IDs are only read.
 CompiledValue addTranslationIDFromTextFile(const std::vector<ValueMember>& members,
-                                           std::string_view namespaceName, const languageDict& dict,
-                                           translationIDNameAndVars& entry,
+                                           std::string_view namespaceName,
+                                           const model::languageDict& dict,
+                                           model::translationIDNameAndVars& entry,
                                            const CompileOptions& options, bool isDefaultLanguage);
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::compiler

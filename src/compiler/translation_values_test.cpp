@@ -8,7 +8,15 @@
 #include <string>
 #include <vector>
 
-namespace zavrin::translate {
+namespace zavrin::compiler {
+
+using model::languageDict;
+using model::namespace_;
+using model::pluralRule;
+using model::TransIndex;
+using model::translationIDNameAndVars;
+using model::translationIDVar;
+
 namespace {
 
 using ::testing::ElementsAre;
@@ -453,4 +461,4 @@ TEST(VariableTypes, NamesMatchInAnyLetterCase) {
 }
 
 }  // namespace
-}  // namespace zavrin::translate
+}  // namespace zavrin::compiler

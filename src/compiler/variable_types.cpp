@@ -2,7 +2,9 @@
 
 #include "compiler/translation_values.h"
 
-namespace zavrin::translate {
+namespace zavrin::compiler {
+
+using model::variableType;
 
 const std::array<std::string_view, 16> kVariableTypeNames{"Anything",
                                                           "String",
@@ -73,4 +75,4 @@ std::optional<variableType> variableTypeFromName(std::string_view name) {
   return std::nullopt;
 }
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::compiler

@@ -24,8 +24,8 @@ TEST(FileErrorTest, NamesActionKindAndFileWithOptionalCause) {
 }
 
 TEST(RecompileFromTextTest, OnlyTheKindCounts) {
-  using translate::ReadError;
-  using translate::ReadErrorKind;
+  using text::ReadError;
+  using text::ReadErrorKind;
   EXPECT_TRUE(recompileFromText(
       ReadError{ReadErrorKind::DictionaryMismatch, "@20 Dictionary does not match"}));
   EXPECT_TRUE(recompileFromText(ReadError{ReadErrorKind::DictionaryMismatch, ""}));
@@ -41,7 +41,6 @@ TEST(RecompileFromTextTest, OnlyTheKindCounts) {
 }
 
 TEST(TextFormatTest, ExtensionAndSettingDecideTheFormat) {
-  using translate::TextFileFormat;
   const struct {
     const char* name;
     bool trailingCommas;

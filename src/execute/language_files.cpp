@@ -12,7 +12,35 @@
 #include "compiler/translation_values.h"
 #include "format/variable_file.h"
 
-namespace zavrin::translate {
+namespace zavrin::execute {
+
+using compiler::CompileOptions;
+using compiler::fromTextFile;
+using compiler::initTextProcessing;
+using format::fromCompiledFile;
+using format::fromCompiledVarFile;
+using format::GzipSink;
+using format::kMaxDecompressedBytes;
+using format::openGzipSource;
+using format::toCompiledFile;
+using format::toCompiledVarFile;
+using model::ByteSink;
+using model::ByteSource;
+using model::kDictMaxFileBytes;
+using model::kLangMaxFileBytes;
+using model::Language;
+using model::languageDict;
+using model::readAll;
+using model::toCompiledFile;
+using model::varFileMaxSize;
+using text::Error;
+using text::fromJsonFile;
+using text::fromYamlFile;
+using text::joinLines;
+using text::ReadError;
+using text::ReadErrorKind;
+using text::Result;
+using text::TextDocument;
 
 namespace {
 
@@ -221,4 +249,4 @@ Error SaveGTRVarsDict(const Language& lang, ByteSink& sink, bool compressed) {
                      [&](ByteSink& out) { return toCompiledVarFile(*lang.dict, out); });
 }
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::execute

@@ -13,28 +13,30 @@
 #include "compiler/compile_options.h"
 #include "model/language.h"
 
-namespace zavrin::translate {
+namespace zavrin::text {
+class TextDocument;
+}  // namespace zavrin::text
+
+namespace zavrin::execute {
 
 // Largest translation text file that is read (a bound on what one run holds in memory):
 // a compiled file cannot exceed 4 GB, so nothing larger could compile anyway.
 inline constexpr uint64_t kMaxTextFileBytes = 4294967295ULL;
 
 struct TextLoadResult {
-  std::shared_ptr<Language> lang;  // null on error
+  std::shared_ptr<model::Language> lang;  // null on error
   std::vector<std::string> warnings;
-  Error error;
+  text::Error error;
 };
 
 struct BinaryLoadResult {
-  std::shared_ptr<Language> lang;  // null on error
-  std::optional<ReadError> error;
+  std::shared_ptr<model::Language> lang;  // null on error
+  std::optional<text::ReadError> error;
 };
 
 // The current dictionary of a run: empty until the default language or the compiled
 // dictionary has been loaded into it.
-using CurrentDictionary = std::shared_ptr<languageDict>;
-
-class TextDocument;
+using CurrentDictionary = std::shared_ptr<model::languageDict>;
 
 // The format of a translation text file, as its reader sees it (TextFormat of
 // text_file.h is the format of a parsed tree, the same for both kinds of JSON).
@@ -45,24 +47,25 @@ struct LanguageTextFile {
   TextFileFormat format;
   // Builds the dictionary from the default language's file and makes it `current`, which
   // must be empty.
-  TextLoadResult LoadDefault(CurrentDictionary& current, ByteSource& source,
-                             const CompileOptions& options) const;
-  TextLoadResult Load(const CurrentDictionary& current, ByteSource& source,
-                      const CompileOptions& options) const;
+  TextLoadResult LoadDefault(CurrentDictionary& current, model::ByteSource& source,
+                             const compiler::CompileOptions& options) const;
+  TextLoadResult Load(const CurrentDictionary& current, model::ByteSource& source,
+                      const compiler::CompileOptions& options) const;
   // Load of a file that the caller already read and parsed with this format's reader
   // (fromYamlFile, or fromJsonFile with trailing commas for JsonTrailingCommas), so that
   // parsing can run before a dictionary is current: the same checks, results and messages
   // as Load.
-  TextLoadResult LoadParsed(const CurrentDictionary& current, const TextDocument& document,
-                            const CompileOptions& options) const;
+  TextLoadResult LoadParsed(const CurrentDictionary& current, const text::TextDocument& document,
+                            const compiler::CompileOptions& options) const;
   // Reads and parses a file the way Load does, failures worded as Load words them; its
   // result, failed or not, goes to the LoadParsed below, so a file is read only once.
-  Result<std::unique_ptr<TextDocument>> Parse(ByteSource& source) const;
+  text::Result<std::unique_ptr<text::TextDocument>> Parse(model::ByteSource& source) const;
   TextLoadResult LoadParsed(const CurrentDictionary& current,
-                            const Result<std::unique_ptr<TextDocument>>& parsed,
-                            const CompileOptions& options) const;
-  TextLoadResult loadReal(ByteSource& source, std::shared_ptr<languageDict> dictionary,
-                          const CompileOptions& options) const;
+                            const text::Result<std::unique_ptr<text::TextDocument>>& parsed,
+                            const compiler::CompileOptions& options) const;
+  TextLoadResult loadReal(model::ByteSource& source,
+                          std::shared_ptr<model::languageDict> dictionary,
+                          const compiler::CompileOptions& options) const;
 };
 inline constexpr LanguageTextFile LanguageTextFileYAML{TextFileFormat::Yaml};
 inline constexpr LanguageTextFile LanguageTextFileJSON{TextFileFormat::Json};
@@ -73,20 +76,21 @@ inline constexpr LanguageTextFile LanguageTextFileJSONTrailingComma{
 struct LanguageBinaryFile {
   int kind;
   struct DictionaryLoad {
-    std::optional<ReadError> error;
+    std::optional<text::ReadError> error;
     bool present = false;  // a current dictionary exists when the call returns
   };
   // The loaders' errors carry their kind (error.h); a gzip stream that cannot be opened
   // counts as corrupt, the call-order errors as CallOrder.
   // Reads the dictionary file into `current`, which must be empty; on failure it stays so.
-  DictionaryLoad LoadDictionary(CurrentDictionary& current, ByteSource& source,
+  DictionaryLoad LoadDictionary(CurrentDictionary& current, model::ByteSource& source,
                                 bool compressed) const;
   // Adds the variables to the dictionary `current` holds.
-  std::optional<ReadError> LoadDictionaryVars(const CurrentDictionary& current, ByteSource& source,
-                                              bool compressed) const;
-  BinaryLoadResult LoadDefault(const CurrentDictionary& current, ByteSource& source,
+  std::optional<text::ReadError> LoadDictionaryVars(const CurrentDictionary& current,
+                                                    model::ByteSource& source,
+                                                    bool compressed) const;
+  BinaryLoadResult LoadDefault(const CurrentDictionary& current, model::ByteSource& source,
                                bool compressed) const;
-  BinaryLoadResult Load(const CurrentDictionary& current, ByteSource& source,
+  BinaryLoadResult Load(const CurrentDictionary& current, model::ByteSource& source,
                         bool compressed) const;
 };
 inline constexpr LanguageBinaryFile LanguageBinaryFileCompiled{0};
@@ -94,8 +98,8 @@ inline constexpr LanguageBinaryFile LanguageBinaryFileCompiled{0};
 // Savers: the compiled translation, dictionary and variable dictionary files of `lang`
 // (the latter two of its dictionary), optionally gzip-compressed. The caller opens and
 // closes the sink.
-Error SaveGTR(const Language& lang, ByteSink& sink, bool compressed);
-Error SaveGTRDict(const Language& lang, ByteSink& sink, bool compressed);
-Error SaveGTRVarsDict(const Language& lang, ByteSink& sink, bool compressed);
+text::Error SaveGTR(const model::Language& lang, model::ByteSink& sink, bool compressed);
+text::Error SaveGTRDict(const model::Language& lang, model::ByteSink& sink, bool compressed);
+text::Error SaveGTRVarsDict(const model::Language& lang, model::ByteSink& sink, bool compressed);
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::execute

@@ -9,7 +9,28 @@
 #include "format/translation_file.h"
 #include "model/compiled_headers.h"
 
-namespace zavrin::translate {
+namespace zavrin::execute {
+
+using compiler::CompileOptions;
+using format::GzipSink;
+using format::openGzipSource;
+using model::ByteSink;
+using model::ByteSource;
+using model::dictionaryHash;
+using model::getSettingsAsString;
+using model::Language;
+using model::languageDict;
+using model::MemorySource;
+using model::namespace_;
+using model::readAll;
+using model::ReadResult;
+using model::StringSink;
+using model::WriteResult;
+using text::messageOf;
+using text::ReadError;
+using text::ReadErrorKind;
+using text::Result;
+
 namespace {
 
 // Every test starts without a current dictionary; `current` is the one it passes to the
@@ -338,4 +359,4 @@ TEST_F(LanguageFiles, TextLanguagesNeedTheVariablesOfACompiledDictionary) {
 }
 
 }  // namespace
-}  // namespace zavrin::translate
+}  // namespace zavrin::execute

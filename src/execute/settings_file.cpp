@@ -6,6 +6,11 @@
 
 namespace zavrin::execute {
 
+using text::jsonKindName;
+using text::JsonValue;
+using text::parseJson;
+using text::quoteJson;
+
 namespace {
 
 struct FileField {

@@ -10,6 +10,9 @@
 #include "support/temp_dir.h"
 
 namespace zavrin::execute {
+
+using text::quoteJson;
+
 namespace {
 
 namespace fs = std::filesystem;

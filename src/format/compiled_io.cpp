@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <new>
 
-namespace zavrin::translate {
+namespace zavrin::format {
+
+using model::ReadResult;
+using text::ReadError;
+using text::ReadErrorKind;
 
 namespace {
 // A read whose size the source cannot vouch for grows its buffer by at most this much
@@ -58,4 +62,4 @@ std::optional<ReadError> compiledReader::readExactInto(std::string& out, size_t 
   return std::nullopt;
 }
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::format

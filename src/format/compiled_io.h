@@ -16,43 +16,47 @@
 #include "text/error.h"
 #include "model/language.h"
 
-namespace zavrin::translate {
+namespace zavrin::format {
 
 // Stored records that head an array; getLength is what one entry adds to the total that is
 // checked against a header field.
 struct storeTranslationIDSize {
-  static constexpr size_t kSize = kDictIdRecordSize;
+  static constexpr size_t kSize = model::kDictIdRecordSize;
   uint16_t length = 0;  // bytes of the ID name
-  static storeTranslationIDSize decode(const uint8_t* p) { return {getU16(p)}; }
+  static storeTranslationIDSize decode(const uint8_t* p) { return {model::getU16(p)}; }
   uint32_t getLength() const { return length; }
 };
 
 struct storeNamespace {
-  static constexpr size_t kSize = kDictNamespaceRecordSize;
+  static constexpr size_t kSize = model::kDictNamespaceRecordSize;
   uint32_t length = 0;  // 24-bit count of the namespace's IDs
   uint8_t nameSize = 0;
-  static storeNamespace decode(const uint8_t* p) { return {getU24(p), p[3]}; }
+  static storeNamespace decode(const uint8_t* p) { return {model::getU24(p), p[3]}; }
   uint32_t getLength() const { return length; }
 };
 
 struct storeTranslationRule16 {
-  static constexpr size_t kSize = kLangNarrowRuleRecordSize;
+  static constexpr size_t kSize = model::kLangNarrowRuleRecordSize;
   uint16_t length = 0;  // bytes of the rule's text
-  pluralRule rule;
-  static storeTranslationRule16 decode(const uint8_t* p) { return {getU16(p), {p[2], p[3]}}; }
+  model::pluralRule rule;
+  static storeTranslationRule16 decode(const uint8_t* p) {
+    return {model::getU16(p), {p[2], p[3]}};
+  }
   uint32_t getLength() const { return length; }
 };
 
 struct storeTranslationRule32 {
-  static constexpr size_t kSize = kLangWideRuleRecordSize;
+  static constexpr size_t kSize = model::kLangWideRuleRecordSize;
   uint32_t length = 0;
-  pluralRule rule;  // followed by two padding bytes
-  static storeTranslationRule32 decode(const uint8_t* p) { return {getU32(p), {p[4], p[5]}}; }
+  model::pluralRule rule;  // followed by two padding bytes
+  static storeTranslationRule32 decode(const uint8_t* p) {
+    return {model::getU32(p), {p[4], p[5]}};
+  }
   uint32_t getLength() const { return length; }
 };
 
 struct storeTranslationRuleSlice {
-  static constexpr size_t kSize = kLangRuleSliceRecordSize;
+  static constexpr size_t kSize = model::kLangRuleSliceRecordSize;
   uint8_t length = 0;  // number of rules of one translation
   static storeTranslationRuleSlice decode(const uint8_t* p) { return {p[0]}; }
   uint32_t getLength() const { return length; }
@@ -60,26 +64,26 @@ struct storeTranslationRuleSlice {
 
 // "@<position> <text>", and the same for a read error, whose kind it keeps.
 std::string atPosition(uint64_t position, const std::string& text);
-ReadError atPosition(uint64_t position, ReadError error);
+text::ReadError atPosition(uint64_t position, text::ReadError error);
 
 // The exact-read step of one reader: fills whole buffers, tracks where each read began.
 class compiledReader {
  public:
-  compiledReader(ByteSource& source, bool hashing) : source_(source), hashing_(hashing) {}
+  compiledReader(model::ByteSource& source, bool hashing) : source_(source), hashing_(hashing) {}
   // Reads exactly n bytes: "File ended early" (corrupt) when the source ends first, the
   // source's own error (I/O) when it fails.
-  std::optional<ReadError> readExact(uint8_t* buffer, size_t n);
+  std::optional<text::ReadError> readExact(uint8_t* buffer, size_t n);
   // Reads exactly n bytes into `out` (resized to n), growing it as data arrives.
-  std::optional<ReadError> readExactInto(std::string& out, size_t n);
+  std::optional<text::ReadError> readExactInto(std::string& out, size_t n);
   uint64_t position = 0;   // bytes consumed so far (counting a read that failed)
   uint64_t lastStart = 0;  // where the latest read began
   std::string digest() { return hash_.digest(); }
 
  private:
-  std::optional<ReadError> fill(uint8_t* buffer, size_t n);
-  ByteSource& source_;
+  std::optional<text::ReadError> fill(uint8_t* buffer, size_t n);
+  model::ByteSource& source_;
   bool hashing_;
-  Sha1 hash_;
+  model::Sha1 hash_;
 };
 
 // Reads an array of `count` records of T followed by `extraBytes` bytes into `buffer`,
@@ -87,13 +91,13 @@ class compiledReader {
 // visit(index, record*, start); with callAtEnd, finally visit(count, nullptr, total).
 // Returns the error and the offset inside the block where it was found.
 template <class T, class Visit>
-std::pair<std::optional<ReadError>, uint64_t> readDataToStruct(
+std::pair<std::optional<text::ReadError>, uint64_t> readDataToStruct(
     uint32_t count, const char* name, std::string& buffer, uint32_t dataLength,
     compiledReader& reader, bool callAtEnd, uint32_t extraBytes, Visit&& visit) {
   uint64_t n = uint64_t(count) * T::kSize + extraBytes;
   if (n > 0) {
     if (auto e = reader.readExactInto(buffer, static_cast<size_t>(n))) {
-      return {ReadError{e->kind, "Read error [" + std::string(name) + "] " + e->message}, 0};
+      return {text::ReadError{e->kind, "Read error [" + std::string(name) + "] " + e->message}, 0};
     }
   }
   const auto* p = reinterpret_cast<const uint8_t*>(buffer.data());
@@ -120,4 +124,4 @@ std::pair<std::optional<ReadError>, uint64_t> readDataToStruct(
   return {std::nullopt, 0};
 }
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::format

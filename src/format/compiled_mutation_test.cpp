@@ -8,7 +8,17 @@
 #include "format/translation_file.h"
 #include "format/variable_file.h"
 
-namespace zavrin::translate {
+namespace zavrin::format {
+
+using model::ByteSource;
+using model::dictionaryHash;
+using model::Language;
+using model::languageDict;
+using model::MemorySource;
+using model::namespace_;
+using model::StringSink;
+using model::TransIndex;
+
 namespace {
 
 struct Files {
@@ -123,4 +133,4 @@ TEST(CompiledReaders, TruncatedAndBitFlippedFilesNeverCrash) {
 }
 
 }  // namespace
-}  // namespace zavrin::translate
+}  // namespace zavrin::format

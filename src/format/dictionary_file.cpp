@@ -8,7 +8,19 @@
 #include "format/compiled_io.h"
 #include "text/quoted_text.h"
 
-namespace zavrin::translate {
+namespace zavrin::format {
+
+using model::ByteSource;
+using model::kDictHeaderSize;
+using model::kDictIdRecordSize;
+using model::kDictNamespaceRecordSize;
+using model::languageDict;
+using model::namespace_;
+using model::storeDictHeader;
+using text::Error;
+using text::quotedName;
+using text::ReadError;
+using text::ReadErrorKind;
 
 std::optional<ReadError> fromCompiledFile(languageDict& dict, ByteSource& source) {
   auto& namespaces = dict.namespaces;
@@ -95,4 +107,4 @@ std::optional<ReadError> fromCompiledFile(languageDict& dict, ByteSource& source
   return std::nullopt;
 }
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::format

@@ -9,10 +9,11 @@
 #include "text/error.h"
 #include "model/language.h"
 
-namespace zavrin::translate {
+namespace zavrin::format {
 
 // Replaces the whole content of `dict` with the file's and sets its hash; hasVarsLoaded
 // becomes false. Every error message starts with its byte position ("@<n> ").
-std::optional<ReadError> fromCompiledFile(languageDict& dict, ByteSource& source);
+std::optional<text::ReadError> fromCompiledFile(model::languageDict& dict,
+                                                model::ByteSource& source);
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::format

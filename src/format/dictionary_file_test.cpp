@@ -5,7 +5,25 @@
 #include "format/compiled_io.h"
 #include "format/gzip_stream.h"
 
-namespace zavrin::translate {
+namespace zavrin::format {
+
+using model::ByteSink;
+using model::ByteSource;
+using model::dictionaryHash;
+using model::DiscardSink;
+using model::languageDict;
+using model::MemorySource;
+using model::namespace_;
+using model::ReadResult;
+using model::Sha1;
+using model::StringSink;
+using model::TransIndex;
+using model::translationIDs;
+using model::WriteResult;
+using text::Error;
+using text::messageOf;
+using text::ReadErrorKind;
+
 namespace {
 
 // Builds a dictionary from namespaces given in order, numbering IDs densely.
@@ -262,4 +280,4 @@ TEST(DictionaryFile, WriterMessages) {
 }
 
 }  // namespace
-}  // namespace zavrin::translate
+}  // namespace zavrin::format

@@ -13,7 +13,13 @@
 #include <string_view>
 #include <vector>
 
-namespace zavrin::translate {
+namespace zavrin::format {
+
+using model::readAll;
+using model::ReadResult;
+using model::WriteResult;
+using text::Error;
+using text::Result;
 
 namespace {
 // Bytes collected before the writer hands them to the kernel.
@@ -320,4 +326,4 @@ size_t removeStaleTemporaryFiles(const std::string& directory, TemporaryTargetFi
   return removed;
 }
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::format

@@ -12,7 +12,7 @@
 
 #include "model/byte_stream.h"
 
-namespace zavrin::translate {
+namespace zavrin::format {
 
 // Suffix of the temporary files written beside a target, named
 // <target>.<random>.zavrin-tmp. Each writer makes a fresh one and removes only its own; those
@@ -29,7 +29,7 @@ struct FileStatus {
   bool isRegular = false;
   int64_t mtimeNanos = 0;  // modification time, nanoseconds since the epoch
   uint64_t size = 0;
-  Error error;  // set when the query failed (exists is false then)
+  text::Error error;  // set when the query failed (exists is false then)
 };
 
 FileStatus statPath(const std::string& path);
@@ -44,11 +44,11 @@ inline constexpr uint64_t kFileGrowthMargin = 64 * 1024;
 // fails, since reading it to its end could block or never end. At most its size when
 // opened plus kFileGrowthMargin bytes are delivered; a file that holds more by then ends
 // the read with an error.
-class FileSource : public ByteSource {
+class FileSource : public model::ByteSource {
  public:
-  static Result<std::unique_ptr<FileSource>> open(const std::string& path);
+  static text::Result<std::unique_ptr<FileSource>> open(const std::string& path);
   ~FileSource() override;
-  ReadResult read(uint8_t* buffer, size_t n) override;
+  model::ReadResult read(uint8_t* buffer, size_t n) override;
   int64_t remainingHint() const override;
   int64_t remainingBound() const override;
 
@@ -56,7 +56,7 @@ class FileSource : public ByteSource {
   explicit FileSource(int fd, uint64_t size)
       : fd_(fd), size_(size), cap_(size + kFileGrowthMargin) {}
   // Called at the cap: the end of the file, or an error when it grew beyond the margin.
-  ReadResult checkEndAtCap(ReadResult result);
+  model::ReadResult checkEndAtCap(model::ReadResult result);
   int fd_;
   uint64_t size_;  // when opened
   uint64_t cap_;   // the most bytes delivered
@@ -68,21 +68,22 @@ class FileSource : public ByteSource {
 // one); commit() writes, closes and renames it over the target. Without commit() the
 // destructor removes the temporary file and the target stays as it was. create() fails,
 // before anything is created, when the target is a directory.
-class AtomicFileWriter : public ByteSink {
+class AtomicFileWriter : public model::ByteSink {
  public:
-  static Result<std::unique_ptr<AtomicFileWriter>> create(const std::string& path, mode_t mode);
+  static text::Result<std::unique_ptr<AtomicFileWriter>> create(const std::string& path,
+                                                                mode_t mode);
   ~AtomicFileWriter() override;
-  WriteResult write(const uint8_t* data, size_t n) override;
-  using ByteSink::write;
+  model::WriteResult write(const uint8_t* data, size_t n) override;
+  using model::ByteSink::write;
   bool canPresize() const override { return true; }
-  Error presize(uint64_t size) override;
+  text::Error presize(uint64_t size) override;
   // Hands what is buffered to the kernel: after it the file holds every byte written so
   // far and has its final modification time, unless setModificationTime() changes it.
-  Error flush();
+  text::Error flush();
   // Writes out what is buffered and gives the file this modification time (nanoseconds
   // since the epoch); the last step before commit(), since any later write changes it.
-  Error setModificationTime(int64_t mtimeNanos);
-  Error commit();
+  text::Error setModificationTime(int64_t mtimeNanos);
+  text::Error commit();
   const std::string& path() const { return path_; }
   const std::string& temporaryPath() const { return tempPath_; }
 
@@ -93,15 +94,15 @@ class AtomicFileWriter : public ByteSink {
   std::string tempPath_;
   int fd_;
   std::string buffer_;
-  Error failed_;
+  text::Error failed_;
   bool committed_ = false;
 };
 
 // Reads a whole regular file; refuses other kinds of files and files above `limit` bytes.
-Result<std::string> readRegularFile(const std::string& path, uint64_t limit);
+text::Result<std::string> readRegularFile(const std::string& path, uint64_t limit);
 
 // Writes a whole file through AtomicFileWriter.
-Error writeFileAtomically(const std::string& path, std::string_view bytes, mode_t mode);
+text::Error writeFileAtomically(const std::string& path, std::string_view bytes, mode_t mode);
 
 // Tells whether a temporary file belongs to a kind of target: `target` is the name of its
 // target, the temporary file's name less kTempSuffix and, for the filter's second look,
@@ -121,4 +122,4 @@ size_t removeStaleTemporaryFiles(const std::string& directory, TemporaryTargetFi
 // The text of errno as the system gives it.
 std::string systemErrorText(int err);
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::format

@@ -6,7 +6,14 @@
 #include <algorithm>
 #include <cstring>
 
-namespace zavrin::translate {
+namespace zavrin::format {
+
+using model::ByteSource;
+using model::readAll;
+using model::ReadResult;
+using model::WriteResult;
+using text::Error;
+using text::Result;
 
 namespace {
 
@@ -305,4 +312,4 @@ Result<std::unique_ptr<ByteSource>> openGzipSource(ByteSource& compressed, uint6
   return R::success(std::move(source));
 }
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::format

@@ -7,7 +7,7 @@
 
 #include "model/byte_stream.h"
 
-namespace zavrin::translate {
+namespace zavrin::format {
 
 // Decompressed data is never allowed to exceed this, whatever a stream's trailer claims:
 // it is above the largest compiled file the soft caps allow (about 3.6 GB) only by margin.
@@ -18,16 +18,16 @@ inline constexpr uint64_t kMaxDecompressedBytes = 4294967295ULL;
 inline constexpr uint64_t kMaxDeflateRatio = 1032;
 
 // Buffers everything written and writes the compressed member to `target` on finish().
-class GzipSink : public ByteSink {
+class GzipSink : public model::ByteSink {
  public:
-  explicit GzipSink(ByteSink& target) : target_(target) {}
-  WriteResult write(const uint8_t* data, size_t n) override;
-  using ByteSink::write;
+  explicit GzipSink(model::ByteSink& target) : target_(target) {}
+  model::WriteResult write(const uint8_t* data, size_t n) override;
+  using model::ByteSink::write;
   // Compresses and writes the whole member; the writer's result is reported separately.
-  Error finish();
+  text::Error finish();
 
  private:
-  ByteSink& target_;
+  model::ByteSink& target_;
   std::string buffer_;
   bool finished_ = false;
 };
@@ -39,7 +39,7 @@ class GzipSink : public ByteSink {
 // at the limit: callers pass the largest file they could accept). A file of more than
 // 64 KiB serves its first 64 KiB first and is decompressed and verified to its end only
 // when more is read, so a reader that rejects the start of a file never costs the rest.
-Result<std::unique_ptr<ByteSource>> openGzipSource(ByteSource& compressed,
-                                                   uint64_t limit = kMaxDecompressedBytes);
+text::Result<std::unique_ptr<model::ByteSource>> openGzipSource(
+    model::ByteSource& compressed, uint64_t limit = kMaxDecompressedBytes);
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::format

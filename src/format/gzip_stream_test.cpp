@@ -7,7 +7,15 @@
 
 #include "model/byte_stream.h"
 
-namespace zavrin::translate {
+namespace zavrin::format {
+
+using model::ByteSource;
+using model::MemorySource;
+using model::readAll;
+using model::ReadResult;
+using model::StringSink;
+using text::Result;
+
 namespace {
 
 std::string deflateOf(const std::string& data, int level) {
@@ -211,4 +219,4 @@ TEST(GzipSource, MembersOneAfterTheOtherGiveTheirDataConcatenated) {
 }
 
 }  // namespace
-}  // namespace zavrin::translate
+}  // namespace zavrin::format

@@ -13,7 +13,27 @@
 #include "format/file_stream.h"
 #include "format/gzip_stream.h"
 
-namespace zavrin::translate {
+namespace zavrin::format {
+
+using model::ByteSource;
+using model::kDictMaxIdsSize;
+using model::kDictMaxNamespaces;
+using model::kDictMaxNamespacesSize;
+using model::kDictMaxTranslations;
+using model::kLangMaxDataSize;
+using model::kLangMaxRules;
+using model::kLangMaxSettingsSize;
+using model::kLangMaxTranslations;
+using model::MemorySource;
+using model::readAll;
+using model::ReadResult;
+using model::softCapMessage;
+using model::storeDictHeader;
+using model::storeHeader;
+using model::StringSink;
+using text::Error;
+using text::Result;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -453,4 +473,4 @@ TEST(SoftCaps, EachFieldIsCheckedInOrderAndTheCapItselfPasses) {
 }
 
 }  // namespace
-}  // namespace zavrin::translate
+}  // namespace zavrin::format

@@ -9,7 +9,40 @@
 #include "format/compiled_io.h"
 #include "model/language_tag.h"
 
-namespace zavrin::translate {
+namespace zavrin::format {
+
+using model::BCP47Tag;
+using model::ByteSink;
+using model::ByteSource;
+using model::checkFor32BitOverflow;
+using model::checkWrittenSize;
+using model::countedWriter;
+using model::getSettingsAsString;
+using model::getU16;
+using model::kLangHashSize;
+using model::kLangHeaderSize;
+using model::kLangMaxNarrowRuleText;
+using model::kLangMaxRulesPerTranslation;
+using model::kLangMaxSettingBytes;
+using model::kLangNarrowRuleRecordSize;
+using model::kLangRuleSliceRecordSize;
+using model::kLangWideRuleRecordSize;
+using model::kMax32;
+using model::Language;
+using model::languageDict;
+using model::parseLanguageTag;
+using model::pluralRule;
+using model::presizeOutput;
+using model::putU16;
+using model::putU32;
+using model::putU8;
+using model::storeHeader;
+using model::translationRule;
+using model::writeBytesToFile;
+using text::Error;
+using text::ReadError;
+using text::ReadErrorKind;
+using text::Result;
 
 namespace {
 
@@ -223,4 +256,4 @@ std::optional<ReadError> fromCompiledFile(Language& lang, ByteSource& source,
   return std::nullopt;
 }
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::format

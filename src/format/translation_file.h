@@ -9,15 +9,15 @@
 #include "text/error.h"
 #include "model/language.h"
 
-namespace zavrin::translate {
+namespace zavrin::format {
 
 // Writes the translation file of `lang`, whose dictionary must carry its hash.
-Error toCompiledFile(const Language& lang, ByteSink& sink);
+text::Error toCompiledFile(const model::Language& lang, model::ByteSink& sink);
 
 // Replaces `lang` with the file's language, read against `dictionary` (whose hash the file
 // must carry, else the error is a DictionaryMismatch); the language is not linked to a
 // fallback. Every error message starts with its byte position ("@<n> ").
-std::optional<ReadError> fromCompiledFile(Language& lang, ByteSource& source,
-                                          std::shared_ptr<languageDict> dictionary);
+std::optional<text::ReadError> fromCompiledFile(model::Language& lang, model::ByteSource& source,
+                                                std::shared_ptr<model::languageDict> dictionary);
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::format

@@ -6,7 +6,24 @@
 #include "format/dictionary_file.h"
 #include "format/gzip_stream.h"
 
-namespace zavrin::translate {
+namespace zavrin::format {
+
+using model::cmpOp;
+using model::dictionaryHash;
+using model::getSettingsAsString;
+using model::Language;
+using model::languageDict;
+using model::MemorySource;
+using model::namespace_;
+using model::putU32;
+using model::putU8;
+using model::readAll;
+using model::StringSink;
+using model::translationRule;
+using model::translationRuleSlice;
+using text::ReadErrorKind;
+using text::Result;
+
 namespace {
 
 // A dictionary of `count` IDs in one namespace, with its hash set as if written.
@@ -291,4 +308,4 @@ TEST(TranslationFile, WriterRefusesWhatItCannotStore) {
 }
 
 }  // namespace
-}  // namespace zavrin::translate
+}  // namespace zavrin::format

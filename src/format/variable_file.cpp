@@ -8,7 +8,24 @@
 #include "format/compiled_io.h"
 #include "text/quoted_text.h"
 
-namespace zavrin::translate {
+namespace zavrin::format {
+
+using model::ByteSink;
+using model::ByteSource;
+using model::kVarMaxNameBytes;
+using model::kVarMaxVariablesPerId;
+using model::kVarRecordHeadSize;
+using model::languageDict;
+using model::namespace_;
+using model::putU8;
+using model::ReadResult;
+using model::translationIDNameAndVars;
+using model::translationIDVar;
+using model::WriteResult;
+using text::Error;
+using text::quotedName;
+using text::ReadError;
+using text::ReadErrorKind;
 
 namespace {
 
@@ -136,4 +153,4 @@ std::optional<ReadError> fromCompiledVarFile(languageDict& dict, ByteSource& sou
   return std::nullopt;
 }
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::format

@@ -7,12 +7,13 @@
 #include "text/error.h"
 #include "model/language.h"
 
-namespace zavrin::translate {
+namespace zavrin::format {
 
 // Writes the variable file of `dict`, which must have its variables (hasVarsLoaded).
-Error toCompiledVarFile(const languageDict& dict, ByteSink& sink);
+text::Error toCompiledVarFile(const model::languageDict& dict, model::ByteSink& sink);
 
 // Reads the variables of every ID of `dict` from the file; sets hasVarsLoaded.
-std::optional<ReadError> fromCompiledVarFile(languageDict& dict, ByteSource& source);
+std::optional<text::ReadError> fromCompiledVarFile(model::languageDict& dict,
+                                                   model::ByteSource& source);
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::format

@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
-namespace zavrin::translate {
+namespace zavrin::format {
+
+using model::languageDict;
+using model::MemorySource;
+using model::namespace_;
+using model::StringSink;
+using model::translationIDNameAndVars;
+using text::messageOf;
+
 namespace {
 
 // The dictionary Main {A, Bc} as read from its dictionary file (no variables yet).
@@ -87,4 +95,4 @@ TEST(VariableFile, IndexOutsideTheNamespaceIsAnErrorNotACrash) {
 }
 
 }  // namespace
-}  // namespace zavrin::translate
+}  // namespace zavrin::format

@@ -12,7 +12,7 @@
 #include "go/go_writer.h"
 #include "support/hand_built_language.h"
 
-namespace zavrin::translate {
+namespace zavrin::go {
 namespace {
 
 using testing::buildDefaultLanguage;
@@ -84,4 +84,4 @@ TEST(GoBuildTest, GeneratedPackagesCompileAndNumberLikeTheDictionary) {
 }
 
 }  // namespace
-}  // namespace zavrin::translate
+}  // namespace zavrin::go

@@ -8,7 +8,14 @@
 #include "go/go_writer.h"
 #include "compiler/translation_values.h"
 
-namespace zavrin::translate {
+namespace zavrin::go {
+
+using compiler::kVariableTypeNames;
+using model::Language;
+using model::namespace_;
+using model::translationIDNameAndVars;
+using model::variableType;
+
 namespace {
 
 // The compiled text of the first rule of translation `index`; empty when the language has
@@ -81,4 +88,4 @@ std::string createGoFileContent(const namespace_& ns, const Language& lang,
   return out;
 }
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::go

@@ -13,7 +13,12 @@
 #include "go/go_source.h"
 #include "text/quoted_text.h"
 
-namespace zavrin::translate {
+namespace zavrin::go {
+
+using model::namespace_;
+using model::translationIDNameAndVars;
+using text::quotedName;
+
 namespace {
 
 constexpr std::array<std::string_view, 25> kGoKeywords = {
@@ -100,4 +105,4 @@ std::vector<std::string> checkGoConstantNames(const namespace_& ns) {
   return errors;
 }
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::go

@@ -10,7 +10,26 @@
 #include "go/go_writer.h"
 #include "text/utf8.h"
 
-namespace zavrin::translate {
+namespace zavrin::go {
+
+using compiler::EmbeddedRecordView;
+using compiler::kFlagMinus;
+using compiler::kFlagPrecision;
+using compiler::kFlagsAny;
+using compiler::kFlagWidth;
+using compiler::kFlagZero;
+using compiler::kRecordIntroducer;
+using compiler::kTypeDateTime;
+using compiler::kTypeMask;
+using compiler::readEmbeddedRecord;
+using compiler::readVariableRecord;
+using compiler::RecordKind;
+using compiler::recordKindAt;
+using compiler::VariableRecordView;
+using model::languageDict;
+using model::translationIDNameAndVars;
+using text::utf8SequenceLength;
+
 namespace {
 
 constexpr std::string_view kEndedEarly = "STRING_ENDED_EARLY";
@@ -224,4 +243,4 @@ std::string getTranslationWithVarsAsString(const translationIDNameAndVars& entry
   return TextRenderer(entry, compiledText, dict, nsName, kind).run();
 }
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::go

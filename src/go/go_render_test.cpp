@@ -9,7 +9,12 @@
 #include "go/go_writer.h"
 #include "support/hand_built_language.h"
 
-namespace zavrin::translate {
+namespace zavrin::go {
+
+using model::Language;
+using model::namespace_;
+using model::translationIDNameAndVars;
+
 namespace {
 
 using testing::buildDefaultLanguage;
@@ -233,4 +238,4 @@ TEST(GoNamesTest, ConstantNames) {
 }
 
 }  // namespace
-}  // namespace zavrin::translate
+}  // namespace zavrin::go

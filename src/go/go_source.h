@@ -10,7 +10,7 @@
 #include "go/go_writer.h"
 #include "model/language.h"
 
-namespace zavrin::translate {
+namespace zavrin::go {
 
 // Appends `bytes` so that they cannot break a Go comment of `kind`: control bytes become
 // "\n", "\t", ... or "\x" and two hex digits, bytes that are not valid UTF-8 become "\x" and
@@ -24,14 +24,15 @@ std::vector<std::string> checkGoPackageName(std::string_view name);
 
 // Problems that keep the IDs of `ns` from being Go constants, each "ns.ID: ..." (an ID must
 // start with A to Z and go on with Unicode letters, decimal digits and underscores).
-std::vector<std::string> checkGoConstantNames(const namespace_& ns);
+std::vector<std::string> checkGoConstantNames(const model::namespace_& ns);
 
 // Appends the constant lines of namespace `ns` of the default language `lang`.
-void createGoFileConstants(const namespace_& ns, const Language& lang, std::string& out);
+void createGoFileConstants(const model::namespace_& ns, const model::Language& lang,
+                           std::string& out);
 
 // The whole content of the namespace's TranslationIDs.go. `header` is empty or ends with a
 // newline.
-std::string createGoFileContent(const namespace_& ns, const Language& lang,
+std::string createGoFileContent(const model::namespace_& ns, const model::Language& lang,
                                 std::string_view header);
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::go

@@ -26,7 +26,23 @@
 #include "go/namespace_hashes.h"
 #include "text/quoted_text.h"
 
-namespace zavrin::translate {
+namespace zavrin::go {
+
+using format::AtomicFileWriter;
+using format::FileStatus;
+using format::statPath;
+using format::systemErrorText;
+using format::writeFileAtomically;
+using model::kMaxNamespaceNameBytes;
+using model::Language;
+using model::languageDict;
+using model::namespace_;
+using model::WriteResult;
+using text::Error;
+using text::joinLines;
+using text::quotedName;
+using text::Result;
+
 namespace {
 
 // Mode of created namespace directories, before the process's mask.
@@ -262,4 +278,4 @@ std::pair<Error, size_t> SaveGoDictionaries(const Language& lang,
   }
 }
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::go

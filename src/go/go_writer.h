@@ -11,7 +11,7 @@
 #include "text/error.h"
 #include "model/language.h"
 
-namespace zavrin::translate {
+namespace zavrin::go {
 
 // Import path of the runtime package (named translate, declaring TransIndex) that the
 // generated files refer to.
@@ -28,18 +28,18 @@ enum class CommentKind { Line, Block };
 // The source-like rendering of one compiled text, naming variables by `entry`'s vars and
 // embedded translations relative to namespace `nsName`. The result is always valid UTF-8
 // without U+FEFF or control bytes, so it can stand inside a Go comment of `kind`.
-std::string getTranslationWithVarsAsString(const translationIDNameAndVars& entry,
-                                           std::string_view compiledText, const languageDict& dict,
-                                           std::string_view nsName,
+std::string getTranslationWithVarsAsString(const model::translationIDNameAndVars& entry,
+                                           std::string_view compiledText,
+                                           const model::languageDict& dict, std::string_view nsName,
                                            CommentKind kind = CommentKind::Line);
 
 // Writes the Go files of `lang` (which must be the default language) under
 // `outputDirectory`; returns the error (all messages joined by newlines) and the number of
 // namespace files written. Files of namespaces that left the dictionary are removed when
 // unchanged; a changed one that is kept is reported in `warnings` (when given).
-std::pair<Error, size_t> SaveGoDictionaries(const Language& lang,
-                                            const std::string& outputDirectory,
-                                            const std::string& header,
-                                            std::vector<std::string>* warnings = nullptr);
+std::pair<text::Error, size_t> SaveGoDictionaries(const model::Language& lang,
+                                                  const std::string& outputDirectory,
+                                                  const std::string& header,
+                                                  std::vector<std::string>* warnings = nullptr);
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::go

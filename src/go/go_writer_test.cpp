@@ -17,7 +17,12 @@
 #include "support/hand_built_language.h"
 #include "go/namespace_hashes.h"
 
-namespace zavrin::translate {
+namespace zavrin::go {
+
+using format::kTempSuffix;
+using model::Language;
+using text::Error;
+
 namespace {
 
 using testing::buildDefaultLanguage;
@@ -262,4 +267,4 @@ TEST_F(GoWriterTest, HashFileNamesOutsideTheOutputDirectoryAreNeverRemoved) {
 }
 
 }  // namespace
-}  // namespace zavrin::translate
+}  // namespace zavrin::go

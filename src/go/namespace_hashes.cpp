@@ -13,7 +13,13 @@
 
 #include "format/file_stream.h"
 
-namespace zavrin::translate {
+namespace zavrin::go {
+
+using format::FileSource;
+using format::readRegularFile;
+using model::ReadResult;
+using text::Result;
+
 namespace {
 
 // Bytes of a file read at a time while it is hashed.
@@ -104,4 +110,4 @@ Result<std::string> sha1HexOfFile(const std::string& path) {
   return Result<std::string>::success(hexDigest(digest, length));
 }
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::go

@@ -9,7 +9,7 @@
 
 #include "text/error.h"
 
-namespace zavrin::translate {
+namespace zavrin::go {
 
 // Namespace name to hash; std::map keeps the names in byte order, the order of the file.
 using NamespaceHashes = std::map<std::string, std::string>;
@@ -33,6 +33,6 @@ std::string sha1Hex(std::string_view bytes);
 
 // The same for the regular file at `path`, read piece by piece (a file of any size costs
 // one buffer); fails with the reader's message.
-Result<std::string> sha1HexOfFile(const std::string& path);
+text::Result<std::string> sha1HexOfFile(const std::string& path);
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::go

@@ -17,6 +17,6 @@ struct DisplaySwitches {
 };
 
 void outputDirData(std::ostream& out, const execute::ProcessedFileList& list,
-                   const translate::Error& error, const DisplaySwitches& display);
+                   const text::Error& error, const DisplaySwitches& display);
 
 }  // namespace zavrin::cli

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-namespace zavrin::translate {
+namespace zavrin::model {
+
+using text::Result;
 
 ReadResult MemorySource::read(uint8_t* buffer, size_t n) {
   size_t count = std::min(n, bytes_.size() - pos_);
@@ -57,4 +59,4 @@ Result<std::string> readAll(ByteSource& source, uint64_t limit) {
   return Result<std::string>::success(std::move(data));
 }
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::model

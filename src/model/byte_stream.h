@@ -11,17 +11,17 @@
 
 #include "text/error.h"
 
-namespace zavrin::translate {
+namespace zavrin::model {
 
 struct ReadResult {
   size_t count = 0;  // bytes placed into the buffer
   bool end = false;  // the source has no more data after these bytes
-  Error error;       // a failure of the source other than its end
+  text::Error error;  // a failure of the source other than its end
 };
 
 struct WriteResult {
   size_t count = 0;  // bytes accepted
-  Error error;       // set when fewer bytes than asked were accepted
+  text::Error error;  // set when fewer bytes than asked were accepted
 };
 
 class ByteSource {
@@ -45,7 +45,7 @@ class ByteSink {
   }
   // A plain file can be set to its final length before it is filled.
   virtual bool canPresize() const { return false; }
-  virtual Error presize(uint64_t /*size*/) { return std::nullopt; }
+  virtual text::Error presize(uint64_t /*size*/) { return std::nullopt; }
 };
 
 // Reads a byte string or buffer.
@@ -81,6 +81,6 @@ class DiscardSink : public ByteSink {
 
 // Reads a source to its end, refusing more than `limit` bytes. A source of known size above
 // the limit is refused before anything is read; with a bound, the result is allocated once.
-Result<std::string> readAll(ByteSource& source, uint64_t limit);
+text::Result<std::string> readAll(ByteSource& source, uint64_t limit);
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::model

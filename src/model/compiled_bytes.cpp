@@ -2,7 +2,9 @@
 
 #include <new>
 
-namespace zavrin::translate {
+namespace zavrin::model {
+
+using text::Error;
 
 Sha1::Sha1() : ctx_(EVP_MD_CTX_new()) {
   if (ctx_ == nullptr || EVP_DigestInit_ex(ctx_, EVP_sha1(), nullptr) != 1) throw std::bad_alloc();
@@ -42,4 +44,4 @@ Error checkWrittenSize(uint64_t written, uint64_t size) {
          std::to_string(size) + ")";
 }
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::model

@@ -13,7 +13,7 @@
 #include "model/compiled_headers.h"
 #include "text/error.h"
 
-namespace zavrin::translate {
+namespace zavrin::model {
 
 // Little-endian encoding.
 inline void putU8(std::string& out, uint8_t v) {
@@ -68,11 +68,11 @@ struct countedWriter {
 };
 
 // "Filesize cannot be greater than 4GB" above 4,294,967,295 bytes.
-Error checkFor32BitOverflow(uint64_t size);
+text::Error checkFor32BitOverflow(uint64_t size);
 
 // One write of the whole block: "Could not write %d bytes: %s".
 template <class Writer>
-Error writeBytesToFile(Writer& writer, std::string_view bytes) {
+text::Error writeBytesToFile(Writer& writer, std::string_view bytes) {
   WriteResult r = writer.Write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   if (r.error) return "Could not write " + std::to_string(bytes.size()) + " bytes: " + *r.error;
   if (r.count != bytes.size()) {
@@ -82,9 +82,9 @@ Error writeBytesToFile(Writer& writer, std::string_view bytes) {
 }
 
 // Grows a destination that can be pre-sized (a plain file) to its final length.
-Error presizeOutput(ByteSink& sink, uint64_t size);
+text::Error presizeOutput(ByteSink& sink, uint64_t size);
 
 // "Output file size (%d) did not match what it should (%d)".
-Error checkWrittenSize(uint64_t written, uint64_t size);
+text::Error checkWrittenSize(uint64_t written, uint64_t size);
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::model

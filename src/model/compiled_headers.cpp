@@ -4,7 +4,9 @@
 
 #include "model/compiled_bytes.h"
 
-namespace zavrin::translate {
+namespace zavrin::model {
+
+using text::Error;
 
 std::string softCapMessage(const char* label, uint64_t cap) {
   std::string digits = std::to_string(cap);
@@ -103,4 +105,4 @@ std::string getSettingsAsString(const Language& lang) {
   return out;
 }
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::model

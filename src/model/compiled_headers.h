@@ -12,7 +12,7 @@
 #include "model/language.h"
 #include "text/error.h"
 
-namespace zavrin::translate {
+namespace zavrin::model {
 
 inline constexpr uint64_t kMax32 = 4294967295ULL;
 
@@ -117,7 +117,7 @@ struct storeDictHeader {
   uint32_t namespacesSize = 0;
 
   // "%s cannot be larger than %d" with the cap in English digit grouping.
-  Error checkSoftCaps() const;
+  text::Error checkSoftCaps() const;
   uint64_t getCompiledFileSize() const;
   // The kDictHeaderSize bytes of the header; decode takes the file type as it is.
   void append(std::string& out) const;
@@ -134,7 +134,7 @@ struct storeHeader {
   uint32_t dataSize = 0;
   uint8_t hash[kLangHashSize] = {};
 
-  Error checkSoftCaps() const;
+  text::Error checkSoftCaps() const;
   uint64_t getCompiledFileSize() const;
   // The kLangHeaderSize bytes of the header; decode takes the file type and width as they are.
   void append(std::string& out) const;
@@ -148,4 +148,4 @@ std::string getSettingsAsString(const Language& lang);
 // "%s cannot be larger than %d" with English digit grouping of the cap.
 std::string softCapMessage(const char* label, uint64_t cap);
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::model

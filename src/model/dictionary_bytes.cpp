@@ -6,7 +6,11 @@
 #include "model/compiled_headers.h"
 #include "text/quoted_text.h"
 
-namespace zavrin::translate {
+namespace zavrin::model {
+
+using text::Error;
+using text::quotedName;
+using text::Result;
 
 Error toCompiledFile(const languageDict& dict, ByteSink& sink) {
   const auto& namespaces = dict.namespaces;
@@ -108,4 +112,4 @@ Result<std::string> dictionaryHash(const languageDict& dict) {
   return Result<std::string>::success(sink.digest());
 }
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::model

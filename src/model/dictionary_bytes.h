@@ -9,13 +9,13 @@
 #include "model/language.h"
 #include "text/error.h"
 
-namespace zavrin::translate {
+namespace zavrin::model {
 
 // Writes the dictionary file of `dict`; its names are checked against the field widths.
-Error toCompiledFile(const languageDict& dict, ByteSink& sink);
+text::Error toCompiledFile(const languageDict& dict, ByteSink& sink);
 
 // The 20-byte SHA-1 of the dictionary file that toCompiledFile writes for `dict`, or the
 // writer's error.
-Result<std::string> dictionaryHash(const languageDict& dict);
+text::Result<std::string> dictionaryHash(const languageDict& dict);
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::model

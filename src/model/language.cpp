@@ -1,6 +1,6 @@
 #include "model/language.h"
 
-namespace zavrin::translate {
+namespace zavrin::model {
 
 uint64_t languageDict::numTranslations() const {
   uint64_t total = 0;
@@ -43,4 +43,4 @@ bool languageDict::translationIDLookup(TransIndex index, std::string& nsName,
   return false;
 }
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::model

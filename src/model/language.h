@@ -17,7 +17,7 @@
 
 #include "model/language_tag.h"
 
-namespace zavrin::translate {
+namespace zavrin::model {
 
 using TransIndex = uint32_t;
 using cmpOp = uint8_t;
@@ -106,4 +106,4 @@ class Language {
   }
 };
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::model

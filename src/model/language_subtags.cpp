@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-namespace zavrin::translate::subtags {
+namespace zavrin::model::subtags {
 namespace {
 
 struct SubtagPair {
@@ -93,4 +93,4 @@ std::string_view registryDate() {
   return kSubtagRegistryDate;
 }
 
-}  // namespace zavrin::translate::subtags
+}  // namespace zavrin::model::subtags

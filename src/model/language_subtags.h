@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-namespace zavrin::translate::subtags {
+namespace zavrin::model::subtags {
 
 bool isLanguage(std::string_view subtag);
 bool isScript(std::string_view subtag);
@@ -29,4 +29,4 @@ std::optional<std::string_view> wholeTagReplacement(std::string_view lowerTag);
 // Date of the registry the table was built from.
 std::string_view registryDate();
 
-}  // namespace zavrin::translate::subtags
+}  // namespace zavrin::model::subtags

@@ -9,7 +9,12 @@
 #include "model/language_subtags.h"
 #include "text/quoted_text.h"
 
-namespace zavrin::translate {
+namespace zavrin::model {
+
+using text::Error;
+using text::quotedName;
+using text::Result;
+
 namespace {
 
 // Longest tag text accepted. Real tags stay far below this; the limit only bounds the work
@@ -231,4 +236,4 @@ Result<BCP47Tag> parseLanguageTag(std::string_view text) {
   return parseRegular(text, lowerText);
 }
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::model

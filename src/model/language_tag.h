@@ -8,7 +8,7 @@
 
 #include "text/error.h"
 
-namespace zavrin::translate {
+namespace zavrin::model {
 
 class BCP47Tag {
  public:
@@ -25,6 +25,6 @@ class BCP47Tag {
 
 // Parses and canonicalises `text`. Fails for an ill-formed tag and for a well-formed tag
 // holding a subtag that the registry does not know.
-Result<BCP47Tag> parseLanguageTag(std::string_view text);
+text::Result<BCP47Tag> parseLanguageTag(std::string_view text);
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::model

@@ -6,7 +6,10 @@
 
 #include "model/language_subtags.h"
 
-namespace zavrin::translate {
+namespace zavrin::model {
+
+using text::Result;
+
 namespace {
 
 struct CanonicalCase {
@@ -156,4 +159,4 @@ TEST(LanguageSubtags, TableLookupsFindFirstLastAndPaddedCells) {
 }
 
 }  // namespace
-}  // namespace zavrin::translate
+}  // namespace zavrin::model

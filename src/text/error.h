@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-namespace zavrin::translate {
+namespace zavrin::text {
 
 using Error = std::optional<std::string>;
 
@@ -46,4 +46,4 @@ struct Result {
   static Result failure(std::string message) { return Result{T{}, std::move(message)}; }
 };
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::text

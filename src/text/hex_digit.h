@@ -2,7 +2,7 @@
 // numbers (YAML scalars, the value compiler's escapes, the settings file's \u escapes).
 #pragma once
 
-namespace zavrin::translate {
+namespace zavrin::text {
 
 // 0 to 15 for 0-9, a-f and A-F; -1 for any other character.
 constexpr int hexDigitValue(char c) {
@@ -12,4 +12,4 @@ constexpr int hexDigitValue(char c) {
   return -1;
 }
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::text

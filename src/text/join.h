@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zavrin::translate {
+namespace zavrin::text {
 
 // The parts (each shown by `show`) with `separator` between each two; "" for none.
 template <class Range, class Show = std::identity>
@@ -28,4 +28,4 @@ inline std::string joinLines(const std::vector<std::string>& messages) {
   return joinTexts(messages, "\n");
 }
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::text

@@ -11,7 +11,7 @@
 #include "text/text_position.h"
 #include "text/utf8.h"
 
-namespace zavrin::translate {
+namespace zavrin::text {
 
 namespace {
 
@@ -190,7 +190,7 @@ std::string describe(const rapidjson::ParseResult& result) {
 }
 
 }  // namespace
-}  // namespace zavrin::translate
+}  // namespace zavrin::text
 
 // RapidJSON computes a double for every number on the way, also when it hands over only
 // the source text, and refuses a number beyond a double's range ("Number too big to be
@@ -200,8 +200,8 @@ std::string describe(const rapidjson::ParseResult& result) {
 // document is NUL-terminated and holds no other NUL byte, so the scan needs no length.
 template <>
 template <>
-void rapidjson::Reader::ParseNumber<zavrin::translate::kParseFlags>(
-    rapidjson::StringStream& is, zavrin::translate::TreeBuilder& handler) {
+void rapidjson::Reader::ParseNumber<zavrin::text::kParseFlags>(rapidjson::StringStream& is,
+                                                               zavrin::text::TreeBuilder& handler) {
   const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
   const char* const begin = is.src_;
   const char* p = begin;
@@ -233,7 +233,7 @@ void rapidjson::Reader::ParseNumber<zavrin::translate::kParseFlags>(
   }
 }
 
-namespace zavrin::translate {
+namespace zavrin::text {
 
 Result<std::unique_ptr<TextDocument>> fromJsonFile(std::string data, bool allowTrailingComma) {
   using R = Result<std::unique_ptr<TextDocument>>;
@@ -265,4 +265,4 @@ Result<std::unique_ptr<TextDocument>> fromJsonFile(std::string data, bool allowT
   return R::success(std::move(document));
 }
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::text

@@ -6,7 +6,7 @@
 #include "text/text_file.h"
 #include "support/text_tree_dump.h"
 
-namespace zavrin::translate {
+namespace zavrin::text {
 namespace {
 
 using ::testing::HasSubstr;
@@ -145,4 +145,4 @@ TEST(JsonReader, StopsDeepNesting) {
 }
 
 }  // namespace
-}  // namespace zavrin::translate
+}  // namespace zavrin::text

@@ -5,7 +5,7 @@
 #include "text/hex_digit.h"
 #include "text/utf8.h"
 
-namespace zavrin::execute {
+namespace zavrin::text {
 
 JsonValue::JsonValue() = default;
 
@@ -17,16 +17,16 @@ class Parser {
  public:
   explicit Parser(std::string_view doc) : doc_(doc) {}
 
-  translate::Result<JsonValue> document() {
+  Result<JsonValue> document() {
     JsonValue value;
     skipSpace();
-    if (!parseValue(value, 0)) return translate::Result<JsonValue>::failure(error_);
+    if (!parseValue(value, 0)) return Result<JsonValue>::failure(error_);
     skipSpace();
     if (pos_ < doc_.size()) {
       fail("invalid character " + describe(doc_[pos_]) + " after the top-level value");
-      return translate::Result<JsonValue>::failure(error_);
+      return Result<JsonValue>::failure(error_);
     }
-    return translate::Result<JsonValue>::success(std::move(value));
+    return Result<JsonValue>::success(std::move(value));
   }
 
  private:
@@ -124,7 +124,7 @@ class Parser {
     for (int k = 0; k < 4; ++k) {
       if (pos_ >= doc_.size()) return failEnd();
       char c = doc_[pos_];
-      const int d = translate::hexDigitValue(c);
+      const int d = hexDigitValue(c);
       if (d < 0) {
         return fail("invalid character " + describe(c) + " in \\u hexadecimal character escape");
       }
@@ -187,7 +187,7 @@ class Parser {
             if (cp >= 0xD800 && cp <= 0xDFFF) {
               out += kReplacement;
             } else {
-              translate::appendUtf8(out, cp);
+              appendUtf8(out, cp);
             }
             break;
           }
@@ -197,7 +197,7 @@ class Parser {
         }
         continue;
       }
-      size_t n = translate::utf8SequenceLength(doc_, pos_);
+      size_t n = utf8SequenceLength(doc_, pos_);
       if (n == 0) {
         out += kReplacement;
         ++pos_;
@@ -302,7 +302,7 @@ std::string_view jsonKindName(JsonValue::Kind kind) {
   return "value";
 }
 
-translate::Result<JsonValue> parseJson(std::string_view document) {
+Result<JsonValue> parseJson(std::string_view document) {
   return Parser(document).document();
 }
 
@@ -313,7 +313,7 @@ std::string quoteJson(std::string_view text) {
     uint8_t c = static_cast<uint8_t>(text[i]);
     if (c >= 0x80) {
       uint32_t cp = 0;
-      size_t n = translate::utf8SequenceLength(text, i, &cp);
+      size_t n = utf8SequenceLength(text, i, &cp);
       if (n == 0) {
         out += "\\ufffd";
         ++i;
@@ -357,4 +357,4 @@ std::string quoteJson(std::string_view text) {
   return out;
 }
 
-}  // namespace zavrin::execute
+}  // namespace zavrin::text

@@ -10,7 +10,7 @@
 
 #include "text/error.h"
 
-namespace zavrin::execute {
+namespace zavrin::text {
 
 // Deepest nesting of arrays and objects accepted; a settings file needs one level.
 inline constexpr size_t kMaxJsonDepth = 200;
@@ -41,9 +41,9 @@ std::string_view jsonKindName(JsonValue::Kind kind);
 
 // Parses a whole document: one value, optionally surrounded by white space. Invalid UTF-8
 // inside strings becomes U+FFFD, as do escaped lone surrogates.
-translate::Result<JsonValue> parseJson(std::string_view document);
+Result<JsonValue> parseJson(std::string_view document);
 
 // A JSON string literal; "<", ">", "&", U+2028 and U+2029 are written as \u escapes too.
 std::string quoteJson(std::string_view text);
 
-}  // namespace zavrin::execute
+}  // namespace zavrin::text

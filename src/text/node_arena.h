@@ -12,7 +12,7 @@
 #include <type_traits>
 #include <vector>
 
-namespace zavrin::translate {
+namespace zavrin::text {
 
 class NodeArena {
  public:
@@ -74,4 +74,4 @@ class NodeArena {
   size_t nextBlock_ = kFirstBlock / 2;
 };
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::text

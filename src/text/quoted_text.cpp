@@ -4,7 +4,7 @@
 
 #include "text/utf8.h"
 
-namespace zavrin::translate {
+namespace zavrin::text {
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
@@ -64,4 +64,4 @@ std::string quotedName(std::string_view name, NameEscape escape) {
   return "“" + escape(name) + "”";
 }
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::text

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace zavrin::translate {
+namespace zavrin::text {
 
 // Every control character escaped, line feeds included: for a name, or a one-line text.
 std::string escapeControls(std::string_view text);
@@ -23,4 +23,4 @@ using NameEscape = std::string (*)(std::string_view);
 // way its own output does).
 std::string quotedName(std::string_view name, NameEscape escape = escapeControls);
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::text

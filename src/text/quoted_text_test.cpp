@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zavrin::translate {
+namespace zavrin::text {
 namespace {
 
 TEST(QuotedText, ControlCharactersBecomeEscapesAndNothingElseChanges) {
@@ -40,4 +40,4 @@ TEST(QuotedText, ControlCharactersBecomeEscapesAndNothingElseChanges) {
 }
 
 }  // namespace
-}  // namespace zavrin::translate
+}  // namespace zavrin::text

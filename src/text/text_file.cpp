@@ -1,7 +1,7 @@
 // The format-neutral views over a parsed text document and the one settings reader.
 #include "text/text_file.h"
 
-namespace zavrin::translate {
+namespace zavrin::text {
 
 std::optional<tpItem> tpMap::getValue(std::string_view name) const {
   const tpEntry* const begin = node_->entries;
@@ -58,4 +58,4 @@ Result<std::string> getSetting(const tpMap& settings, std::string_view name) {
   return Result<std::string>::success(std::string(*text));
 }
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::text

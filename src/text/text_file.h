@@ -14,7 +14,7 @@
 
 #include "text/error.h"
 
-namespace zavrin::translate {
+namespace zavrin::text {
 
 enum class TextFormat : uint8_t { YAML, JSON };
 
@@ -92,4 +92,4 @@ Result<std::unique_ptr<TextDocument>> fromJsonFile(std::string data, bool allowT
 // Reads one setting of the Settings mapping: "Settings.%s is missing|is not a string|is blank".
 Result<std::string> getSetting(const tpMap& settings, std::string_view name);
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::text

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace zavrin::translate {
+namespace zavrin::text {
 namespace {
 
 std::unique_ptr<TextDocument> parse(TextFormat format, const std::string& text) {
@@ -138,4 +138,4 @@ TEST(TextFile, GetSettingReportsMissingNonStringAndBlank) {
 }
 
 }  // namespace
-}  // namespace zavrin::translate
+}  // namespace zavrin::text

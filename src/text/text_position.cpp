@@ -4,7 +4,7 @@
 
 #include "text/utf8.h"
 
-namespace zavrin::translate {
+namespace zavrin::text {
 
 std::string atLineColumn(size_t line, size_t column) {
   return " at line " + std::to_string(line) + ", column " + std::to_string(column);
@@ -19,4 +19,4 @@ std::string atOffset(std::string_view text, size_t offset) {
   return atLineColumn(line, countCodePoints(lineText) + 1);
 }
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::text

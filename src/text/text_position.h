@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace zavrin::translate {
+namespace zavrin::text {
 
 // " at line L, column C" for 1-based line and column numbers.
 std::string atLineColumn(size_t line, size_t column);
@@ -14,4 +14,4 @@ std::string atLineColumn(size_t line, size_t column);
 // The same suffix for the byte `offset` of `text` (an offset past the end means the end).
 std::string atOffset(std::string_view text, size_t offset);
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::text

@@ -16,7 +16,7 @@
 #define ZAVRIN_HAVE_AVX2_PATH 0
 #endif
 
-namespace zavrin::translate {
+namespace zavrin::text {
 
 namespace {
 
@@ -267,4 +267,4 @@ void appendUtf8(std::string& out, uint32_t codePoint) {
   }
 }
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::text

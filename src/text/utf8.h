@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zavrin::translate {
+namespace zavrin::text {
 
 // True when `bytes` is well-formed UTF-8 in the strict sense above.
 bool isValidUtf8(std::string_view bytes);
@@ -36,4 +36,4 @@ void appendUtf8(std::string& out, uint32_t codePoint);
 // Number of code points in a UTF-8 text (continuation bytes are not counted).
 size_t countCodePoints(std::string_view text);
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::text

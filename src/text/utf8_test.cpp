@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zavrin::translate {
+namespace zavrin::text {
 namespace {
 
 const char* const kValid[] = {
@@ -189,4 +189,4 @@ TEST(Utf8, CountsCodePoints) {
 }
 
 }  // namespace
-}  // namespace zavrin::translate
+}  // namespace zavrin::text

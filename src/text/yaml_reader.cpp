@@ -16,7 +16,7 @@
 #include "text/utf8.h"
 #include "text/yaml_scalar.h"
 
-namespace zavrin::translate {
+namespace zavrin::text {
 
 namespace {
 
@@ -525,4 +525,4 @@ Result<std::unique_ptr<TextDocument>> fromYamlFile(std::string data) {
   return R::success(std::move(document));
 }
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::text

@@ -7,7 +7,7 @@
 #include "text/text_file.h"
 #include "support/text_tree_dump.h"
 
-namespace zavrin::translate {
+namespace zavrin::text {
 namespace {
 
 using ::testing::HasSubstr;
@@ -239,4 +239,4 @@ TEST(YamlReader, LargeFilesParsedInPiecesGiveWhatOnePassGives) {
 }
 
 }  // namespace
-}  // namespace zavrin::translate
+}  // namespace zavrin::text

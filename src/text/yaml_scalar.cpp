@@ -7,7 +7,7 @@
 
 #include "text/hex_digit.h"
 
-namespace zavrin::translate {
+namespace zavrin::text {
 
 namespace {
 
@@ -268,4 +268,4 @@ std::optional<std::string> decodeBase64(std::string_view text) {
   return out;
 }
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::text

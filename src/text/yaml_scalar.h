@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace zavrin::translate {
+namespace zavrin::text {
 
 enum class ScalarKind : uint8_t { Null, String, Bool, Int, Float };
 
@@ -33,4 +33,4 @@ bool resolveAs(ScalarKind kind, std::string_view text, std::string& converted);
 // text is not valid base64.
 std::optional<std::string> decodeBase64(std::string_view text);
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::text

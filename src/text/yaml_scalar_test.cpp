@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zavrin::translate {
+namespace zavrin::text {
 namespace {
 
 struct PlainCase {
@@ -175,4 +175,4 @@ TEST(YamlScalar, Base64DecodesPaddedAndUnpaddedText) {
 }
 
 }  // namespace
-}  // namespace zavrin::translate
+}  // namespace zavrin::text

@@ -12,8 +12,8 @@
 
 namespace zavrin::watch {
 
-using translate::Error;
-using translate::Result;
+using text::Error;
+using text::Result;
 
 // One thing the watcher has to handle.
 struct Notice {

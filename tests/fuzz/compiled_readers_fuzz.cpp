@@ -16,7 +16,9 @@
 
 namespace {
 
-using namespace zavrin::translate;
+using namespace zavrin::text;
+using namespace zavrin::model;
+using namespace zavrin::format;
 
 [[noreturn]] void finding(const char* what, const Error& error) {
   std::fprintf(stderr, "%s: %s\n", what, error ? error->c_str() : "bytes differ");

@@ -19,7 +19,12 @@
 
 namespace {
 
-using namespace zavrin::translate;
+using namespace zavrin::text;
+using namespace zavrin::model;
+using namespace zavrin::compiler;
+using namespace zavrin::format;
+using namespace zavrin::go;
+using namespace zavrin::execute;
 
 [[noreturn]] void finding(const char* what, const Error& error) {
   std::fprintf(stderr, "%s: %s\n", what, error ? error->c_str() : "the languages differ");

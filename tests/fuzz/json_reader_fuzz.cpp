@@ -9,7 +9,8 @@
 #include "support/text_tree_dump.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace zavrin::translate;
+  using namespace zavrin::text;
+  using namespace zavrin::model;
   if (size == 0) return 0;
   bool trailingCommas = data[0] & 1;
   const std::string text(zavrin::fuzz::asText(data + 1, size - 1));

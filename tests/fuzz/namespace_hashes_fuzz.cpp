@@ -4,6 +4,6 @@
 #include "go/namespace_hashes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  (void)zavrin::translate::decodeNamespaceHashes(zavrin::fuzz::asText(data, size));
+  (void)zavrin::go::decodeNamespaceHashes(zavrin::fuzz::asText(data, size));
   return 0;
 }

@@ -3,6 +3,6 @@
 #include "compiler/plural_rule.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  (void)zavrin::translate::createPluralRule(zavrin::fuzz::asText(data, size));
+  (void)zavrin::compiler::createPluralRule(zavrin::fuzz::asText(data, size));
   return 0;
 }

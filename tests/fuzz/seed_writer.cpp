@@ -22,7 +22,11 @@
 
 namespace {
 
-using namespace zavrin::translate;
+using namespace zavrin::text;
+using namespace zavrin::model;
+using namespace zavrin::compiler;
+using namespace zavrin::format;
+using namespace zavrin::execute;
 namespace fs = std::filesystem;
 
 // Two languages over the fixed dictionary: one with every kind of record and plural

@@ -12,7 +12,7 @@
 
 #include "go/go_writer.h"
 
-namespace zavrin::translate::testing {
+namespace zavrin::testing {
 
 // Runs `command` through the shell; returns its exit status and its output.
 inline std::pair<int, std::string> runShell(const std::string& command) {
@@ -30,7 +30,7 @@ inline bool hasGoToolchain() {
 
 // Writes go.mod and the stub runtime package under `root` (which ends with "/").
 inline void writeGoModuleWithStub(const std::string& root) {
-  const std::string importPath(kTranslatePackageImportPath);
+  const std::string importPath(go::kTranslatePackageImportPath);
   auto write = [](const std::string& path, const std::string& content) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << content;
@@ -50,4 +50,4 @@ inline std::pair<int, std::string> goBuildAll(const std::string& root) {
   return runShell("cd '" + root + "' && env " + env + " go build ./...");
 }
 
-}  // namespace zavrin::translate::testing
+}  // namespace zavrin::testing

@@ -10,12 +10,12 @@
 
 #include "model/language.h"
 
-namespace zavrin::translate::testing {
+namespace zavrin::testing {
 
 struct HandID {
   std::string name;
   std::string text;  // compiled text of the one rule
-  std::vector<translationIDVar> vars = {};
+  std::vector<model::translationIDVar> vars = {};
 };
 
 struct HandNamespace {
@@ -24,13 +24,14 @@ struct HandNamespace {
 };
 
 // The default language (its own fallback) over a new dictionary with variables loaded.
-inline std::unique_ptr<Language> buildDefaultLanguage(const std::vector<HandNamespace>& spaces) {
-  auto lang = std::make_unique<Language>();
-  auto dict = std::make_shared<languageDict>();
+inline std::unique_ptr<model::Language> buildDefaultLanguage(
+    const std::vector<HandNamespace>& spaces) {
+  auto lang = std::make_unique<model::Language>();
+  auto dict = std::make_shared<model::languageDict>();
   dict->hasVarsLoaded = true;
-  TransIndex next = 0;
+  model::TransIndex next = 0;
   for (const HandNamespace& hs : spaces) {
-    namespace_ ns;
+    model::namespace_ ns;
     ns.name = hs.name;
     ns.index = dict->namespacesInOrder.size();
     for (const HandID& id : hs.ids) {
@@ -53,4 +54,4 @@ inline std::unique_ptr<Language> buildDefaultLanguage(const std::vector<HandName
   return lang;
 }
 
-}  // namespace zavrin::translate::testing
+}  // namespace zavrin::testing

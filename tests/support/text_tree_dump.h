@@ -7,7 +7,7 @@
 
 #include "text/text_file.h"
 
-namespace zavrin::translate {
+namespace zavrin::text {
 
 inline void dumpNode(const tpNode& node, std::string& out) {
   switch (node.kind) {
@@ -39,4 +39,4 @@ inline std::string dumpTree(const tpItem& item) {
   return out;
 }
 
-}  // namespace zavrin::translate
+}  // namespace zavrin::text
