@@ -317,7 +317,7 @@ TEST_F(HostileRun, HostileTextsAndNamesGiveGoFilesThatCompileOrClearErrors) {
         "digit or an underscore"},
        {"Main", "Shared", "Fine"}},
   };
-  const bool haveGo = zavrin::testing::hasGoToolchain();
+  const bool haveGo = zavrin::testing::haveGo();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     clearInputs();

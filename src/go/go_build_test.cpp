@@ -17,7 +17,7 @@ namespace {
 
 using testing::buildDefaultLanguage;
 using testing::goBuildAll;
-using testing::hasGoToolchain;
+using testing::haveGo;
 using zavrin::testing::TempDir;
 
 void writeFile(const std::string& path, const std::string& content) {
@@ -32,7 +32,7 @@ std::string allBytesBelow0x20() {
 }
 
 TEST(GoBuildTest, GeneratedPackagesCompileAndNumberLikeTheDictionary) {
-  if (!hasGoToolchain()) GTEST_SKIP() << "no Go toolchain";
+  if (!haveGo()) GTEST_SKIP() << "no Go toolchain";
   const std::string var1 = "\xFF\x01\x01", when = "\xFF\x02\x0A\x05*/\n\x80\x01";
   auto lang = buildDefaultLanguage({
       {"Main",

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "go/go_writer.h"
+#include "support/go_environment.h"
 
 namespace zavrin::testing {
 
@@ -22,10 +23,6 @@ inline std::pair<int, std::string> runShell(const std::string& command) {
   char buffer[4096];
   while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
   return {pclose(pipe), output};
-}
-
-inline bool hasGoToolchain() {
-  return runShell("command -v go").first == 0;
 }
 
 // Writes go.mod and the stub runtime package under `root` (which ends with "/").
@@ -43,11 +40,11 @@ inline void writeGoModuleWithStub(const std::string& root) {
 
 // `go build ./...` in `root`, offline, with its caches inside `root`.
 inline std::pair<int, std::string> goBuildAll(const std::string& root) {
-  const std::string env =
-      "GOPROXY=off GOFLAGS=-mod=mod GOTOOLCHAIN=local GOENV=off GOWORK=off "
-      "GOCACHE='" +
-      root + "cache' GOPATH='" + root + "gopath' HOME='" + root + "'";
-  return runShell("cd '" + root + "' && env " + env + " go build ./...");
+  std::string env;
+  for (const std::string& variable : offlineGoEnvironment(root + "cache", root + "gopath", root)) {
+    env += " '" + variable + "'";
+  }
+  return runShell("cd '" + root + "' && env" + env + " go build ./...");
 }
 
 }  // namespace zavrin::testing

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/go_environment.h"
 #include "support/run_binary.h"
 
 namespace zavrin::testing {
@@ -22,21 +23,13 @@ inline fs::path runtimeSourceDir() { return fs::path(ZAVRIN_SOURCE_DIR) / "runti
 // The build directory, where the zavrin binary is.
 inline fs::path buildDir() { return fs::path(ZAVRIN_BINARY).parent_path(); }
 
-inline bool haveGo() { return std::system("command -v go >/dev/null 2>&1") == 0; }
-
 // Runs `go args...` in `module`; GOPATH and HOME stay inside `scratch`.
 inline RunResult runGo(const std::vector<std::string>& args, const fs::path& module,
                        const fs::path& scratch, std::vector<std::string> extraEnv = {}) {
   RunOptions options;
   options.cwd = module;
-  options.env = {"GOPROXY=off",
-                 "GOFLAGS=-mod=mod",
-                 "GOTOOLCHAIN=local",
-                 "GOENV=off",
-                 "GOWORK=off",
-                 "GOCACHE=" + (buildDir() / "go-cache").string(),
-                 "GOPATH=" + (scratch / "gopath").string(),
-                 "HOME=" + scratch.string()};
+  options.env = offlineGoEnvironment((buildDir() / "go-cache").string(),
+                                     (scratch / "gopath").string(), scratch.string());
   for (auto& e : extraEnv) options.env.push_back(std::move(e));
   options.timeoutSeconds = 240;
   std::string command = "exec go";
