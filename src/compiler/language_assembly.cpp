@@ -51,9 +51,9 @@ using text::escapeControls;
 using text::getSetting;
 using text::quotedName;
 using text::Result;
+using text::TextNode;
 using text::tpItem;
 using text::tpMap;
-using text::tpNode;
 
 namespace {
 
@@ -141,7 +141,7 @@ void compileTranslation(const tpItem& entry, const languageDict& dict, namespace
     members.emplace_back("^", nonNull(*text));
   } else if (entry.getObject()) {
     // The members in document order, as tpMap::toOrdered gives them.
-    const tpNode& node = *entry.entry().value;
+    const TextNode& node = *entry.entry().value;
     for (uint32_t i = 0; i < node.count; ++i) {
       const tpItem member(node.entries + i, entry.format());
       if (auto text = member.getString())

@@ -28,7 +28,7 @@ namespace {
 constexpr std::string_view kPluralCount = "PluralCount";
 
 // A plural variant waiting for its text to be compiled.
-struct tempPluralRule {
+struct PendingPluralRule {
   std::string_view value;
   pluralRule rule;
 };
@@ -50,7 +50,7 @@ bool isRuleKey(std::string_view key) {
 // Per-thread tables reused by every value compiled on that thread.
 struct ValueScratch {
   std::vector<DeclaredVariable> declarations;
-  std::vector<tempPluralRule> rules;
+  std::vector<PendingPluralRule> rules;
   std::unordered_set<TransIndex> embeddedSeen;
 };
 
@@ -92,7 +92,7 @@ class ValueReader {
       tooManyRules_ = true;
       return;
     }
-    s_.rules.push_back(tempPluralRule{text, parsed.value});
+    s_.rules.push_back(PendingPluralRule{text, parsed.value});
   }
 
   // `key` is empty or does not start with a rule or ignore character.
@@ -169,7 +169,7 @@ CompiledValue addTranslationIDFromTextFile(const std::vector<ValueMember>& membe
   out.texts.reserve(scratch.rules.size());
   out.rules.reserve(scratch.rules.size());
   int ruleNumber = 0;
-  for (const tempPluralRule& pending : scratch.rules) {
+  for (const PendingPluralRule& pending : scratch.rules) {
     out.texts.push_back(
         compileRuleText(pending.value, ++ruleNumber, context, out.errors, out.embeddedTIDs));
     out.rules.push_back(pending.rule);

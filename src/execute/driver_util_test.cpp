@@ -44,15 +44,12 @@ TEST(TextFormatTest, ExtensionAndSettingDecideTheFormat) {
   const struct {
     const char* name;
     bool trailingCommas;
-    std::optional<TextFileFormat> format;
+    std::optional<TextFormat> format;
   } cases[] = {
-      {"fr.yaml", false, TextFileFormat::Yaml},
-      {"fr.yaml", true, TextFileFormat::Yaml},
-      {"fr.json", false, TextFileFormat::Json},
-      {"fr.json", true, TextFileFormat::JsonTrailingCommas},
+      {"fr.yaml", false, TextFormat::Yaml}, {"fr.yaml", true, TextFormat::Yaml},
+      {"fr.json", false, TextFormat::Json}, {"fr.json", true, TextFormat::JsonTrailingCommas},
       {"fr.YAML", false, std::nullopt},  // the extension must be lower case
-      {"fr.Json", true, std::nullopt},
-      {"fr.yml", false, std::nullopt},
+      {"fr.Json", true, std::nullopt},      {"fr.yml", false, std::nullopt},
       {"fr", false, std::nullopt},
   };
   for (const auto& c : cases) {

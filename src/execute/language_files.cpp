@@ -57,11 +57,11 @@ const char* const kNotLoaded =
 
 const char* const kInvalidFormat = "Invalid LanguageTextFile type given";
 
-bool isKnown(TextFileFormat format) {
+bool isKnown(TextFormat format) {
   switch (format) {
-    case TextFileFormat::Yaml:
-    case TextFileFormat::Json:
-    case TextFileFormat::JsonTrailingCommas:
+    case TextFormat::Yaml:
+    case TextFormat::Json:
+    case TextFormat::JsonTrailingCommas:
       return true;
   }
   return false;  // a value cast from a number that names no format
@@ -141,9 +141,9 @@ Result<std::unique_ptr<TextDocument>> LanguageTextFile::Parse(ByteSource& source
   if (!isKnown(format)) return R::failure(kInvalidFormat);
   Result<std::string> data = readAll(source, kMaxTextFileBytes);
   if (!data.ok()) return R::failure("Error reading the file: " + *data.error);
-  R doc = format == TextFileFormat::Yaml
+  R doc = format == TextFormat::Yaml
               ? fromYamlFile(std::move(data.value))
-              : fromJsonFile(std::move(data.value), format == TextFileFormat::JsonTrailingCommas);
+              : fromJsonFile(std::move(data.value), format == TextFormat::JsonTrailingCommas);
   if (!doc.ok()) return R::failure("Error reading the file: " + *doc.error);
   return doc;
 }

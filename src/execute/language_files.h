@@ -38,13 +38,13 @@ struct BinaryLoadResult {
 // dictionary has been loaded into it.
 using CurrentDictionary = std::shared_ptr<model::languageDict>;
 
-// The format of a translation text file, as its reader sees it (TextFormat of
+// The format of a translation text file, as its reader sees it (TreeSyntax of
 // text_file.h is the format of a parsed tree, the same for both kinds of JSON).
-enum class TextFileFormat { Yaml, Json, JsonTrailingCommas };
+enum class TextFormat { Yaml, Json, JsonTrailingCommas };
 
 // The loaders of one text format.
 struct LanguageTextFile {
-  TextFileFormat format;
+  TextFormat format;
   // Builds the dictionary from the default language's file and makes it `current`, which
   // must be empty.
   TextLoadResult LoadDefault(CurrentDictionary& current, model::ByteSource& source,
@@ -67,10 +67,9 @@ struct LanguageTextFile {
                           std::shared_ptr<model::languageDict> dictionary,
                           const compiler::CompileOptions& options) const;
 };
-inline constexpr LanguageTextFile LanguageTextFileYAML{TextFileFormat::Yaml};
-inline constexpr LanguageTextFile LanguageTextFileJSON{TextFileFormat::Json};
-inline constexpr LanguageTextFile LanguageTextFileJSONTrailingComma{
-    TextFileFormat::JsonTrailingCommas};
+inline constexpr LanguageTextFile LanguageTextFileYAML{TextFormat::Yaml};
+inline constexpr LanguageTextFile LanguageTextFileJSON{TextFormat::Json};
+inline constexpr LanguageTextFile LanguageTextFileJSONTrailingComma{TextFormat::JsonTrailingCommas};
 
 // A compiled input kind: only 0, the compiled files, is in use.
 struct LanguageBinaryFile {

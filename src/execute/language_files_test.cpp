@@ -142,7 +142,7 @@ TEST_F(LanguageFiles, CallOrderIsEnforced) {
   EXPECT_EQ(LanguageTextFileYAML.Load(current, untouched, CompileOptions{}).error, notLoaded);
   EXPECT_EQ(untouched.remainingHint(), 12);  // nothing was read
 
-  EXPECT_EQ(LanguageTextFile{static_cast<TextFileFormat>(4)}
+  EXPECT_EQ(LanguageTextFile{static_cast<TextFormat>(4)}
                 .LoadDefault(current, untouched, CompileOptions{})
                 .error,
             "Invalid LanguageTextFile type given");

@@ -107,13 +107,11 @@ Error writeDefaultOutputs(const ProcessSettings& settings, ProcessedFile& file,
 
 }  // namespace
 
-std::optional<TextFileFormat> textFormatOf(const ProcessSettings& settings,
-                                           const ProcessedFile& file) {
+std::optional<TextFormat> textFormatOf(const ProcessSettings& settings, const ProcessedFile& file) {
   const std::string extension = textExtensionOf(file);
-  if (extension == "yaml") return TextFileFormat::Yaml;
+  if (extension == "yaml") return TextFormat::Yaml;
   if (extension != "json") return std::nullopt;
-  return settings.AllowJSONTrailingComma ? TextFileFormat::JsonTrailingCommas
-                                         : TextFileFormat::Json;
+  return settings.AllowJSONTrailingComma ? TextFormat::JsonTrailingCommas : TextFormat::Json;
 }
 
 TextReadAhead readTextAhead(const ProcessSettings& settings, const ProcessedFile& file) {
@@ -126,7 +124,7 @@ TextReadAhead readTextAhead(const ProcessSettings& settings, const ProcessedFile
         statPath(settings.CompiledOutputPath + file.LangIdentifier + settings.compiledExtension());
     if (compiledIsUpToDate(compiled, text)) return {};
   }
-  const std::optional<TextFileFormat> format = textFormatOf(settings, file);
+  const std::optional<TextFormat> format = textFormatOf(settings, file);
   if (!format) return {};
   auto opened = FileSource::open(textPath);
   if (!opened.ok()) return {};
@@ -190,13 +188,13 @@ Error loadBody(Run& run, const ProcessSettings& settings, ProcessedFile& file, b
     source = std::move(opened.value);
   }
 
-  const std::optional<TextFileFormat> format = textFormatOf(settings, file);
+  const std::optional<TextFormat> format = textFormatOf(settings, file);
   if (!format) {
     file.Flags |= Load_NotFound;
     return "Extension “" + textExtensionOf(file) + "” for file “" + file.InputFileName +
            "” must be yaml or json";
   }
-  file.Flags |= *format == TextFileFormat::Yaml ? Load_YAML : Load_JSON;
+  file.Flags |= *format == TextFormat::Yaml ? Load_YAML : Load_JSON;
 
   const LanguageTextFile reader{*format};
   const compiler::CompileOptions options = settings.compileOptions();

@@ -43,8 +43,7 @@ struct CompiledLoad {
 
 // The format of the text file of `file`, decided by its extension ("yaml" or "json",
 // exactly) and, for JSON, by AllowJSONTrailingComma; nothing for any other extension.
-std::optional<TextFileFormat> textFormatOf(const ProcessSettings& settings,
-                                           const ProcessedFile& file);
+std::optional<TextFormat> textFormatOf(const ProcessSettings& settings, const ProcessedFile& file);
 
 // Makes the compiled dictionary and its variables the run's current dictionary. Fails
 // without an error when the files are missing; clears the run's dictionary again if the

@@ -21,17 +21,17 @@ constexpr size_t kMaxJsonDepth = 1000;
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
-const tpNode kTrueNode{.text = "true"};
-const tpNode kFalseNode{.text = "false"};
-const tpNode kNullNode{.text = "null"};
+const TextNode kTrueNode{.text = "true"};
+const TextNode kFalseNode{.text = "false"};
+const TextNode kNullNode{.text = "null"};
 
 class JsonDocument final : public TextDocument {
  public:
-  tpItem top() const override { return tpItem(&topEntry, TextFormat::JSON); }
+  tpItem top() const override { return tpItem(&topEntry, TreeSyntax::JSON); }
 
   std::string data;
   NodeArena arena;
-  tpEntry topEntry{"TOP", true, nullptr};
+  TextEntry topEntry{"TOP", true, nullptr};
 };
 
 bool isRegexSpace(char c) {
@@ -76,7 +76,7 @@ class TreeBuilder {
   TreeBuilder(NodeArena& arena, bool mayHoldSurrogates)
       : arena_(arena), mayHoldSurrogates_(mayHoldSurrogates) {}
 
-  const tpNode* root() const { return root_; }
+  const TextNode* root() const { return root_; }
   const std::string& error() const { return error_; }
 
   bool Null() { return add(&kNullNode); }
@@ -102,9 +102,9 @@ class TreeBuilder {
     return true;
   }
   bool StartObject() { return open(); }
-  bool EndObject(rapidjson::SizeType) { return close(tpNode::Mapping); }
+  bool EndObject(rapidjson::SizeType) { return close(TextNode::Mapping); }
   bool StartArray() { return open(); }
-  bool EndArray(rapidjson::SizeType) { return close(tpNode::Sequence); }
+  bool EndArray(rapidjson::SizeType) { return close(TextNode::Sequence); }
 
  private:
   struct Frame {
@@ -122,17 +122,17 @@ class TreeBuilder {
   }
 
   bool addScalar(std::string_view text) {
-    tpNode* node = arena_.make<tpNode>();
-    node->kind = tpNode::Scalar;
+    TextNode* node = arena_.make<TextNode>();
+    node->kind = TextNode::Scalar;
     node->text = arena_.copy(text);
     return add(node);
   }
 
-  bool add(const tpNode* node) {
+  bool add(const TextNode* node) {
     if (frames_.empty()) {
       root_ = node;
     } else {
-      entries_.push_back(tpEntry{key_, true, node});
+      entries_.push_back(TextEntry{key_, true, node});
       key_ = {};
     }
     return true;
@@ -148,7 +148,7 @@ class TreeBuilder {
     return true;
   }
 
-  bool close(tpNode::Kind kind) {
+  bool close(TextNode::Kind kind) {
     const Frame frame = frames_.back();
     frames_.pop_back();
     const size_t count = entries_.size() - frame.first;
@@ -156,12 +156,12 @@ class TreeBuilder {
       error_ = "More than 4294967295 members in one object or array";
       return false;
     }
-    tpNode* node = arena_.make<tpNode>();
+    TextNode* node = arena_.make<TextNode>();
     node->kind = kind;
     node->count = static_cast<uint32_t>(count);
     if (count) {
-      tpEntry* entries = arena_.allocateArray<tpEntry>(count);
-      std::memcpy(entries, entries_.data() + frame.first, count * sizeof(tpEntry));
+      TextEntry* entries = arena_.allocateArray<TextEntry>(count);
+      std::memcpy(entries, entries_.data() + frame.first, count * sizeof(TextEntry));
       node->entries = entries;
     }
     entries_.resize(frame.first);
@@ -171,10 +171,10 @@ class TreeBuilder {
 
   NodeArena& arena_;
   const bool mayHoldSurrogates_;
-  std::vector<tpEntry> entries_;
+  std::vector<TextEntry> entries_;
   std::vector<Frame> frames_;
   std::string_view key_;
-  const tpNode* root_ = nullptr;
+  const TextNode* root_ = nullptr;
   std::string error_;
 };
 

@@ -4,16 +4,16 @@
 namespace zavrin::text {
 
 std::optional<tpItem> tpMap::getValue(std::string_view name) const {
-  const tpEntry* const begin = node_->entries;
-  const tpEntry* const end = begin + node_->count;
-  if (format_ == TextFormat::JSON) {
-    for (const tpEntry* e = end; e != begin;) {
+  const TextEntry* const begin = node_->entries;
+  const TextEntry* const end = begin + node_->count;
+  if (format_ == TreeSyntax::JSON) {
+    for (const TextEntry* e = end; e != begin;) {
       --e;
       if (e->name == name) return tpItem(e, format_);
     }
     return std::nullopt;
   }
-  for (const tpEntry* e = begin; e != end; ++e) {
+  for (const TextEntry* e = begin; e != end; ++e) {
     if (e->nameIsString && e->name == name) return tpItem(e, format_);
   }
   return std::nullopt;
@@ -23,7 +23,7 @@ std::unordered_map<std::string_view, tpItem> tpMap::toMap() const {
   std::unordered_map<std::string_view, tpItem> result;
   result.reserve(node_->count);
   for (uint32_t i = 0; i < node_->count; ++i) {
-    const tpEntry* e = node_->entries + i;
+    const TextEntry* e = node_->entries + i;
     result.insert_or_assign(e->name, tpItem(e, format_));
   }
   return result;
@@ -37,12 +37,12 @@ std::vector<tpItem> tpMap::toOrdered() const {
 }
 
 std::optional<tpMap> tpItem::getObject() const {
-  if (entry_->value->kind != tpNode::Mapping) return std::nullopt;
+  if (entry_->value->kind != TextNode::Mapping) return std::nullopt;
   return tpMap(entry_->value, format_);
 }
 
 std::optional<std::string_view> tpItem::getString() const {
-  if (entry_->value->kind != tpNode::Scalar) return std::nullopt;
+  if (entry_->value->kind != TextNode::Scalar) return std::nullopt;
   return entry_->value->text;
 }
 

@@ -16,23 +16,25 @@
 
 namespace zavrin::text {
 
-enum class TextFormat : uint8_t { YAML, JSON };
+// The syntax a tree was parsed from, which decides how its scalars read (see the rules
+// per syntax below); the file formats a language file may have are execute::TextFormat.
+enum class TreeSyntax : uint8_t { YAML, JSON };
 
-struct tpNode;
+struct TextNode;
 
 // One key/value pair of a mapping.
-struct tpEntry {
+struct TextEntry {
   std::string_view name;      // the key's text form ("" for a key that is not a scalar)
   bool nameIsString = false;  // YAML: the key resolved to a string; JSON: always true
-  const tpNode* value = nullptr;
+  const TextNode* value = nullptr;
 };
 
 // Laid out in 32 bytes: a large file holds one node per value.
-struct tpNode {
+struct TextNode {
   enum Kind : uint8_t { Scalar, Mapping, Sequence };
   std::string_view text;             // Scalar: its text form (see the per-format rules)
-  const tpEntry* entries = nullptr;  // Mapping: its pairs in document order; Sequence: its
-                                     // items in order, as entries with empty names
+  const TextEntry* entries = nullptr;  // Mapping: its pairs in document order; Sequence: its
+                                       // items in order, as entries with empty names
   uint32_t count = 0;                // Mapping: number of pairs; Sequence: number of items
   Kind kind = Scalar;
 };
@@ -41,7 +43,7 @@ class tpItem;
 
 class tpMap {
  public:
-  tpMap(const tpNode* node, TextFormat format) : node_(node), format_(format) {}
+  tpMap(const TextNode* node, TreeSyntax format) : node_(node), format_(format) {}
   // Number of entries, duplicates included.
   size_t getLength() const { return node_->count; }
   // YAML: the first pair whose key is a string equal to `name`; JSON: the last member.
@@ -50,28 +52,28 @@ class tpMap {
   std::unordered_map<std::string_view, tpItem> toMap() const;
   // Every entry in document order.
   std::vector<tpItem> toOrdered() const;
-  TextFormat format() const { return format_; }
+  TreeSyntax format() const { return format_; }
 
  private:
-  const tpNode* node_;
-  TextFormat format_;
+  const TextNode* node_;
+  TreeSyntax format_;
 };
 
 class tpItem {
  public:
-  tpItem(const tpEntry* entry, TextFormat format) : entry_(entry), format_(format) {}
+  tpItem(const TextEntry* entry, TreeSyntax format) : entry_(entry), format_(format) {}
   std::string_view getName() const { return entry_->name; }
   // The value as a mapping when it is one (an empty mapping included).
   std::optional<tpMap> getObject() const;
   // The value's text when it is a scalar.
   std::optional<std::string_view> getString() const;
-  TextFormat format() const { return format_; }
+  TreeSyntax format() const { return format_; }
   // The raw entry, for walkers that read the tree directly.
-  const tpEntry& entry() const { return *entry_; }
+  const TextEntry& entry() const { return *entry_; }
 
  private:
-  const tpEntry* entry_;
-  TextFormat format_;
+  const TextEntry* entry_;
+  TreeSyntax format_;
 };
 
 // Owns the bytes of a parsed file and everything built from them.

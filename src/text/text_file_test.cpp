@@ -7,8 +7,8 @@
 namespace zavrin::text {
 namespace {
 
-std::unique_ptr<TextDocument> parse(TextFormat format, const std::string& text) {
-  auto parsed = format == TextFormat::YAML ? fromYamlFile(text) : fromJsonFile(text, false);
+std::unique_ptr<TextDocument> parse(TreeSyntax format, const std::string& text) {
+  auto parsed = format == TreeSyntax::YAML ? fromYamlFile(text) : fromJsonFile(text, false);
   EXPECT_TRUE(parsed.ok()) << *parsed.error;
   return std::move(parsed.value);
 }
@@ -29,8 +29,8 @@ std::string valueOf(const tpItem& item) {
 // last member; toMap keeps the later in both; toOrdered sees both.
 TEST(TextFile, DuplicateKeysFollowEachFormatsRule) {
   const auto yaml =
-      parse(TextFormat::YAML, "Settings: {A: first}\nns: {}\nSettings: {A: second}\n");
-  const auto json = parse(TextFormat::JSON,
+      parse(TreeSyntax::YAML, "Settings: {A: first}\nns: {}\nSettings: {A: second}\n");
+  const auto json = parse(TreeSyntax::JSON,
                           R"({"Settings": {"A": "first"}, "ns": {}, "Settings": {"A": "second"}})");
   struct Case {
     const TextDocument& document;
@@ -57,7 +57,7 @@ TEST(TextFile, DuplicateKeysFollowEachFormatsRule) {
 }
 
 TEST(TextFile, YamlGetValueMatchesOnlyStringKeys) {
-  const auto document = parse(TextFormat::YAML, "1: int\nyes: bool\n'1': str\n~: nothing\n");
+  const auto document = parse(TreeSyntax::YAML, "1: int\nyes: bool\n'1': str\n~: nothing\n");
   const tpMap top = topMap(*document);
   EXPECT_EQ(valueOf(*top.getValue("1")), "str");
   EXPECT_FALSE(top.getValue("Yes"));
@@ -67,15 +67,15 @@ TEST(TextFile, YamlGetValueMatchesOnlyStringKeys) {
   EXPECT_EQ(valueOf(top.toMap().at("Yes")), "bool");
   EXPECT_EQ(top.toOrdered()[0].getName(), "1");
 
-  const auto onlyInt = parse(TextFormat::YAML, "1: int\n");
+  const auto onlyInt = parse(TreeSyntax::YAML, "1: int\n");
   EXPECT_FALSE(topMap(*onlyInt).getValue("1"));
 }
 
 TEST(TextFile, ValuesReadAsTextOrMappingPerFormat) {
-  const auto yaml = parse(TextFormat::YAML,
+  const auto yaml = parse(TreeSyntax::YAML,
                           "Settings:\n  LanguageName: yes\n  Version: 1.0\n  Empty: ~\n"
                           "ns: {}\nlist: [1]\n");
-  const auto json = parse(TextFormat::JSON,
+  const auto json = parse(TreeSyntax::JSON,
                           R"({"Settings": {"LanguageName": true, "Version": 1.0, "Empty": null},
                               "ns": {}, "list": [1]})");
   struct Case {
@@ -106,8 +106,8 @@ TEST(TextFile, ValuesReadAsTextOrMappingPerFormat) {
 
 TEST(TextFile, GetSettingReportsMissingNonStringAndBlank) {
   const auto yaml =
-      parse(TextFormat::YAML, "Lang: yes\nSpace: ' '\nEmpty: ''\nNil: ~\nMap: {a: b}\nList: [1]\n");
-  const auto json = parse(TextFormat::JSON,
+      parse(TreeSyntax::YAML, "Lang: yes\nSpace: ' '\nEmpty: ''\nNil: ~\nMap: {a: b}\nList: [1]\n");
+  const auto json = parse(TreeSyntax::JSON,
                           R"({"Lang": true, "Space": " ", "Empty": "", "Nil": null,
                               "Map": {"a": "b"}, "List": [1]})");
   struct Case {

@@ -31,22 +31,22 @@ constexpr uint64_t kMaxAliasExpansion = 1'000'000;
 
 constexpr std::string_view kYamlTagPrefix = "tag:yaml.org,2002:";
 
-const tpNode kNullNode{.text = ""};
-const tpNode kYesNode{.text = "Yes"};
-const tpNode kNoNode{.text = "No"};
+const TextNode kNullNode{.text = ""};
+const TextNode kYesNode{.text = "Yes"};
+const TextNode kNoNode{.text = "No"};
 
 class YamlDocument final : public TextDocument {
  public:
-  tpItem top() const override { return tpItem(&topEntry, TextFormat::YAML); }
+  tpItem top() const override { return tpItem(&topEntry, TreeSyntax::YAML); }
 
   NodeArena arena;
   std::vector<std::unique_ptr<NodeArena>> pieceArenas;  // of a file parsed in pieces
-  tpEntry topEntry{"TOP", true, nullptr};
+  TextEntry topEntry{"TOP", true, nullptr};
 };
 
 // A finished node with what its parent needs to know about it.
 struct Composed {
-  const tpNode* node = nullptr;  // null for a scalar key without an anchor: only its text counts
+  const TextNode* node = nullptr;  // null for a scalar key without an anchor: only its text counts
   std::string_view text;         // a scalar's text
   bool scalar = false;
   uint64_t weight = 1;    // nodes it stands for, aliased subtrees expanded
@@ -58,12 +58,12 @@ struct Composed {
 // One entry while its mapping is open; `merge` marks the value of a merge key, which is
 // spliced into the mapping when it closes.
 struct OpenEntry {
-  tpEntry entry;
+  TextEntry entry;
   bool merge = false;
 };
 
 struct Frame {
-  tpNode::Kind kind;
+  TextNode::Kind kind;
   size_t first;  // its first entry on the shared stack
   yaml_mark_t start;
   std::string anchor;
@@ -86,7 +86,7 @@ struct KeyTextHash {
 using KeySet = std::unordered_set<KeyText, KeyTextHash>;
 
 // A key that is a mapping or a sequence has no text and never equals another key.
-bool isScalarKey(const tpEntry& e) {
+bool isScalarKey(const TextEntry& e) {
   return e.nameIsString || !e.name.empty();
 }
 
@@ -99,7 +99,7 @@ class Composer {
   Composer(std::string_view data, NodeArena& arena) : data_(data), arena_(arena) {}
 
   // The document's top-level mapping, or the error description.
-  const tpNode* compose(std::string& error);
+  const TextNode* compose(std::string& error);
   // After compose: the nodes aliases stood for, and whether the top-level mapping had a
   // merge key.
   uint64_t aliasExpansion() const { return aliasExpansion_; }
@@ -109,10 +109,10 @@ class Composer {
   bool handle(const yaml_event_t& event);
   bool scalar(const yaml_event_t& event);
   bool alias(const yaml_event_t& event);
-  bool open(const yaml_event_t& event, tpNode::Kind kind, const yaml_char_t* anchor);
+  bool open(const yaml_event_t& event, TextNode::Kind kind, const yaml_char_t* anchor);
   bool close();
   bool add(const Composed& composed, const yaml_mark_t& mark);
-  const tpEntry* spliceMerges(const Frame& frame, size_t& count);
+  const TextEntry* spliceMerges(const Frame& frame, size_t& count);
   void remember(const char* anchor, const Composed& composed);
   bool fail(std::string message) {
     error_ = std::move(message);
@@ -135,7 +135,7 @@ class Composer {
   std::string error_;
 };
 
-const tpNode* Composer::compose(std::string& error) {
+const TextNode* Composer::compose(std::string& error) {
   yaml_parser_t parser;
   if (!yaml_parser_initialize(&parser)) {
     error = "out of memory";
@@ -162,11 +162,11 @@ const tpNode* Composer::compose(std::string& error) {
     return nullptr;
   }
   if (!haveRoot_ || root_.isNull) {
-    tpNode* empty = arena_.make<tpNode>();
-    empty->kind = tpNode::Mapping;
+    TextNode* empty = arena_.make<TextNode>();
+    empty->kind = TextNode::Mapping;
     return empty;
   }
-  if (root_.scalar || root_.node->kind != tpNode::Mapping) {
+  if (root_.scalar || root_.node->kind != TextNode::Mapping) {
     error = "the top level is not a mapping" + at(rootMark_);
     return nullptr;
   }
@@ -207,9 +207,9 @@ bool Composer::handle(const yaml_event_t& event) {
     case YAML_ALIAS_EVENT:
       return alias(event);
     case YAML_MAPPING_START_EVENT:
-      return open(event, tpNode::Mapping, event.data.mapping_start.anchor);
+      return open(event, TextNode::Mapping, event.data.mapping_start.anchor);
     case YAML_SEQUENCE_START_EVENT:
-      return open(event, tpNode::Sequence, event.data.sequence_start.anchor);
+      return open(event, TextNode::Sequence, event.data.sequence_start.anchor);
     case YAML_MAPPING_END_EVENT:
     case YAML_SEQUENCE_END_EVENT:
       return close();
@@ -274,9 +274,9 @@ bool Composer::scalar(const yaml_event_t& event) {
     composed.text = arena_.copy(asWritten ? text : std::string_view(converted_));
     // A key needs only its text; a value, or anything an alias may name, needs a node.
     const bool isKey =
-        !frames_.empty() && frames_.back().kind == tpNode::Mapping && !frames_.back().haveKey;
+        !frames_.empty() && frames_.back().kind == TextNode::Mapping && !frames_.back().haveKey;
     if (!isKey || s.anchor) {
-      tpNode* node = arena_.make<tpNode>();
+      TextNode* node = arena_.make<TextNode>();
       node->text = composed.text;
       composed.node = node;
     }
@@ -309,7 +309,7 @@ bool Composer::alias(const yaml_event_t& event) {
   return add(found->second, event.start_mark);
 }
 
-bool Composer::open(const yaml_event_t& event, tpNode::Kind kind, const yaml_char_t* anchor) {
+bool Composer::open(const yaml_event_t& event, TextNode::Kind kind, const yaml_char_t* anchor) {
   if (frames_.size() >= kMaxYamlDepth)
     return fail("mappings and sequences nested deeper than " + std::to_string(kMaxYamlDepth) +
                 " levels" + at(event.start_mark));
@@ -325,12 +325,12 @@ bool Composer::close() {
   Frame frame = std::move(frames_.back());
   frames_.pop_back();
   size_t count = entries_.size() - frame.first;
-  const tpEntry* entries = nullptr;
+  const TextEntry* entries = nullptr;
   if (frames_.empty()) topHadMerge_ = frame.hasMerge;
   if (frame.hasMerge) {
     entries = spliceMerges(frame, count);
   } else if (count) {
-    tpEntry* copy = arena_.allocateArray<tpEntry>(count);
+    TextEntry* copy = arena_.allocateArray<TextEntry>(count);
     for (size_t i = 0; i < count; ++i) copy[i] = entries_[frame.first + i].entry;
     entries = copy;
   }
@@ -338,7 +338,7 @@ bool Composer::close() {
   if (count > std::numeric_limits<uint32_t>::max())
     return fail("more than 4294967295 entries in one mapping or sequence" + at(frame.start));
 
-  tpNode* node = arena_.make<tpNode>();
+  TextNode* node = arena_.make<TextNode>();
   node->kind = frame.kind;
   node->entries = entries;
   node->count = static_cast<uint32_t>(count);
@@ -352,18 +352,18 @@ bool Composer::close() {
 // The mapping's entries with every merge value spliced in where its key stood. A merged
 // pair gives way to a key of the mapping itself, and to a key that an earlier merged
 // mapping (earlier in a sequence, or under an earlier merge key) already gave.
-const tpEntry* Composer::spliceMerges(const Frame& frame, size_t& count) {
+const TextEntry* Composer::spliceMerges(const Frame& frame, size_t& count) {
   KeySet local;
   for (size_t i = frame.first; i < entries_.size(); ++i) {
     const OpenEntry& e = entries_[i];
     if (!e.merge && isScalarKey(e.entry)) local.insert({e.entry.name, e.entry.nameIsString});
   }
-  std::vector<tpEntry> out;
+  std::vector<TextEntry> out;
   KeySet merged;
-  auto mergeOne = [&](const tpNode* source) {
+  auto mergeOne = [&](const TextNode* source) {
     KeySet given;
     for (uint32_t j = 0; j < source->count; ++j) {
-      const tpEntry& e = source->entries[j];
+      const TextEntry& e = source->entries[j];
       if (isScalarKey(e)) {
         const KeyText key{e.name, e.nameIsString};
         if (local.contains(key) || merged.contains(key)) continue;
@@ -377,7 +377,7 @@ const tpEntry* Composer::spliceMerges(const Frame& frame, size_t& count) {
     const OpenEntry& e = entries_[i];
     if (!e.merge) {
       out.push_back(e.entry);
-    } else if (e.entry.value->kind == tpNode::Mapping) {
+    } else if (e.entry.value->kind == TextNode::Mapping) {
       mergeOne(e.entry.value);
     } else {
       for (uint32_t j = 0; j < e.entry.value->count; ++j) mergeOne(e.entry.value->entries[j].value);
@@ -385,7 +385,7 @@ const tpEntry* Composer::spliceMerges(const Frame& frame, size_t& count) {
   }
   count = out.size();
   if (out.empty()) return nullptr;
-  tpEntry* copy = arena_.allocateArray<tpEntry>(out.size());
+  TextEntry* copy = arena_.allocateArray<TextEntry>(out.size());
   std::copy(out.begin(), out.end(), copy);
   return copy;
 }
@@ -399,8 +399,8 @@ bool Composer::add(const Composed& composed, const yaml_mark_t& mark) {
   }
   Frame& frame = frames_.back();
   frame.weight += composed.weight;
-  if (frame.kind == tpNode::Sequence) {
-    entries_.push_back(OpenEntry{tpEntry{{}, false, composed.node}, false});
+  if (frame.kind == TextNode::Sequence) {
+    entries_.push_back(OpenEntry{TextEntry{{}, false, composed.node}, false});
     return true;
   }
   if (!frame.haveKey) {
@@ -410,17 +410,17 @@ bool Composer::add(const Composed& composed, const yaml_mark_t& mark) {
   }
   frame.haveKey = false;
   const Composed& key = frame.key;
-  const tpEntry entry{key.text, key.scalar && key.isString, composed.node};
+  const TextEntry entry{key.text, key.scalar && key.isString, composed.node};
   if (!key.isMergeKey) {
     entries_.push_back(OpenEntry{entry, false});
     return true;
   }
-  const tpNode* value = composed.node;
-  bool mergeable = value->kind == tpNode::Mapping;
-  if (value->kind == tpNode::Sequence) {
+  const TextNode* value = composed.node;
+  bool mergeable = value->kind == TextNode::Mapping;
+  if (value->kind == TextNode::Sequence) {
     mergeable = true;
     for (uint32_t i = 0; i < value->count; ++i)
-      mergeable &= value->entries[i].value->kind == tpNode::Mapping;
+      mergeable &= value->entries[i].value->kind == TextNode::Mapping;
   }
   if (!mergeable)
     return fail("the value of a merge key must be a mapping or a sequence of mappings" + at(mark));
@@ -463,10 +463,10 @@ std::vector<size_t> pieceStarts(std::string_view data) {
 // pairs, so in every other case the pieces' pairs in order are the document's pairs (a cut
 // inside a quoted or flow value leaves a piece that fails to parse); an alias to an anchor
 // of another piece fails too. One pass then decides, and reports errors as it always does.
-const tpNode* composeInPieces(std::string_view data, const std::vector<size_t>& starts,
-                              YamlDocument& document) {
+const TextNode* composeInPieces(std::string_view data, const std::vector<size_t>& starts,
+                                YamlDocument& document) {
   struct Piece {
-    const tpNode* top = nullptr;
+    const TextNode* top = nullptr;
     uint64_t aliasExpansion = 0;
     bool trusted = false;
   };
@@ -480,7 +480,7 @@ const tpNode* composeInPieces(std::string_view data, const std::vector<size_t>& 
     Piece& piece = pieces[i];
     piece.top = composer.compose(error);
     piece.aliasExpansion = composer.aliasExpansion();
-    piece.trusted = piece.top != nullptr && piece.top->kind == tpNode::Mapping &&
+    piece.trusted = piece.top != nullptr && piece.top->kind == TextNode::Mapping &&
                     piece.top->count > 0 && !composer.topHadMerge();
   });
   uint64_t aliases = 0;
@@ -491,14 +491,14 @@ const tpNode* composeInPieces(std::string_view data, const std::vector<size_t>& 
     count += piece.top->count;
   }
   if (aliases > kMaxAliasExpansion || count > std::numeric_limits<uint32_t>::max()) return nullptr;
-  tpEntry* entries = document.arena.allocateArray<tpEntry>(count);
+  TextEntry* entries = document.arena.allocateArray<TextEntry>(count);
   size_t next = 0;
   for (const Piece& piece : pieces) {
     std::copy(piece.top->entries, piece.top->entries + piece.top->count, entries + next);
     next += piece.top->count;
   }
-  tpNode* top = document.arena.make<tpNode>();
-  top->kind = tpNode::Mapping;
+  TextNode* top = document.arena.make<TextNode>();
+  top->kind = TextNode::Mapping;
   top->entries = entries;
   top->count = static_cast<uint32_t>(count);
   return top;
@@ -511,7 +511,7 @@ Result<std::unique_ptr<TextDocument>> fromYamlFile(std::string data) {
   if (!isValidUtf8(data)) return R::failure("File is not utf8 valid");
   if (const auto starts = pieceStarts(data); starts.size() > 1) {
     auto document = std::make_unique<YamlDocument>();
-    if (const tpNode* top = composeInPieces(data, starts, *document)) {
+    if (const TextNode* top = composeInPieces(data, starts, *document)) {
       document->topEntry.value = top;
       return R::success(std::move(document));
     }
@@ -519,7 +519,7 @@ Result<std::unique_ptr<TextDocument>> fromYamlFile(std::string data) {
   auto document = std::make_unique<YamlDocument>();
   Composer composer(data, document->arena);
   std::string error;
-  const tpNode* top = composer.compose(error);
+  const TextNode* top = composer.compose(error);
   if (!top) return R::failure("Error parsing YAML File: " + error);
   document->topEntry.value = top;
   return R::success(std::move(document));

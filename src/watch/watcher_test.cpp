@@ -24,9 +24,9 @@ constexpr auto kPatience = std::chrono::seconds(20);
 // Time moves only when the test says so.
 class ManualClock final : public Clock {
  public:
-  time_point now() const override { return time_point(milliseconds(ms_.load())); }
+  TimePoint now() const override { return TimePoint(milliseconds(ms_.load())); }
   void waitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
-                 time_point) override {
+                 TimePoint) override {
     cv.wait_for(lock, milliseconds(1));
   }
   void advance(int ms) { ms_ += ms; }

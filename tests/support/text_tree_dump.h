@@ -9,25 +9,25 @@
 
 namespace zavrin::text {
 
-inline void dumpNode(const tpNode& node, std::string& out) {
+inline void dumpNode(const TextNode& node, std::string& out) {
   switch (node.kind) {
-    case tpNode::Scalar:
+    case TextNode::Scalar:
       out += node.text;
       return;
-    case tpNode::Mapping:
-    case tpNode::Sequence:
-      out += node.kind == tpNode::Mapping ? '{' : '[';
+    case TextNode::Mapping:
+    case TextNode::Sequence:
+      out += node.kind == TextNode::Mapping ? '{' : '[';
       for (uint32_t i = 0; i < node.count; ++i) {
-        const tpEntry& e = node.entries[i];
+        const TextEntry& e = node.entries[i];
         if (i) out += ", ";
-        if (node.kind == tpNode::Mapping) {
+        if (node.kind == TextNode::Mapping) {
           if (!e.nameIsString) out += '#';
           out += e.name;
           out += ": ";
         }
         dumpNode(*e.value, out);
       }
-      out += node.kind == tpNode::Mapping ? '}' : ']';
+      out += node.kind == TextNode::Mapping ? '}' : ']';
       return;
   }
 }
