@@ -1,3 +1,7 @@
+// Room compiler (zavrin::compiler, on model and text): from a parsed text file to a
+// Language: the dictionary builder, values and plural rules, the compiled text codec,
+// embedded chains and fallbacks. Start here (fromTextFile) with a CompileOptions record.
+//
 // A Language assembled from a parsed translation text file: settings, the matching of its
 // namespaces and IDs against the dictionary, the compiled values packed into the arrays.
 // For the default language the dictionary is built from the same file first.

@@ -1,3 +1,7 @@
+// Room format (zavrin::format, on model and text): the three compiled files' writers and
+// readers (dictionary_file.h, translation_file.h, variable_file.h), plain, atomic and gzip
+// streams (file_stream.h, gzip_stream.h). It does not know the compiler.
+//
 // What the readers of the three compiled files share: the stored records that head an
 // array, the exact-read step with its position counters and "@%d " prefixes, and
 // readDataToStruct for record arrays (the writers' half is model/compiled_bytes.h).

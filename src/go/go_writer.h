@@ -1,3 +1,6 @@
+// Room go (zavrin::go, on compiler, format, model and text): the generated Go files, the
+// rendering of compiled texts in their comments, Go names and the namespace hash file.
+//
 // Go dictionary files of the default language: one TranslationIDs.go per namespace with a
 // constant per translation ID (its TransIndex), and NamespaceHashes.json, which lets a
 // namespace whose file would come out the same be skipped. Entry: SaveGoDictionaries.

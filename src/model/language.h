@@ -1,10 +1,16 @@
+// Room model (zavrin::model, on text): the data every higher room shares and nothing else,
+// here the records below, language tags, the compiled files' layouts (compiled_headers.h),
+// byte sources and sinks, and the dictionary's bytes with their hash (dictionary_bytes.h),
+// which both the compiler and the file readers need.
+//
 // The in-memory language model: the dictionary shared by all languages of a run
 // (namespaces, translation IDs numbered densely by TransIndex, their variables) and one
 // compiled Language (all texts in one buffer, rules and translations as offset arrays).
-// The records hold data only: building them from text (dictionary_builder.h,
-// language_assembly.h), their compiled files (dictionary_file.h, translation_file.h,
-// variable_file.h), loading and saving (language_files.h), fallbacks (fallback.h) and the
-// Go files (go_writer.h) are operations of their own units.
+// The records hold data only: building them from text (compiler/dictionary_builder.h,
+// compiler/language_assembly.h), their compiled files (format/dictionary_file.h,
+// format/translation_file.h, format/variable_file.h), loading and saving
+// (execute/language_files.h), fallbacks (compiler/fallback.h) and the Go files
+// (go/go_writer.h) are operations of their own rooms.
 #pragma once
 
 #include <cstdint>

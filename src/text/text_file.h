@@ -1,3 +1,8 @@
+// Room text (zavrin::text, the lowest): reading text and reporting about it. It holds the
+// parsed tree below, its YAML and JSON readers, the settings file's JSON values
+// (json_value.h), UTF-8, positions, quoting and joining of messages, and the Error / Result
+// values every room returns. It includes no other room.
+//
 // Parsed translation text files (YAML or JSON) as one order-preserving tree: mappings keep
 // document order and duplicate keys, every scalar has a text form. tpItem (a named entry)
 // and tpMap (a mapping) are light views into a TextDocument, which owns every node and
