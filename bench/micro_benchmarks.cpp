@@ -21,7 +21,6 @@ namespace {
 using namespace zavrin::text;
 using namespace zavrin::model;
 using namespace zavrin::compiler;
-using namespace zavrin::format;
 using namespace zavrin::go;
 using namespace zavrin::execute;
 using zavrin::bench::Format;
