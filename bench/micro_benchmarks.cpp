@@ -9,16 +9,20 @@
 #include <vector>
 
 #include "micro_corpus.h"
-#include "translate/byte_stream.h"
-#include "translate/go_writer.h"
-#include "translate/language_files.h"
-#include "translate/text_file.h"
-#include "translate/translation_values.h"
-#include "translate/utf8.h"
+#include "model/byte_stream.h"
+#include "go/go_writer.h"
+#include "execute/language_files.h"
+#include "text/text_file.h"
+#include "compiler/translation_values.h"
+#include "text/utf8.h"
 
 namespace {
 
-using namespace zavrin::translate;
+using namespace zavrin::text;
+using namespace zavrin::model;
+using namespace zavrin::compiler;
+using namespace zavrin::go;
+using namespace zavrin::execute;
 using zavrin::bench::Format;
 using zavrin::bench::syntheticTranslationFile;
 

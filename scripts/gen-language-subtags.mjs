@@ -1,12 +1,12 @@
 #!/usr/bin/env node
-// Writes src/translate/language_subtags_data.inc, the subtag table behind language tag
+// Writes src/model/language_subtags_data.inc, the subtag table behind language tag
 // validation, from the IANA Language Subtag Registry (npm package language-subtag-registry)
 // and the ISO 639-2 list of Debian's iso-codes. The output depends only on the two inputs.
 //
 // Usage: node scripts/gen-language-subtags.mjs REGISTRY_JSON_DIR [ISO_639_2_JSON] [OUTPUT]
 //   REGISTRY_JSON_DIR  data/json directory of the npm package (registry.json, meta.json)
 //   ISO_639_2_JSON     default /usr/share/iso-codes/json/iso_639-2.json
-//   OUTPUT             default src/translate/language_subtags_data.inc beside this script
+//   OUTPUT             default src/model/language_subtags_data.inc beside this script
 
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';

@@ -3,7 +3,7 @@
 // reports with their exit status.
 #include <ctime>
 
-#include "e2e_support.h"
+#include "support/e2e_support.h"
 
 namespace zavrin::e2e {
 namespace {

@@ -4,7 +4,7 @@
 // always recovers.
 #include <ctime>
 
-#include "e2e_support.h"
+#include "support/e2e_support.h"
 
 namespace zavrin::e2e {
 namespace {

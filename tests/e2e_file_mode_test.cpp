@@ -1,6 +1,6 @@
 // The binary in file mode: one language with the default language, with its fallback
 // chain (-f), or against the compiled dictionary only (-s).
-#include "e2e_support.h"
+#include "support/e2e_support.h"
 
 namespace zavrin::e2e {
 namespace {

@@ -4,7 +4,7 @@
 // dictionary goes away unless someone changed it.
 #include <gmock/gmock.h>
 
-#include "e2e_support.h"
+#include "support/e2e_support.h"
 
 namespace zavrin::e2e {
 namespace {

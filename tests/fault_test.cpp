@@ -8,7 +8,7 @@
 #include <chrono>
 #include <string>
 
-#include "run_binary.h"
+#include "support/run_binary.h"
 
 namespace zavrin::testing {
 namespace {

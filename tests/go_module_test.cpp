@@ -4,10 +4,10 @@
 
 #include <sstream>
 
-#include "go_support.h"
-#include "run_binary.h"
-#include "translate/file_stream.h"
-#include "translate/language_files.h"
+#include "support/go_support.h"
+#include "support/run_binary.h"
+#include "format/file_stream.h"
+#include "execute/language_files.h"
 
 namespace zavrin::testing {
 namespace {
@@ -32,10 +32,10 @@ TEST(GeneratedGoModule, BuildsAndItsConstantsMatchTheDictionary) {
   RunResult go = runGo({"run", "."}, module, dir.path());
   ASSERT_EQ(go.status, 0) << go.out << go.err;
 
-  translate::CurrentDictionary dict;
-  auto source = translate::FileSource::open((project / "compiled/dictionary.gtr.gz").string());
+  execute::CurrentDictionary dict;
+  auto source = format::FileSource::open((project / "compiled/dictionary.gtr.gz").string());
   ASSERT_TRUE(source.ok()) << *source.error;
-  auto loaded = translate::LanguageBinaryFileCompiled.LoadDictionary(dict, *source.value, true);
+  auto loaded = execute::LanguageBinaryFileCompiled.LoadDictionary(dict, *source.value, true);
   ASSERT_FALSE(loaded.error) << loaded.error->message;
   std::istringstream lines(go.out);
   std::string name;

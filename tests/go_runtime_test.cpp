@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "go_support.h"
-#include "run_binary.h"
-#include "translate/go_writer.h"
+#include "support/go_support.h"
+#include "support/run_binary.h"
+#include "go/go_writer.h"
 
 namespace zavrin::testing {
 namespace {
@@ -35,8 +35,7 @@ std::string modulePathOf(const std::string& goMod) {
 }
 
 TEST(GoRuntime, ModulePathIsTheImportPathTheGeneratorWrites) {
-  EXPECT_EQ(modulePathOf(readFile(runtimeSourceDir() / "go.mod")),
-            translate::kTranslatePackageImportPath);
+  EXPECT_EQ(modulePathOf(readFile(runtimeSourceDir() / "go.mod")), go::kTranslatePackageImportPath);
 }
 
 // Compiles tests/data/runtime into `module`: constants in const/, plain files in

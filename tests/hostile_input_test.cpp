@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "run_binary.h"
-#include "translate/go_module_check.h"
+#include "support/run_binary.h"
+#include "support/go_module_check.h"
 
 namespace zavrin::testing {
 namespace {
@@ -317,7 +317,7 @@ TEST_F(HostileRun, HostileTextsAndNamesGiveGoFilesThatCompileOrClearErrors) {
         "digit or an underscore"},
        {"Main", "Shared", "Fine"}},
   };
-  const bool haveGo = translate::testing::hasGoToolchain();
+  const bool haveGo = zavrin::testing::haveGo();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     clearInputs();
@@ -333,8 +333,8 @@ TEST_F(HostileRun, HostileTextsAndNamesGiveGoFilesThatCompileOrClearErrors) {
     TempDir module;
     const std::string root = module.path().string() + "/";
     fs::copy(dir_ / "const", module / "gen", fs::copy_options::recursive);
-    translate::testing::writeGoModuleWithStub(root);
-    auto [status, output] = translate::testing::goBuildAll(root);
+    zavrin::testing::writeGoModuleWithStub(root);
+    auto [status, output] = zavrin::testing::goBuildAll(root);
     EXPECT_EQ(status, 0) << output;
   }
   if (!haveGo) GTEST_SKIP() << "no Go toolchain: the Go files were not compiled";

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "e2e_support.h"
+#include "support/e2e_support.h"
 
 namespace zavrin::e2e {
 namespace {

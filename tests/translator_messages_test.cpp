@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "e2e_support.h"
-#include "translate/utf8.h"
+#include "support/e2e_support.h"
+#include "text/utf8.h"
 
 namespace zavrin::e2e {
 namespace {
@@ -34,29 +34,29 @@ constexpr char kTableSection[] = "## 11 Messages";
 // shows). SetFallback's own messages (fallback.cpp) are left out: the driver links only a
 // language to the file its setting names, against the one dictionary, so they cannot occur.
 const std::map<std::string, std::set<std::string>> kMessageSources = {
-    {"src/translate/byte_stream.cpp", {}},
-    {"src/translate/text_position.cpp", {}},
-    {"src/translate/text_file.cpp", {}},
-    {"src/translate/yaml_reader.cpp",
+    {"src/model/byte_stream.cpp", {}},
+    {"src/text/text_position.cpp", {}},
+    {"src/text/text_file.cpp", {}},
+    {"src/text/yaml_reader.cpp",
      {"tag:yaml.org,2002:", "Yes", "TOP", "null", "bool", "int", "float", "merge", "binary",
       // libyaml gave no description of its own
       "unknown error"}},
-    {"src/translate/json_reader.cpp", {"true", "false", "null", "TOP"}},
-    {"src/translate/dictionary_builder.cpp",
+    {"src/text/json_reader.cpp", {"true", "false", "null", "TOP"}},
+    {"src/compiler/dictionary_builder.cpp",
      {"Settings",
       // the hash is computed into memory and cannot fail
       "Could not compute the dictionary hash: "}},
-    {"src/translate/language_assembly.cpp",
+    {"src/compiler/language_assembly.cpp",
      {"Settings", "LanguageIdentifier", "LanguageName", "MissingPluralRule", "FallbackLanguage",
       // only for a dictionary handed in by a program, never by the tool
       "Given dictionary is inconsistent in namespace ",
       "Given dictionary must have been created through translation text file"}},
-    {"src/translate/translation_values.cpp", {"PluralCount"}},
-    {"src/translate/rule_text.cpp", {}},
-    {"src/translate/plural_rule.cpp", {}},
-    {"src/translate/embedded_chains.cpp", {}},
-    {"src/translate/compiled_headers.cpp", {}},
-    {"src/translate/language_files.cpp",
+    {"src/compiler/translation_values.cpp", {"PluralCount"}},
+    {"src/compiler/rule_text.cpp", {}},
+    {"src/compiler/plural_rule.cpp", {}},
+    {"src/compiler/embedded_chains.cpp", {}},
+    {"src/model/compiled_headers.cpp", {}},
+    {"src/execute/language_files.cpp",
      {// compile-time checks and misuses of the loading functions, which the driver avoids
       "Translation soft limits could overflow dictionary to >4GB",
       "Translation soft limits could overflow to >4GB",
@@ -68,7 +68,7 @@ const std::map<std::string, std::set<std::string>> kMessageSources = {
       "The default language built no dictionary",
       "Only compiled dictionaries can be loaded through this function", "Dictionary already loaded",
       "The language has no dictionary"}},
-    {"src/translate/file_stream.cpp", {"File already closed",
+    {"src/format/file_stream.cpp", {"File already closed",
       // the letters of temporary file names
       "abcdefghijklmnopqrstuvwxyz0123456789"}},
     {"src/execute/process_file.cpp", {"dictionary", "variables", "yaml", "json"}},
@@ -169,7 +169,7 @@ std::vector<Literal> stringLiterals(const std::string& src) {
             case 'u':
             case 'U': {
               const size_t digits = e == 'u' ? 4 : 8;
-              translate::appendUtf8(
+              text::appendUtf8(
                   text, static_cast<uint32_t>(std::stoul(src.substr(i, digits), nullptr, 16)));
               i += digits;
               break;

@@ -434,7 +434,7 @@ func TestModuleFiles(t *testing.T) {
 	if string(offline) != string(goMod)+replace {
 		t.Errorf("testdata/offline.mod must be go.mod followed by%s", replace)
 	}
-	header, err := os.ReadFile("../../src/translate/go_writer.h")
+	header, err := os.ReadFile("../../src/go/go_writer.h")
 	if errors.Is(err, fs.ErrNotExist) {
 		t.Skip("not inside the zavrin source tree")
 	} else if err != nil {

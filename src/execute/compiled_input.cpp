@@ -3,14 +3,13 @@
 #include <array>
 
 #include "execute/process_file.h"
-#include "translate/file_stream.h"
-#include "translate/language_files.h"
+#include "format/file_stream.h"
+#include "execute/language_files.h"
 
 namespace zavrin::execute {
 
-using translate::FileSource;
-using translate::LanguageBinaryFileCompiled;
-using translate::statPath;
+using format::FileSource;
+using format::statPath;
 
 namespace {
 
@@ -57,8 +56,8 @@ std::string fileError(errAction action, errFileType type, std::string_view name,
   return text;
 }
 
-bool recompileFromText(const translate::ReadError& error) {
-  return error.kind == translate::ReadErrorKind::DictionaryMismatch;
+bool recompileFromText(const text::ReadError& error) {
+  return error.kind == text::ReadErrorKind::DictionaryMismatch;
 }
 
 CompiledLoad loadCompiledDictionary(Run& run, const ProcessSettings& settings) {
@@ -70,7 +69,7 @@ CompiledLoad loadCompiledDictionary(Run& run, const ProcessSettings& settings) {
                                                               settings.CompressCompiled);
   if (!dictionary.present) {
     return {false, fileError(errAction::Load, errFileType::CompiledDictionaryFile, dictionaryName,
-                             translate::messageOf(dictionary.error))};
+                             text::messageOf(dictionary.error))};
   }
 
   // From here on a failure must not leave a dictionary without its variables current.
@@ -84,7 +83,7 @@ CompiledLoad loadCompiledDictionary(Run& run, const ProcessSettings& settings) {
                                                                  settings.CompressCompiled)) {
     run.dictionary.reset();
     return {false, fileError(errAction::Load, errFileType::CompiledVariableDictionaryFile,
-                             variablesName, translate::messageOf(error))};
+                             variablesName, text::messageOf(error))};
   }
   return {true, std::nullopt};
 }
@@ -119,7 +118,7 @@ CompiledLoad loadCompiledTranslation(Run& run, const ProcessSettings& settings, 
   if (result.error) {
     file.Flags |= Error_DuringProcessing;
     return {false, fileError(errAction::Load, errFileType::CompiledTranslationFile, name,
-                             translate::messageOf(result.error))};
+                             text::messageOf(result.error))};
   }
   if (file.Lang->LanguageIdentifier() != file.LangIdentifier) {
     file.Flags |= Error_DuringProcessing;

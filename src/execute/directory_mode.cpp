@@ -19,7 +19,7 @@
 #include "execute/language_file_names.h"
 #include "execute/output_lock.h"
 #include "execute/process_file.h"
-#include "translate/file_stream.h"
+#include "format/file_stream.h"
 
 namespace zavrin::execute {
 
@@ -32,16 +32,16 @@ namespace {
 constexpr uint64_t kParseAheadBytes = 48 * 1024 * 1024;
 
 // The names in `path`, sorted by byte order, or the system error text.
-translate::Result<std::vector<std::string>> listDirectory(const std::string& path) {
-  using Names = translate::Result<std::vector<std::string>>;
+text::Result<std::vector<std::string>> listDirectory(const std::string& path) {
+  using Names = text::Result<std::vector<std::string>>;
   std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(path.c_str()), closedir);
-  if (!dir) return Names::failure(translate::systemErrorText(errno));
+  if (!dir) return Names::failure(format::systemErrorText(errno));
   std::vector<std::string> names;
   for (;;) {
     errno = 0;
     const dirent* entry = readdir(dir.get());
     if (entry == nullptr) {
-      if (errno != 0) return Names::failure(translate::systemErrorText(errno));
+      if (errno != 0) return Names::failure(format::systemErrorText(errno));
       break;
     }
     std::string name = entry->d_name;
@@ -66,7 +66,7 @@ DriverResult Directory(Run& run, ProcessSettings& settings) {
   for (const auto& name : names.value) {
     std::optional<std::string> listed = listedLanguageIdentifier(name);
     if (!listed) continue;
-    const auto status = translate::statPath(settings.InputPath + name);
+    const auto status = format::statPath(settings.InputPath + name);
     if (status.isDirectory) continue;
     std::string identifier = std::move(*listed);
     if (records.count(identifier)) {

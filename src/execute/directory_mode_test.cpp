@@ -1,6 +1,6 @@
 // Directory mode: which files become languages, its errors, the parallel processing of the
 // other languages, and the fallback linking with its failures.
-#include "execute/driver_test_support.h"
+#include "support/driver_test_support.h"
 
 namespace zavrin::execute::testing {
 namespace {

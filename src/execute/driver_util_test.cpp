@@ -24,8 +24,8 @@ TEST(FileErrorTest, NamesActionKindAndFileWithOptionalCause) {
 }
 
 TEST(RecompileFromTextTest, OnlyTheKindCounts) {
-  using translate::ReadError;
-  using translate::ReadErrorKind;
+  using text::ReadError;
+  using text::ReadErrorKind;
   EXPECT_TRUE(recompileFromText(
       ReadError{ReadErrorKind::DictionaryMismatch, "@20 Dictionary does not match"}));
   EXPECT_TRUE(recompileFromText(ReadError{ReadErrorKind::DictionaryMismatch, ""}));
@@ -41,19 +41,15 @@ TEST(RecompileFromTextTest, OnlyTheKindCounts) {
 }
 
 TEST(TextFormatTest, ExtensionAndSettingDecideTheFormat) {
-  using translate::TextFileFormat;
   const struct {
     const char* name;
     bool trailingCommas;
-    std::optional<TextFileFormat> format;
+    std::optional<TextFormat> format;
   } cases[] = {
-      {"fr.yaml", false, TextFileFormat::Yaml},
-      {"fr.yaml", true, TextFileFormat::Yaml},
-      {"fr.json", false, TextFileFormat::Json},
-      {"fr.json", true, TextFileFormat::JsonTrailingCommas},
+      {"fr.yaml", false, TextFormat::Yaml}, {"fr.yaml", true, TextFormat::Yaml},
+      {"fr.json", false, TextFormat::Json}, {"fr.json", true, TextFormat::JsonTrailingCommas},
       {"fr.YAML", false, std::nullopt},  // the extension must be lower case
-      {"fr.Json", true, std::nullopt},
-      {"fr.yml", false, std::nullopt},
+      {"fr.Json", true, std::nullopt},      {"fr.yml", false, std::nullopt},
       {"fr", false, std::nullopt},
   };
   for (const auto& c : cases) {

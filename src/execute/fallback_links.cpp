@@ -2,8 +2,8 @@
 #include "execute/fallback_links.h"
 
 #include "execute/util.h"
-#include "translate/fallback.h"
-#include "translate/quoted_text.h"
+#include "compiler/fallback.h"
+#include "text/quoted_text.h"
 
 namespace zavrin::execute {
 
@@ -16,9 +16,8 @@ void markLinked(ProcessedFile& file) {
 
 // Links `file` to `target`; on failure stores the error naming `targetName`.
 bool link(ProcessedFile& file, const ProcessedFile& target, const std::string& targetName) {
-  if (auto error = translate::SetFallback(*file.Lang, target.Lang.get())) {
-    file.Err =
-        "Fallback " + translate::quotedName(targetName) + " had error while setting: " + *error;
+  if (auto error = compiler::SetFallback(*file.Lang, target.Lang.get())) {
+    file.Err = "Fallback " + text::quotedName(targetName) + " had error while setting: " + *error;
     return false;
   }
   markLinked(file);
@@ -52,7 +51,7 @@ bool linkDirectoryFallbacks(ProcessedFileList& list, const std::string& defaultI
       anyError |= !link(file, *defaultRecord, defaultIdentifier);
       move(identifier);
     } else if (!pending.count(fallback) && !done.count(fallback)) {
-      file.Err = "Fallback " + translate::quotedName(fallback) + " does not exist";
+      file.Err = "Fallback " + text::quotedName(fallback) + " does not exist";
       anyError = true;
       move(identifier);
     }
@@ -73,8 +72,8 @@ bool linkDirectoryFallbacks(ProcessedFileList& list, const std::string& defaultI
       // What is left waits on itself or on another language left: a loop.
       for (const auto& identifier : getMapKeys(pending)) {
         ProcessedFile& file = *pending.at(identifier);
-        file.Err = "Language " + translate::quotedName(identifier) + " fallback " +
-                   translate::quotedName(file.Lang->FallbackName()) + " could not be set";
+        file.Err = "Language " + text::quotedName(identifier) + " fallback " +
+                   text::quotedName(file.Lang->FallbackName()) + " could not be set";
         anyError = true;
         move(identifier);
       }

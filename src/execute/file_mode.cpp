@@ -5,9 +5,9 @@
 #include "execute/language_file_names.h"
 #include "execute/output_lock.h"
 #include "execute/process_file.h"
-#include "translate/fallback.h"
-#include "translate/file_stream.h"
-#include "translate/quoted_text.h"
+#include "compiler/fallback.h"
+#include "format/file_stream.h"
+#include "text/quoted_text.h"
 
 namespace zavrin::execute {
 
@@ -23,7 +23,7 @@ void markLinked(ProcessedFile& file) {
 // turned into a path.
 std::string findTextFile(const ProcessSettings& settings, const std::string& identifier) {
   for (std::string& name : textFileNamesOf(identifier)) {
-    auto status = translate::statPath(settings.InputPath + name);
+    auto status = format::statPath(settings.InputPath + name);
     if (status.exists && !status.isDirectory) return name;
   }
   return {};
@@ -53,8 +53,8 @@ ChainResult processLangAndDefault(Run& run, ProcessSettings& settings,
     record->InputFileName = findTextFile(settings, current);
     if (record->InputFileName.empty()) {
       record->Flags = (record->Flags & ~Load_NotAttempted) | Load_NotFound;
-      result.error = "File for " + translate::quotedName(current) +
-                     " was not found starting from " + translate::quotedName(identifier);
+      result.error = "File for " + text::quotedName(current) + " was not found starting from " +
+                     text::quotedName(identifier);
       return result;
     }
 
@@ -70,8 +70,7 @@ ChainResult processLangAndDefault(Run& run, ProcessSettings& settings,
     if (fallback.empty() || fallback == settings.DefaultLanguage) continue;
     if (result.list.count(fallback)) {
       result.error = "File “" + record->InputFileName + "” has a fallback loop on " +
-                     translate::quotedName(fallback) + " starting from " +
-                     translate::quotedName(identifier);
+                     text::quotedName(fallback) + " starting from " + text::quotedName(identifier);
       return result;
     }
     result.chain.push_back(fallback);
@@ -92,12 +91,11 @@ DriverResult File(Run& run, ProcessSettings& settings, const std::string& identi
     const std::string& fallback = file.Lang->FallbackName();
     const std::string& targetIdentifier = fallback.empty() ? defaultIdentifier : fallback;
     auto target = list.find(targetIdentifier);
-    const translate::Language* targetLang =
-        target == list.end() ? nullptr : target->second->Lang.get();
-    if (translate::SetFallback(*file.Lang, targetLang)) {
-      file.Err = "Error setting fallback to " + translate::quotedName(targetIdentifier);
+    const model::Language* targetLang = target == list.end() ? nullptr : target->second->Lang.get();
+    if (compiler::SetFallback(*file.Lang, targetLang)) {
+      file.Err = "Error setting fallback to " + text::quotedName(targetIdentifier);
       return {std::move(list), "Error setting “" + file.LangIdentifier + "” fallback to " +
-                                   translate::quotedName(targetIdentifier)};
+                                   text::quotedName(targetIdentifier)};
     }
     markLinked(file);
   }

@@ -1,7 +1,7 @@
 // File mode: the chain of a language with its fallbacks, its errors, the linking done by
 // File, and the variants that only process (FileNoReturn) or take the default language
 // from its compiled dictionary (FileCompileOnly).
-#include "execute/driver_test_support.h"
+#include "support/driver_test_support.h"
 
 namespace zavrin::execute::testing {
 namespace {

@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <tuple>
 
-#include "translate/file_stream.h"
-#include "translate/go_writer.h"
+#include "format/file_stream.h"
+#include "go/go_writer.h"
 
 namespace zavrin::execute {
 
@@ -35,11 +35,11 @@ bool lockExclusive(int fd, const std::string& path, bool& noticed, const LockWai
 }
 
 bool isHashFile(std::string_view target) {
-  return target == translate::kNamespaceHashesFileName;
+  return target == go::kNamespaceHashesFileName;
 }
 
 bool isGoFile(std::string_view target) {
-  return target == translate::kGoFileName;
+  return target == go::kGoFileName;
 }
 
 // Compiled files of either compression: runs with and without it share the directory.
@@ -51,9 +51,9 @@ bool isCompiledFile(std::string_view target) {
 // `minAgeNanos` old.
 void removeStale(const std::string& path, OutputLocks::Kind kind, int64_t minAgeNanos) {
   if (kind == OutputLocks::Kind::Go) {
-    translate::removeStaleTemporaryFiles(path, isHashFile, isGoFile, minAgeNanos);
+    format::removeStaleTemporaryFiles(path, isHashFile, isGoFile, minAgeNanos);
   } else {
-    translate::removeStaleTemporaryFiles(path, isCompiledFile, nullptr, minAgeNanos);
+    format::removeStaleTemporaryFiles(path, isCompiledFile, nullptr, minAgeNanos);
   }
 }
 
@@ -124,7 +124,7 @@ void OutputLocks::acquire() {
   // them is a killed run's; without it only those that are safely old.
   for (const Directory& d : locked) removeStale(d.path, d.kind, 0);
   for (const Directory& d : unlocked) {
-    removeStale(d.path, d.kind, translate::kStaleTemporaryFileAgeNanos);
+    removeStale(d.path, d.kind, format::kStaleTemporaryFileAgeNanos);
   }
 }
 

@@ -10,18 +10,16 @@
 
 #include "execute/driver.h"
 #include "execute/output_lock.h"
-#include "translate/file_stream.h"
-#include "translate/go_writer.h"
-#include "translate/language_files.h"
+#include "format/file_stream.h"
+#include "go/go_writer.h"
+#include "execute/language_files.h"
 
 namespace zavrin::execute {
 
-using translate::AtomicFileWriter;
-using translate::ByteSink;
-using translate::FileSource;
-using translate::LanguageTextFile;
-using translate::statPath;
-using translate::TextFileFormat;
+using format::AtomicFileWriter;
+using format::FileSource;
+using format::statPath;
+using model::ByteSink;
 
 namespace {
 
@@ -67,7 +65,7 @@ Error writeCompiledFile(const ProcessSettings& settings, OutputLocks& locks,
 }
 
 // The compiled translation file of the language is up to date with its text file.
-bool compiledIsUpToDate(const translate::FileStatus& compiled, const translate::FileStatus& text) {
+bool compiledIsUpToDate(const format::FileStatus& compiled, const format::FileStatus& text) {
   return compiled.exists && !compiled.isDirectory && compiled.mtimeNanos >= text.mtimeNanos;
 }
 
@@ -79,12 +77,12 @@ std::string textExtensionOf(const ProcessedFile& file) {
 
 Error writeDefaultOutputs(const ProcessSettings& settings, ProcessedFile& file,
                           OutputLocks& locks) {
-  const translate::Language& lang = *file.Lang;
+  const model::Language& lang = *file.Lang;
   if (settings.OutputGoDictionary) {
     // The generator decides what to write from the hash file, so it runs under the locks.
     locks.acquire();
-    auto [error, written] = translate::SaveGoDictionaries(lang, settings.GoOutputPath,
-                                                          settings.GoDictHeader, &file.Warnings);
+    auto [error, written] =
+        go::SaveGoDictionaries(lang, settings.GoOutputPath, settings.GoDictHeader, &file.Warnings);
     if (error) return "Could not save go dictionaries: " + *error;
     if (written > 0) file.Flags |= OutputSuccess_GoDictionaries;
   }
@@ -93,13 +91,13 @@ Error writeDefaultOutputs(const ProcessSettings& settings, ProcessedFile& file,
     const bool compress = settings.CompressCompiled;
     if (auto error = writeCompiledFile(
             settings, locks, file, "dictionary" + extension, errFileType::CompiledDictionaryFile,
-            [&](ByteSink& sink) { return translate::SaveGTRDict(lang, sink, compress); })) {
+            [&](ByteSink& sink) { return SaveGTRDict(lang, sink, compress); })) {
       return error;
     }
     if (auto error = writeCompiledFile(
             settings, locks, file, "variables" + extension,
             errFileType::CompiledVariableDictionaryFile,
-            [&](ByteSink& sink) { return translate::SaveGTRVarsDict(lang, sink, compress); })) {
+            [&](ByteSink& sink) { return SaveGTRVarsDict(lang, sink, compress); })) {
       return error;
     }
     file.Flags |= OutputSuccess_CompiledDictionary;
@@ -109,13 +107,11 @@ Error writeDefaultOutputs(const ProcessSettings& settings, ProcessedFile& file,
 
 }  // namespace
 
-std::optional<TextFileFormat> textFormatOf(const ProcessSettings& settings,
-                                           const ProcessedFile& file) {
+std::optional<TextFormat> textFormatOf(const ProcessSettings& settings, const ProcessedFile& file) {
   const std::string extension = textExtensionOf(file);
-  if (extension == "yaml") return TextFileFormat::Yaml;
+  if (extension == "yaml") return TextFormat::Yaml;
   if (extension != "json") return std::nullopt;
-  return settings.AllowJSONTrailingComma ? TextFileFormat::JsonTrailingCommas
-                                         : TextFileFormat::Json;
+  return settings.AllowJSONTrailingComma ? TextFormat::JsonTrailingCommas : TextFormat::Json;
 }
 
 TextReadAhead readTextAhead(const ProcessSettings& settings, const ProcessedFile& file) {
@@ -128,7 +124,7 @@ TextReadAhead readTextAhead(const ProcessSettings& settings, const ProcessedFile
         statPath(settings.CompiledOutputPath + file.LangIdentifier + settings.compiledExtension());
     if (compiledIsUpToDate(compiled, text)) return {};
   }
-  const std::optional<TextFileFormat> format = textFormatOf(settings, file);
+  const std::optional<TextFormat> format = textFormatOf(settings, file);
   if (!format) return {};
   auto opened = FileSource::open(textPath);
   if (!opened.ok()) return {};
@@ -180,7 +176,7 @@ Error loadBody(Run& run, const ProcessSettings& settings, ProcessedFile& file, b
   TextReadAhead taken;
   if (ahead != nullptr && !isDefault) taken = std::exchange(*ahead, TextReadAhead{});
   // The text as it was just before it was opened (below, or when it was read ahead).
-  const translate::FileStatus asRead = taken.read ? taken.textAsRead : text;
+  const format::FileStatus asRead = taken.read ? taken.textAsRead : text;
   std::unique_ptr<FileSource> source;
   if (!taken.read) {
     auto opened = FileSource::open(textPath);
@@ -192,16 +188,16 @@ Error loadBody(Run& run, const ProcessSettings& settings, ProcessedFile& file, b
     source = std::move(opened.value);
   }
 
-  const std::optional<TextFileFormat> format = textFormatOf(settings, file);
+  const std::optional<TextFormat> format = textFormatOf(settings, file);
   if (!format) {
     file.Flags |= Load_NotFound;
     return "Extension “" + textExtensionOf(file) + "” for file “" + file.InputFileName +
            "” must be yaml or json";
   }
-  file.Flags |= *format == TextFileFormat::Yaml ? Load_YAML : Load_JSON;
+  file.Flags |= *format == TextFormat::Yaml ? Load_YAML : Load_JSON;
 
   const LanguageTextFile reader{*format};
-  const translate::CompileOptions options = settings.compileOptions();
+  const compiler::CompileOptions options = settings.compileOptions();
   auto loaded = taken.read  ? reader.LoadParsed(run.dictionary, taken.parsed, options)
                 : isDefault ? reader.LoadDefault(run.dictionary, *source, options)
                             : reader.Load(run.dictionary, *source, options);
@@ -231,11 +227,10 @@ Error writeBody(const ProcessSettings& settings, ProcessedFile& file, OutputLock
     if (auto error = writeDefaultOutputs(settings, file, locks)) return error;
   }
   if (settings.OutputCompiled) {
-    const translate::Language& lang = *file.Lang;
+    const model::Language& lang = *file.Lang;
     if (auto error = writeCompiledFile(settings, locks, file, file.LangIdentifier + extension,
                                        errFileType::CompiledTranslationFile, [&](ByteSink& sink) {
-                                         return translate::SaveGTR(lang, sink,
-                                                                   settings.CompressCompiled);
+                                         return SaveGTR(lang, sink, settings.CompressCompiled);
                                        })) {
       return error;
     }

@@ -11,9 +11,9 @@
 #include "execute/processed_file.h"
 #include "execute/run.h"
 #include "execute/settings.h"
-#include "translate/file_stream.h"
-#include "translate/language_files.h"
-#include "translate/text_file.h"
+#include "format/file_stream.h"
+#include "execute/language_files.h"
+#include "text/text_file.h"
 
 namespace zavrin::execute {
 
@@ -33,7 +33,7 @@ std::string fileError(errAction action, errFileType type, std::string_view name,
 
 // Whether a compiled translation file that failed to load with `error` is compiled again
 // from its text file instead: only one made against another dictionary is.
-bool recompileFromText(const translate::ReadError& error);
+bool recompileFromText(const text::ReadError& error);
 
 // Outcome of an attempt to take a language, or the dictionary, from compiled files.
 struct CompiledLoad {
@@ -43,8 +43,7 @@ struct CompiledLoad {
 
 // The format of the text file of `file`, decided by its extension ("yaml" or "json",
 // exactly) and, for JSON, by AllowJSONTrailingComma; nothing for any other extension.
-std::optional<translate::TextFileFormat> textFormatOf(const ProcessSettings& settings,
-                                                      const ProcessedFile& file);
+std::optional<TextFormat> textFormatOf(const ProcessSettings& settings, const ProcessedFile& file);
 
 // Makes the compiled dictionary and its variables the run's current dictionary. Fails
 // without an error when the files are missing; clears the run's dictionary again if the
@@ -61,8 +60,8 @@ CompiledLoad loadCompiledTranslation(Run& run, const ProcessSettings& settings, 
 // file looked up to date, or it could not be opened): its turn meets that again.
 struct TextReadAhead {
   bool read = false;
-  translate::Result<std::unique_ptr<translate::TextDocument>> parsed;
-  translate::FileStatus textAsRead;  // the text file just before it was opened
+  text::Result<std::unique_ptr<text::TextDocument>> parsed;
+  format::FileStatus textAsRead;  // the text file just before it was opened
 };
 
 class OutputLocks;

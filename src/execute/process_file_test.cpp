@@ -4,10 +4,10 @@
 
 #include <sys/stat.h>
 
-#include "execute/driver_test_support.h"
+#include "support/driver_test_support.h"
 #include "execute/output_lock.h"
-#include "translate/file_stream.h"
-#include "translate/language_files.h"
+#include "format/file_stream.h"
+#include "execute/language_files.h"
 
 namespace zavrin::execute::testing {
 namespace {
@@ -429,7 +429,7 @@ TEST_F(ProcessFileTest, OutputsOfATextSavedDuringTheRunAreDatedBeforeIt) {
   }
   for (const char* output :
        {"compiled/dictionary.gtr.gz", "compiled/variables.gtr.gz", "compiled/en-US.gtr.gz"}) {
-    EXPECT_EQ(translate::statPath(path(output)).mtimeNanos, readAt - 1) << output;
+    EXPECT_EQ(format::statPath(path(output)).mtimeNanos, readAt - 1) << output;
   }
 
   newRun();
@@ -437,7 +437,7 @@ TEST_F(ProcessFileTest, OutputsOfATextSavedDuringTheRunAreDatedBeforeIt) {
   ASSERT_EQ(next.Err, std::nullopt);
   EXPECT_EQ(next.Flags, kDefaultTextOutputs);
   // Made from the text as it is: ordinary times again, and up to date from now on.
-  EXPECT_GT(translate::statPath(path("compiled/en-US.gtr.gz")).mtimeNanos, readAt);
+  EXPECT_GT(format::statPath(path("compiled/en-US.gtr.gz")).mtimeNanos, readAt);
   newRun();
   EXPECT_EQ(processDefault().Flags & Load_Compiled, Load_Compiled);
 }

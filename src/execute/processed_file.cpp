@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "translate/quoted_text.h"
+#include "text/quoted_text.h"
 
 namespace zavrin::execute {
 
@@ -42,7 +42,7 @@ std::vector<std::string> CreateFlagTable(const ProcessedFileList& list) {
   size_t nameWidth = kMinNameWidth;
   ProcessedFileFlag present = 0;
   for (const auto& [identifier, file] : list) {
-    shown.push_back(translate::escapeControls(file->LangIdentifier));
+    shown.push_back(text::escapeControls(file->LangIdentifier));
     nameWidth = std::max(nameWidth, shown.back().size());
     present |= file->Flags;
   }

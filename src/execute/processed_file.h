@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "translate/error.h"
-#include "translate/language.h"
+#include "text/error.h"
+#include "model/language.h"
 
 namespace zavrin::execute {
 
@@ -43,9 +43,9 @@ struct ProcessedFile {
   std::string LangIdentifier;
   std::string InputFileName;
   std::vector<std::string> Warnings;
-  translate::Error Err;
+  text::Error Err;
   ProcessedFileFlag Flags = 0;
-  std::shared_ptr<translate::Language> Lang;
+  std::shared_ptr<model::Language> Lang;
   // The text file as it was when it was read, set when the language came from it: the
   // outputs made from it are checked against it before they replace their targets.
   bool TextWasRead = false;

@@ -7,14 +7,14 @@
 
 #include <memory>
 
-#include "translate/language.h"
+#include "model/language.h"
 
 namespace zavrin::execute {
 
 struct Run {
   // Set in the single-task first step of a run, before any worker that reads it starts,
   // and only read (copied) afterwards, so it needs no lock.
-  std::shared_ptr<translate::languageDict> dictionary;
+  std::shared_ptr<model::languageDict> dictionary;
 };
 
 }  // namespace zavrin::execute

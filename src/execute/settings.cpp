@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "execute/language_file_names.h"
-#include "translate/join.h"
-#include "translate/quoted_text.h"
+#include "text/join.h"
+#include "text/quoted_text.h"
 
 namespace zavrin::execute {
 
@@ -29,7 +29,7 @@ std::string checkDirectory(std::string path, std::string_view label,
   // write one as \u0000): some other directory would be used, with unrelated errors later.
   if (path.find('\0') != std::string::npos) {
     messages.push_back("Directory “" + std::string(label) + "” at “" +
-                       translate::escapeControlsKeepingLines(path) +
+                       text::escapeControlsKeepingLines(path) +
                        "” could not be opened: A path cannot hold a NUL byte");
     return path;
   }
@@ -72,7 +72,7 @@ Error ProcessSettings::checkSettings() {
     CompiledOutputPath = normalisedDirectory(CompiledOutputPath);
   }
   if (messages.empty()) return std::nullopt;
-  return translate::joinLines(messages);
+  return text::joinLines(messages);
 }
 
 }  // namespace zavrin::execute

@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "translate/compile_options.h"
-#include "translate/error.h"
+#include "compiler/compile_options.h"
+#include "text/error.h"
 
 namespace zavrin::execute {
 
-using translate::Error;
+using text::Error;
 
 // Name of the settings file in the working directory.
 inline constexpr const char* kSettingsFileName = "settings-zavrin.json";
@@ -47,7 +47,7 @@ struct ProcessSettings {
   // ".gtr.gz" or ".gtr".
   std::string compiledExtension() const { return CompressCompiled ? ".gtr.gz" : ".gtr"; }
   // What the text compiler is asked for; the one place the driver builds it from.
-  translate::CompileOptions compileOptions() const { return {AllowBigStrings}; }
+  compiler::CompileOptions compileOptions() const { return {AllowBigStrings}; }
 };
 
 // Decodes a settings file's bytes into `settings`, which already holds the defaults.

@@ -1,10 +1,15 @@
 // Reading and writing the settings file: rows 1 to 8 of ProcessSettings as one JSON object.
 #include <variant>
 
-#include "execute/json_value.h"
+#include "text/json_value.h"
 #include "execute/settings.h"
 
 namespace zavrin::execute {
+
+using text::jsonKindName;
+using text::JsonValue;
+using text::parseJson;
+using text::quoteJson;
 
 namespace {
 

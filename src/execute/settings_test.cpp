@@ -6,10 +6,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "execute/json_value.h"
+#include "text/json_value.h"
 #include "support/temp_dir.h"
 
 namespace zavrin::execute {
+
+using text::quoteJson;
+
 namespace {
 
 namespace fs = std::filesystem;

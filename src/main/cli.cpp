@@ -12,8 +12,8 @@
 #include "main/output_stream.h"
 #include "main/report.h"
 #include "main/watch_events.h"
-#include "translate/file_stream.h"
-#include "translate/quoted_text.h"
+#include "format/file_stream.h"
+#include "text/quoted_text.h"
 #include "watch/notifier.h"
 #include "watch/watch.h"
 
@@ -27,12 +27,12 @@ using execute::kSettingsFileName;
 constexpr mode_t kSettingsFileMode = 0666;
 
 // Reads the settings file of the working directory into `settings`; returns the message.
-translate::Error readSettingsFile(execute::ProcessSettings& settings) {
-  auto bytes = translate::readRegularFile(kSettingsFileName, execute::kMaxSettingsFileBytes);
+text::Error readSettingsFile(execute::ProcessSettings& settings) {
+  auto bytes = format::readRegularFile(kSettingsFileName, execute::kMaxSettingsFileBytes);
   if (!bytes.ok()) {
     // The hint only helps when there is no file; creating one would replace an existing
     // file that is too large or unreadable.
-    const bool missing = !translate::statPath(kSettingsFileName).exists;
+    const bool missing = !format::statPath(kSettingsFileName).exists;
     return "Could not read settings file “" + std::string(kSettingsFileName) + "”: " +
            *bytes.error + (missing ? "\nUse --create-settings to create it." : "");
   }
@@ -43,8 +43,8 @@ translate::Error readSettingsFile(execute::ProcessSettings& settings) {
 }
 
 // The one status line of the modes that print no report.
-bool printStatus(std::ostream& out, const translate::Error& error) {
-  out << (error ? translate::escapeControlsKeepingLines(*error) : std::string("Success")) << "\n";
+bool printStatus(std::ostream& out, const text::Error& error) {
+  out << (error ? text::escapeControlsKeepingLines(*error) : std::string("Success")) << "\n";
   out.flush();
   return !error;
 }
@@ -90,13 +90,12 @@ int dispatch(Mode mode, const CommandLine& commandLine, execute::ProcessSettings
 }  // namespace
 
 int createSettingsFile(std::ostream& err) {
-  auto writer = translate::AtomicFileWriter::create(kSettingsFileName, kSettingsFileMode);
+  auto writer = format::AtomicFileWriter::create(kSettingsFileName, kSettingsFileMode);
   if (!writer.ok()) {
     err << "Error opening " << kSettingsFileName << ": " << *writer.error << "\n";
     return kExitFailure;
   }
-  translate::Error error =
-      writer.value->write(encodeSettingsFile(execute::ProcessSettings{})).error;
+  text::Error error = writer.value->write(encodeSettingsFile(execute::ProcessSettings{})).error;
   if (!error) error = writer.value->commit();
   if (error) {
     err << "Error compiling settings to " << kSettingsFileName << ": " << *error << "\n";
@@ -125,7 +124,7 @@ int runWith(std::string_view invokedName, const std::vector<std::string>& args, 
   if (commandLine.createSettings()) return createSettingsFile(err);
 
   if (auto error = readSettingsFile(settings)) {
-    err << translate::escapeControlsKeepingLines(*error) << "\n";
+    err << text::escapeControlsKeepingLines(*error) << "\n";
     return kExitFailure;
   }
   commandLine.applyTo(settings);

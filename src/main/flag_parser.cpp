@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "translate/utf8.h"
+#include "text/utf8.h"
 
 namespace zavrin::cli {
 
@@ -40,7 +40,7 @@ void appendQuoted(std::string& out, uint32_t cp, char quote) {
     return;
   }
   if (isPrintable(cp)) {
-    translate::appendUtf8(out, cp);
+    text::appendUtf8(out, cp);
     return;
   }
   switch (cp) {
@@ -102,7 +102,7 @@ std::string quoteString(std::string_view text) {
   std::string out = "\"";
   for (size_t i = 0; i < text.size();) {
     uint32_t cp;
-    size_t n = translate::utf8SequenceLength(text, i, &cp);
+    size_t n = text::utf8SequenceLength(text, i, &cp);
     if (n == 0) {
       out += hexEscape('x', static_cast<uint8_t>(text[i]), 2);
       ++i;

@@ -6,13 +6,13 @@
 
 #include <cstring>
 
-#include "translate/file_stream.h"
+#include "format/file_stream.h"
 
 namespace zavrin::cli {
 
 DescriptorBuf::DescriptorBuf(int fd) : fd_(fd) {
   setp(buffer_, buffer_ + kBufferBytes);
-  if (::fcntl(fd_, F_GETFD) < 0) failure_ = translate::systemErrorText(errno);
+  if (::fcntl(fd_, F_GETFD) < 0) failure_ = format::systemErrorText(errno);
 }
 
 DescriptorBuf::~DescriptorBuf() {
@@ -25,7 +25,7 @@ bool DescriptorBuf::writeAll(const char* data, size_t size) {
     ssize_t n = ::write(fd_, data, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      failure_ = translate::systemErrorText(n < 0 ? errno : EIO);
+      failure_ = format::systemErrorText(n < 0 ? errno : EIO);
       return false;
     }
     data += n;

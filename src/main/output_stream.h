@@ -6,7 +6,7 @@
 
 #include <streambuf>
 
-#include "translate/error.h"
+#include "text/error.h"
 
 namespace zavrin::cli {
 
@@ -24,7 +24,7 @@ class DescriptorBuf final : public std::streambuf {
   DescriptorBuf& operator=(const DescriptorBuf&) = delete;
 
   // The system's message for the first write that failed; empty while all went well.
-  const translate::Error& failure() const { return failure_; }
+  const text::Error& failure() const { return failure_; }
 
  protected:
   int_type overflow(int_type c) override;
@@ -39,7 +39,7 @@ class DescriptorBuf final : public std::streambuf {
   static constexpr size_t kBufferBytes = 8192;
   int fd_;
   char buffer_[kBufferBytes];
-  translate::Error failure_;
+  text::Error failure_;
 };
 
 // Opens /dev/null on whichever of the descriptors 0, 1 and 2 is closed. Otherwise the

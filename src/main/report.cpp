@@ -4,15 +4,15 @@
 #include <string_view>
 #include <vector>
 
-#include "translate/join.h"
-#include "translate/quoted_text.h"
+#include "text/join.h"
+#include "text/quoted_text.h"
 
 namespace zavrin::cli {
 
 namespace {
 
-using translate::escapeControls;
-using translate::escapeControlsKeepingLines;
+using text::escapeControls;
+using text::escapeControlsKeepingLines;
 
 // Separates the errors, and the warnings, from what comes before them.
 const std::string kRule(80, '-');
@@ -20,12 +20,12 @@ const std::string kRule(80, '-');
 }  // namespace
 
 void outputDirData(std::ostream& out, const execute::ProcessedFileList& list,
-                   const translate::Error& error, const DisplaySwitches& display) {
+                   const text::Error& error, const DisplaySwitches& display) {
   if (error) {
     out << "Errors: " << escapeControlsKeepingLines(*error) << "\n";
     for (const auto& [id, file] : list) {
       if (file->Err) {
-        out << "Lang " << translate::quotedName(file->LangIdentifier) << ": "
+        out << "Lang " << text::quotedName(file->LangIdentifier) << ": "
             << escapeControlsKeepingLines(*file->Err) << "\n";
       }
     }
@@ -35,7 +35,7 @@ void outputDirData(std::ostream& out, const execute::ProcessedFileList& list,
   }
 
   if (display.table && !list.empty()) {
-    out << translate::joinLines(execute::CreateFlagTable(list)) << "\n";
+    out << text::joinLines(execute::CreateFlagTable(list)) << "\n";
   }
 
   if (display.verbose && !list.empty()) {
@@ -44,8 +44,7 @@ void outputDirData(std::ostream& out, const execute::ProcessedFileList& list,
       for (const auto& entry : execute::ProcessedFileFlagNames) {
         if (file->Flags & entry.Flag) names.push_back(entry.Name);
       }
-      out << escapeControls(file->LangIdentifier) << ": " << translate::joinTexts(names, ", ")
-          << "\n";
+      out << escapeControls(file->LangIdentifier) << ": " << text::joinTexts(names, ", ") << "\n";
     }
   }
 
@@ -55,8 +54,8 @@ void outputDirData(std::ostream& out, const execute::ProcessedFileList& list,
       if (file->Warnings.empty()) continue;
       if (first) out << kRule << "\nWarnings:\n";
       first = false;
-      out << "Lang " << translate::quotedName(file->LangIdentifier) << ": "
-          << escapeControlsKeepingLines(translate::joinLines(file->Warnings)) << "\n";
+      out << "Lang " << text::quotedName(file->LangIdentifier) << ": "
+          << escapeControlsKeepingLines(text::joinLines(file->Warnings)) << "\n";
     }
   }
   out.flush();

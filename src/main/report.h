@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "execute/processed_file.h"
-#include "translate/error.h"
+#include "text/error.h"
 
 namespace zavrin::cli {
 
@@ -17,6 +17,6 @@ struct DisplaySwitches {
 };
 
 void outputDirData(std::ostream& out, const execute::ProcessedFileList& list,
-                   const translate::Error& error, const DisplaySwitches& display);
+                   const text::Error& error, const DisplaySwitches& display);
 
 }  // namespace zavrin::cli

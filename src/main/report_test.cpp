@@ -13,7 +13,7 @@ const std::string kRule(80, '-');
 
 std::shared_ptr<ProcessedFile> record(const std::string& id, ProcessedFileFlag flags,
                                       std::vector<std::string> warnings = {},
-                                      translate::Error err = std::nullopt) {
+                                      text::Error err = std::nullopt) {
   auto file = std::make_shared<ProcessedFile>();
   file->LangIdentifier = id;
   file->Flags = flags;
@@ -22,7 +22,7 @@ std::shared_ptr<ProcessedFile> record(const std::string& id, ProcessedFileFlag f
   return file;
 }
 
-std::string report(const ProcessedFileList& list, const translate::Error& error,
+std::string report(const ProcessedFileList& list, const text::Error& error,
                    DisplaySwitches display) {
   std::ostringstream out;
   outputDirData(out, list, error, display);

@@ -1,6 +1,6 @@
 #include "main/watch_events.h"
 
-#include "translate/quoted_text.h"
+#include "text/quoted_text.h"
 
 namespace zavrin::cli {
 
@@ -10,8 +10,8 @@ void printWatchEvent(std::ostream& out, const watch::ReturnData& event,
   // terminal as a control character. Errors keep the line feeds that join their messages.
   watch::ReturnData shown;
   shown.Type = event.Type;
-  shown.Message = translate::escapeControls(event.Message);
-  if (event.Err) shown.Err = translate::escapeControlsKeepingLines(*event.Err);
+  shown.Message = text::escapeControls(event.Message);
+  if (event.Err) shown.Err = text::escapeControlsKeepingLines(*event.Err);
   out << watch::FormatEvent(shown);
   if (event.Type == watch::ReturnTypeDirectory) {
     outputDirData(out, event.Files, event.Err, display);

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "translate/join.h"
+#include "text/join.h"
 
 #include "execute/language_file_names.h"
 
@@ -29,7 +29,7 @@ std::string kindsText(ChangeKinds kinds) {
   for (const KindName& k : kKindNames) {
     if ((kinds & k.kind) != 0) names.push_back(k.name);
   }
-  return translate::joinTexts(names, "|");
+  return text::joinTexts(names, "|");
 }
 
 std::string ChangeEvent::String() const {

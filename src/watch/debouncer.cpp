@@ -2,7 +2,7 @@
 
 namespace zavrin::watch {
 
-void Debouncer::add(const std::string& key, Task task, time_point now) {
+void Debouncer::add(const std::string& key, Task task, TimePoint now) {
   auto it = entries_.find(key);
   if (it != entries_.end()) {
     order_.erase({it->second.deadline, it->second.seq, key});
@@ -13,7 +13,7 @@ void Debouncer::add(const std::string& key, Task task, time_point now) {
   entries_.emplace(key, std::move(e));
 }
 
-std::vector<Debouncer::Task> Debouncer::takeDue(time_point now) {
+std::vector<Debouncer::Task> Debouncer::takeDue(TimePoint now) {
   std::vector<Task> due;
   while (!order_.empty() && std::get<0>(*order_.begin()) <= now) {
     auto node = order_.extract(order_.begin());
@@ -24,7 +24,7 @@ std::vector<Debouncer::Task> Debouncer::takeDue(time_point now) {
   return due;
 }
 
-std::optional<Debouncer::time_point> Debouncer::nextDeadline() const {
+std::optional<Debouncer::TimePoint> Debouncer::nextDeadline() const {
   if (order_.empty()) return std::nullopt;
   return std::get<0>(*order_.begin());
 }

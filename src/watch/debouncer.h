@@ -17,30 +17,30 @@ namespace zavrin::watch {
 
 class Debouncer {
  public:
-  using time_point = std::chrono::steady_clock::time_point;
+  using TimePoint = std::chrono::steady_clock::time_point;
   using Task = std::function<void()>;
 
   explicit Debouncer(std::chrono::steady_clock::duration delay) : delay_(delay) {}
 
   // Schedules `task` under `key` for now + delay; an earlier task of the key is superseded.
-  void add(const std::string& key, Task task, time_point now);
+  void add(const std::string& key, Task task, TimePoint now);
   // Removes and returns the tasks due at `now`, earliest deadline first (ties in the order
   // they were added).
-  std::vector<Task> takeDue(time_point now);
-  std::optional<time_point> nextDeadline() const;
+  std::vector<Task> takeDue(TimePoint now);
+  std::optional<TimePoint> nextDeadline() const;
   size_t pending() const { return entries_.size(); }
   void clear();
 
  private:
   struct Entry {
-    time_point deadline;
+    TimePoint deadline;
     uint64_t seq;
     Task task;
   };
   std::chrono::steady_clock::duration delay_;
   uint64_t nextSeq_ = 0;
   std::map<std::string, Entry> entries_;
-  std::set<std::tuple<time_point, uint64_t, std::string>> order_;
+  std::set<std::tuple<TimePoint, uint64_t, std::string>> order_;
 };
 
 }  // namespace zavrin::watch

@@ -11,7 +11,7 @@ namespace {
 using std::chrono::milliseconds;
 
 struct DebouncerFixture : ::testing::Test {
-  Debouncer::time_point t0{};
+  Debouncer::TimePoint t0{};
   Debouncer debouncer{milliseconds(100)};
   std::vector<std::string> ran;
 

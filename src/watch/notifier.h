@@ -7,13 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "translate/error.h"
+#include "text/error.h"
 #include "watch/change_event.h"
 
 namespace zavrin::watch {
 
-using translate::Error;
-using translate::Result;
+using text::Error;
+using text::Result;
 
 // One thing the watcher has to handle.
 struct Notice {

@@ -16,20 +16,20 @@ namespace zavrin::watch {
 
 class Clock {
  public:
-  using time_point = std::chrono::steady_clock::time_point;
+  using TimePoint = std::chrono::steady_clock::time_point;
   virtual ~Clock() = default;
-  virtual time_point now() const = 0;
+  virtual TimePoint now() const = 0;
   // Waits on `cv` (with `lock` held) until notified or, roughly, until `deadline` as this
   // clock counts; spurious returns are allowed.
   virtual void waitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
-                         time_point deadline) = 0;
+                         TimePoint deadline) = 0;
 };
 
 class SteadyClock final : public Clock {
  public:
-  time_point now() const override { return std::chrono::steady_clock::now(); }
+  TimePoint now() const override { return std::chrono::steady_clock::now(); }
   void waitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
-                 time_point deadline) override {
+                 TimePoint deadline) override {
     cv.wait_until(lock, deadline);
   }
 };

@@ -24,9 +24,9 @@ constexpr auto kPatience = std::chrono::seconds(20);
 // Time moves only when the test says so.
 class ManualClock final : public Clock {
  public:
-  time_point now() const override { return time_point(milliseconds(ms_.load())); }
+  TimePoint now() const override { return TimePoint(milliseconds(ms_.load())); }
   void waitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
-                 time_point) override {
+                 TimePoint) override {
     cv.wait_for(lock, milliseconds(1));
   }
   void advance(int ms) { ms_ += ms; }
@@ -99,7 +99,7 @@ struct WatchFixture : ::testing::Test {
   // "dir" (in a fresh run), "dir in a used run", "file:<id>" (in the run of the latest
   // directory run), "file:<id> in another run".
   std::vector<std::string> calls;
-  const translate::languageDict* latestDictionary = nullptr;  // made by the latest "dir"
+  const model::languageDict* latestDictionary = nullptr;  // made by the latest "dir"
   std::thread runner;
   int status = -1;
   bool failNotifier = false;
@@ -113,7 +113,7 @@ struct WatchFixture : ::testing::Test {
     d.directory = [this](execute::Run& run, execute::ProcessSettings& s) {
       record(run.dictionary ? "dir in a used run" : "dir");
       // As the real run does: it leaves the dictionary it made in the run.
-      run.dictionary = std::make_shared<translate::languageDict>();
+      run.dictionary = std::make_shared<model::languageDict>();
       latestDictionary = run.dictionary.get();
       if (s.InputPath.back() != '/') s.InputPath += "/";  // as the settings check does
       return execute::DriverResult{{}, std::nullopt};

@@ -8,15 +8,17 @@
 #include <cstdlib>
 
 #include "fuzz_support.h"
-#include "translate/byte_stream.h"
-#include "translate/dictionary_file.h"
-#include "translate/gzip_stream.h"
-#include "translate/translation_file.h"
-#include "translate/variable_file.h"
+#include "model/byte_stream.h"
+#include "format/dictionary_file.h"
+#include "format/gzip_stream.h"
+#include "format/translation_file.h"
+#include "format/variable_file.h"
 
 namespace {
 
-using namespace zavrin::translate;
+using namespace zavrin::text;
+using namespace zavrin::model;
+using namespace zavrin::format;
 
 [[noreturn]] void finding(const char* what, const Error& error) {
   std::fprintf(stderr, "%s: %s\n", what, error ? error->c_str() : "bytes differ");

@@ -1,16 +1,16 @@
 #include "fuzz_support.h"
 
-#include "translate/dictionary_file.h"
+#include "format/dictionary_file.h"
 
 namespace zavrin::fuzz {
 
-std::shared_ptr<translate::languageDict> smallDictionary() {
-  auto dict = std::make_shared<translate::languageDict>();
+std::shared_ptr<model::languageDict> smallDictionary() {
+  auto dict = std::make_shared<model::languageDict>();
   const char* names[2][3] = {{"Hello", "World", "Count"}, {"Other", nullptr, nullptr}};
   const char* namespaces[2] = {"Main", "Shared"};
-  translate::TransIndex next = 0;
+  model::TransIndex next = 0;
   for (size_t n = 0; n < 2; ++n) {
-    translate::namespace_ ns;
+    model::namespace_ ns;
     ns.name = namespaces[n];
     ns.index = n;
     for (const char* id : names[n]) {
@@ -24,7 +24,7 @@ std::shared_ptr<translate::languageDict> smallDictionary() {
   dict->namespaces["Main"].idsInOrder[2].vars = {{"Name", 1}, {"When", 10}};
   dict->hasVarsLoaded = true;
   // The hash that translation files must carry.
-  dict->hash = translate::dictionaryHash(*dict).value;
+  dict->hash = model::dictionaryHash(*dict).value;
   return dict;
 }
 

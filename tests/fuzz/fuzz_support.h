@@ -7,13 +7,13 @@
 #include <memory>
 #include <string_view>
 
-#include "translate/language.h"
+#include "model/language.h"
 
 namespace zavrin::fuzz {
 
 // Namespaces Main (Hello, World, Count) and Shared (Other); Count declares Name (String)
 // and When (DateTime).
-std::shared_ptr<translate::languageDict> smallDictionary();
+std::shared_ptr<model::languageDict> smallDictionary();
 
 inline std::string_view asText(const uint8_t* data, size_t size) {
   return {reinterpret_cast<const char*>(data), size};

@@ -5,16 +5,16 @@
 #include <cstdlib>
 
 #include "fuzz_support.h"
-#include "translate/go_writer.h"
-#include "translate/utf8.h"
+#include "go/go_writer.h"
+#include "text/utf8.h"
 
 namespace {
 
-using zavrin::translate::CommentKind;
+using zavrin::go::CommentKind;
 
 void requireSafe(const std::string& out, CommentKind kind) {
   const char* fault = nullptr;
-  if (!zavrin::translate::isValidUtf8(out)) fault = "invalid UTF-8";
+  if (!zavrin::text::isValidUtf8(out)) fault = "invalid UTF-8";
   if (out.find("\xEF\xBB\xBF") != std::string::npos) fault = "U+FEFF";
   for (unsigned char c : out)
     if (c < 0x20) fault = "a control byte";
@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const auto dict = zavrin::fuzz::smallDictionary();
   const auto& entry = dict->namespaces.at("Main").idsInOrder[2];
   for (CommentKind kind : {CommentKind::Line, CommentKind::Block}) {
-    requireSafe(zavrin::translate::getTranslationWithVarsAsString(
-                    entry, zavrin::fuzz::asText(data, size), *dict, "Main", kind),
+    requireSafe(zavrin::go::getTranslationWithVarsAsString(entry, zavrin::fuzz::asText(data, size),
+                                                           *dict, "Main", kind),
                 kind);
   }
   return 0;

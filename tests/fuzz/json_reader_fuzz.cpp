@@ -5,11 +5,12 @@
 #include <cstdlib>
 
 #include "fuzz_support.h"
-#include "translate/text_file.h"
-#include "translate/text_tree_dump.h"
+#include "text/text_file.h"
+#include "support/text_tree_dump.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace zavrin::translate;
+  using namespace zavrin::text;
+  using namespace zavrin::model;
   if (size == 0) return 0;
   bool trailingCommas = data[0] & 1;
   const std::string text(zavrin::fuzz::asText(data + 1, size - 1));

@@ -1,8 +1,8 @@
 // Plural-rule keys.
 #include "fuzz_support.h"
-#include "translate/plural_rule.h"
+#include "compiler/plural_rule.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  (void)zavrin::translate::createPluralRule(zavrin::fuzz::asText(data, size));
+  (void)zavrin::compiler::createPluralRule(zavrin::fuzz::asText(data, size));
   return 0;
 }

@@ -10,19 +10,23 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "translate/byte_stream.h"
-#include "translate/dictionary_file.h"
-#include "translate/gzip_stream.h"
-#include "translate/language_assembly.h"
-#include "translate/language_files.h"
-#include "translate/text_file.h"
-#include "translate/translation_file.h"
-#include "translate/translation_values.h"
-#include "translate/variable_file.h"
+#include "model/byte_stream.h"
+#include "format/dictionary_file.h"
+#include "format/gzip_stream.h"
+#include "compiler/language_assembly.h"
+#include "execute/language_files.h"
+#include "text/text_file.h"
+#include "format/translation_file.h"
+#include "compiler/translation_values.h"
+#include "format/variable_file.h"
 
 namespace {
 
-using namespace zavrin::translate;
+using namespace zavrin::text;
+using namespace zavrin::model;
+using namespace zavrin::compiler;
+using namespace zavrin::format;
+using namespace zavrin::execute;
 namespace fs = std::filesystem;
 
 // Two languages over the fixed dictionary: one with every kind of record and plural

@@ -5,15 +5,17 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "translate/translation_values.h"
+#include "compiler/translation_values.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  zavrin::translate::initTextProcessing();
+  zavrin::compiler::initTextProcessing();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace zavrin::translate;
+  using namespace zavrin::text;
+  using namespace zavrin::model;
+  using namespace zavrin::compiler;
   if (size == 0) return 0;
   static const auto dict = zavrin::fuzz::smallDictionary();
   std::string_view rest = zavrin::fuzz::asText(data + 1, size - 1);

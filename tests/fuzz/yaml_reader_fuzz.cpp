@@ -1,11 +1,11 @@
 // The YAML reader and the views over what it builds.
 #include "fuzz_support.h"
-#include "translate/text_file.h"
+#include "text/text_file.h"
 
 namespace {
 
 // Walks every node, as the dictionary builder and the assembler do.
-void walk(const zavrin::translate::tpMap& map, int depth) {
+void walk(const zavrin::text::tpMap& map, int depth) {
   if (depth > 200) return;
   for (const auto& item : map.toOrdered()) {
     (void)item.getName();
@@ -19,7 +19,7 @@ void walk(const zavrin::translate::tpMap& map, int depth) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  auto doc = zavrin::translate::fromYamlFile(std::string(zavrin::fuzz::asText(data, size)));
+  auto doc = zavrin::text::fromYamlFile(std::string(zavrin::fuzz::asText(data, size)));
   if (doc.ok() && doc.value) {
     auto top = doc.value->top();
     if (auto map = top.getObject()) walk(*map, 0);

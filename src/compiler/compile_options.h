@@ -1,0 +1,13 @@
+// What a run asks of the text compiler: built once by the driver from its settings and
+// passed unchanged from the loaders (language_files.h) through the language assembly down
+// to the value compiler (translation_values.h).
+#pragma once
+
+namespace zavrin::compiler {
+
+struct CompileOptions {
+  // A rule's text may take up to kMaxBigTextBytes instead of kMaxTextBytes.
+  bool allowBigStrings = false;
+};
+
+}  // namespace zavrin::compiler

@@ -1,0 +1,172 @@
+// Builds the dictionary from the default language's top-level mapping: every namespace
+// and translation ID name is checked, the IDs are numbered densely in document order,
+// the sizes are checked against the dictionary file's limits and the hash is computed.
+#include "compiler/dictionary_builder.h"
+
+#include <re2/re2.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/compiled_headers.h"
+#include "model/dictionary_bytes.h"
+#include "text/quoted_text.h"
+#include "text/text_file.h"
+
+namespace zavrin::compiler {
+
+using model::dictFileSize;
+using model::dictionaryHash;
+using model::kMax32;
+using model::kMaxIdNameBytes;
+using model::kMaxNamespaceNameBytes;
+using model::languageDict;
+using model::namespace_;
+using model::storeDictHeader;
+using model::TransIndex;
+using model::translationIDNameAndVars;
+using text::Error;
+using text::escapeControls;
+using text::quotedName;
+using text::Result;
+using text::tpItem;
+using text::tpMap;
+
+namespace {
+
+bool isAsciiWordByte(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// "^\w+$" with the ASCII word class.
+bool isNamespaceName(std::string_view name) {
+  if (name.empty()) return false;
+  for (unsigned char c : name)
+    if (!isAsciiWordByte(c)) return false;
+  return true;
+}
+
+// "^[A-Z][\pL\pN_]*$" over UTF-8; the caller has already checked the first byte.
+bool isTranslationIdName(std::string_view name) {
+  bool ascii = true;
+  for (unsigned char c : name) {
+    if (c >= 0x80) {
+      ascii = false;
+      break;
+    }
+    if (!isAsciiWordByte(c)) return false;
+  }
+  if (ascii) return !name.empty() && name[0] >= 'A' && name[0] <= 'Z';
+  static const RE2 pattern("[A-Z][\\pL\\pN_]*");
+  return RE2::FullMatch(re2::StringPiece(name.data(), name.size()), pattern);
+}
+
+}  // namespace
+
+std::vector<std::string> fromTextFile(languageDict& dict, const tpMap& top) {
+  auto& namespaces = dict.namespaces;
+  auto& namespacesInOrder = dict.namespacesInOrder;
+  std::vector<std::string> errors;
+  uint64_t numIds = 0;
+  uint64_t idBytes = 0;
+  uint64_t namespaceBytes = 0;
+
+  for (const tpItem& entry : top.toOrdered()) {
+    const std::string_view nsName = entry.getName();
+    if (nsName == "Settings") continue;
+    if (nsName.size() > kMaxNamespaceNameBytes) {
+      errors.push_back("Namespace " + quotedName(nsName) + " cannot be longer than 255 bytes");
+      continue;
+    }
+    if (!isNamespaceName(nsName)) {
+      errors.push_back("Namespace " + quotedName(nsName) +
+                       " can only contain alphanumeric and underscore characters");
+      continue;
+    }
+    if (nsName[0] >= '0' && nsName[0] <= '9') {
+      errors.push_back("Namespace " + quotedName(nsName) + " cannot start with a digit");
+      continue;
+    }
+    std::string nsKey(nsName);
+    if (namespaces.count(nsKey) != 0) {
+      errors.push_back("Namespace " + quotedName(nsName) + " used more than once");
+      continue;
+    }
+    const std::optional<tpMap> ids = entry.getObject();
+    if (!ids) {
+      errors.push_back("Namespace " + quotedName(nsName) + " is not a dictionary");
+      continue;
+    }
+
+    namespace_& ns = namespaces[nsKey];
+    ns.name = nsKey;
+    ns.index = namespacesInOrder.size();
+    namespacesInOrder.push_back(nsKey);
+    ns.ids.reserve(ids->getLength());
+    ns.idsInOrder.reserve(ids->getLength());
+
+    for (const tpItem& idEntry : ids->toOrdered()) {
+      const std::string_view id = idEntry.getName();
+      const auto prefix = [&] { return nsKey + "." + escapeControls(id) + ": "; };
+      if (id.size() > kMaxIdNameBytes) {
+        errors.push_back(prefix() + "Must be smaller than 64KB");
+        continue;
+      }
+      if (id.empty() || id[0] < 'A' || id[0] > 'Z') {
+        errors.push_back(prefix() + "Must start with an upper case character (A-Z)");
+        continue;
+      }
+      if (!isTranslationIdName(id)) {
+        errors.push_back(prefix() +
+                         "Can only contain unicode letters, unicode numbers, and underscores");
+        continue;
+      }
+      std::string idKey(id);
+      if (!ns.ids.try_emplace(idKey, static_cast<TransIndex>(numIds)).second) {
+        errors.push_back(prefix() + "Used more than once");
+        continue;
+      }
+      ns.idsInOrder.push_back(translationIDNameAndVars{std::move(idKey), {}});
+      ++numIds;
+      idBytes += id.size();
+    }
+    namespaceBytes += nsName.size();
+  }
+
+  const uint64_t numNamespaces = namespacesInOrder.size();
+  if (numIds > kMax32 || numNamespaces > kMax32 || idBytes > kMax32 || namespaceBytes > kMax32) {
+    errors.push_back("Uint32 overflow occurred");
+    return errors;
+  }
+  storeDictHeader header;
+  header.numTranslations = static_cast<uint32_t>(numIds);
+  header.numNamespaces = static_cast<uint32_t>(numNamespaces);
+  header.idsSize = static_cast<uint32_t>(idBytes);
+  header.namespacesSize = static_cast<uint32_t>(namespaceBytes);
+  if (Error capError = header.checkSoftCaps()) {
+    errors.push_back(std::move(*capError));
+    return errors;
+  }
+  const uint64_t fileSize = dictFileSize(numIds, numNamespaces, idBytes, namespaceBytes);
+  if (fileSize > kMax32) {
+    errors.push_back("Final dictionary file size cannot be larger than 4GB");
+    return errors;
+  }
+  // A default language without a single translation ID is refused: nothing could be
+  // translated with it, and it is almost always the wrong file or an unfinished one.
+  if (errors.empty() && numIds == 0) {
+    errors.push_back("The default language must define at least one translation ID");
+    return errors;
+  }
+
+  Result<std::string> hash = dictionaryHash(dict);
+  if (!hash.ok()) {
+    errors.push_back("Could not compute the dictionary hash: " + *hash.error);
+    return errors;
+  }
+  dict.hash = std::move(hash.value);
+  return errors;
+}
+
+}  // namespace zavrin::compiler

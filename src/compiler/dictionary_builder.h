@@ -1,0 +1,21 @@
+// The dictionary built from the default language's text file: every namespace and
+// translation ID name checked, the IDs numbered in document order, the sizes checked
+// against the dictionary file's limits and the hash computed (dictionaryHash).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "model/language.h"
+
+namespace zavrin::text {
+class tpMap;
+}  // namespace zavrin::text
+
+namespace zavrin::compiler {
+
+// Fills the empty `dict` from the default language's top-level mapping. Returns the error
+// messages in the order found; the dictionary is usable only when there are none.
+std::vector<std::string> fromTextFile(model::languageDict& dict, const text::tpMap& top);
+
+}  // namespace zavrin::compiler

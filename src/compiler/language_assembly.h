@@ -1,0 +1,31 @@
+// Room compiler (zavrin::compiler, on model and text): from a parsed text file to a
+// Language: the dictionary builder, values and plural rules, the compiled text codec,
+// embedded chains and fallbacks. Start here (fromTextFile) with a CompileOptions record.
+//
+// A Language assembled from a parsed translation text file: settings, the matching of its
+// namespaces and IDs against the dictionary, the compiled values packed into the arrays.
+// For the default language the dictionary is built from the same file first.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "compiler/compile_options.h"
+#include "model/language.h"
+
+namespace zavrin::text {
+class tpItem;
+}  // namespace zavrin::text
+
+namespace zavrin::compiler {
+
+// Assembles `lang` from the item named "TOP" of a parsed text file. Without a dictionary
+// the file is the default language's and the dictionary is built from it. Returns the
+// errors and the warnings; `lang` is usable only when there are no errors.
+std::pair<std::vector<std::string>, std::vector<std::string>> fromTextFile(
+    model::Language& lang, const text::tpItem& top, std::shared_ptr<model::languageDict> dictionary,
+    const CompileOptions& options);
+
+}  // namespace zavrin::compiler

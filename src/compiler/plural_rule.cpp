@@ -1,0 +1,108 @@
+#include "compiler/plural_rule.h"
+
+#include <cstddef>
+
+namespace zavrin::compiler {
+
+using model::cmpOp;
+using model::pluralRule;
+using text::Result;
+
+namespace {
+
+constexpr cmpOp kOpAny = 0;
+constexpr cmpOp kOpEqual = 1;
+constexpr cmpOp kOpLess = 2;
+constexpr cmpOp kOpGreater = 4;
+constexpr cmpOp kOpRange = 6;
+// A range spans at most this many values above its first number.
+constexpr unsigned kMaxRangeSpan = 63;
+// A number of a key has at most this many digits.
+constexpr size_t kMaxDigits = 3;
+
+constexpr const char* kErrStart = "Must start with one of: ^ = < > ~";
+constexpr const char* kErrAfterAny = "^ operator cannot have anything after it";
+constexpr const char* kErrNumber = "Operator must be followed by a number between 0 and 255";
+constexpr const char* kErrAfterNumber = "Nothing can follow the number";
+constexpr const char* kErrDash = "~ operator must have a dash following the first number";
+constexpr const char* kErrSecondNumber =
+    "The second number of the ~ operator must be followed by a number between 0-63 plus the "
+    "first number";
+constexpr const char* kErrAfterSecond = "Nothing can follow the second number";
+
+// Only the space character counts as a space in a key.
+void skipSpaces(std::string_view key, size_t& pos) {
+  while (pos < key.size() && key[pos] == ' ') ++pos;
+}
+
+// Reads one to three decimal digits; false when there is none.
+bool readNumber(std::string_view key, size_t& pos, unsigned& number) {
+  size_t start = pos;
+  number = 0;
+  while (pos < key.size() && pos - start < kMaxDigits && key[pos] >= '0' && key[pos] <= '9') {
+    number = number * 10 + static_cast<unsigned>(key[pos] - '0');
+    ++pos;
+  }
+  return pos > start;
+}
+
+}  // namespace
+
+Result<pluralRule> createPluralRule(std::string_view key) {
+  if (key.empty()) return Result<pluralRule>::failure(kErrStart);
+  cmpOp op;
+  switch (key[0]) {
+    case '^':
+      op = kOpAny;
+      break;
+    case '=':
+      op = kOpEqual;
+      break;
+    case '<':
+      op = kOpLess;
+      break;
+    case '>':
+      op = kOpGreater;
+      break;
+    case '~':
+      op = kOpRange;
+      break;
+    default:
+      return Result<pluralRule>::failure(kErrStart);
+  }
+  size_t pos = 1;
+  if (op == kOpAny) {
+    skipSpaces(key, pos);
+    if (pos != key.size()) return Result<pluralRule>::failure(kErrAfterAny);
+    return Result<pluralRule>::success(pluralRule{});
+  }
+  skipSpaces(key, pos);
+  if ((op == kOpLess || op == kOpGreater) && pos < key.size() && key[pos] == '=') {
+    ++op;  // "<=" is 3, ">=" is 5
+    ++pos;
+    skipSpaces(key, pos);
+  }
+  unsigned first = 0;
+  if (!readNumber(key, pos, first) || first > 255) return Result<pluralRule>::failure(kErrNumber);
+  skipSpaces(key, pos);
+  if (op != kOpRange) {
+    if (pos != key.size()) return Result<pluralRule>::failure(kErrAfterNumber);
+    return Result<pluralRule>::success(pluralRule{op, static_cast<uint8_t>(first)});
+  }
+  if (pos >= key.size() || key[pos] != '-') return Result<pluralRule>::failure(kErrDash);
+  ++pos;
+  skipSpaces(key, pos);
+  unsigned second = 0;
+  if (!readNumber(key, pos, second) || second < first || second - first > kMaxRangeSpan) {
+    return Result<pluralRule>::failure(kErrSecondNumber);
+  }
+  skipSpaces(key, pos);
+  if (pos != key.size()) return Result<pluralRule>::failure(kErrAfterSecond);
+  // The span d is kept in bits 3 to 7 (d mod 32) and bit 0 (d >= 32).
+  unsigned span = second - first;
+  unsigned code = kOpRange + (span >= 32 ? 1 : 0) + 8 * (span % 32);
+  return Result<pluralRule>::success(
+      pluralRule{static_cast<cmpOp>(code), static_cast<uint8_t>(first)});
+}
+
+}  // namespace zavrin::compiler

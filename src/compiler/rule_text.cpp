@@ -1,0 +1,406 @@
+#include "compiler/rule_text.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "compiler/compiled_text.h"
+#include "text/hex_digit.h"
+#include "text/quoted_text.h"
+#include "compiler/text_patterns.h"
+#include "compiler/translation_values.h"
+#include "text/utf8.h"
+
+namespace zavrin::compiler {
+
+using model::TransIndex;
+using text::appendUtf8;
+using text::hexDigitValue;
+using text::quotedName;
+
+namespace {
+
+using re2::StringPiece;
+
+constexpr uint32_t kMaxCodePoint = 0x10FFFF;
+// Up to this many distinct embedded IDs per value are kept in a plain list.
+constexpr size_t kSearchedEmbeddedIDs = 32;
+
+constexpr char kUnknownVariable[] = "Unknown variable found";
+constexpr char kXFF[] = "Cannot use \\xFF as it is a special character in this library";
+constexpr char kAboveMaxRune[] = "Invalid unicode character found. Is >unicode.MaxRune: 0x";
+constexpr char kSurrogate[] = "Invalid unicode character found: 0x";
+// A raw 0xFF byte would be taken for a record introducer by every reader of the compiled
+// text, so it is refused (and dropped) wherever it stands in a text.
+constexpr char kRawFF[] = "Invalid byte 0xFF found: it is a special character in this library";
+
+std::string_view view(const StringPiece& piece) {
+  return {piece.data(), piece.size()};
+}
+
+// The leftmost match of `re` in text[from, end) when every match starts with `marker`:
+// the occurrences of the marker are tried in order with the match anchored at each, each
+// decided by `quick` where it can and by RE2 otherwise. That finds what an unanchored
+// search from `from` finds, without the reverse scan RE2 runs to place the start of an
+// unanchored match.
+bool matchAtMarker(const RE2& (TextPatterns::*pattern)() const,
+                   QuickMatch (*quick)(std::string_view, size_t), std::string_view text,
+                   size_t from, std::string_view marker, StringPiece& match) {
+  const StringPiece input(text.data(), text.size());
+  for (size_t at = text.find(marker, from); at != std::string_view::npos;
+       at = text.find(marker, at + 1)) {
+    const QuickMatch decided = quick(text, at);
+    if (decided.result == QuickResult::Match) {
+      match = StringPiece(text.data() + at, decided.end - at);
+      return true;
+    }
+    if (decided.result == QuickResult::Unsure &&
+        (textPatterns().*pattern)().Match(input, at, text.size(), RE2::ANCHOR_START, &match, 1)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Where the bytes of a part of a text live while the passes run.
+enum class Source : uint8_t { input, records, escaped };
+
+struct Part {
+  Source source;
+  bool record;  // a record from the first pass: later passes copy it unchanged
+  size_t begin;
+  size_t size;
+};
+
+// Buffers reused by every text compiled on this thread; cleared for each text.
+struct Scratch {
+  std::vector<Part> parts;
+  std::string records;
+  std::string escaped;
+};
+
+// Buffers grown beyond this by one huge text are given back instead of kept per thread.
+constexpr size_t kKeptScratchBytes = 1 << 20;
+
+Scratch& scratch() {
+  thread_local Scratch s;
+  if (s.records.capacity() > kKeptScratchBytes) std::string().swap(s.records);
+  if (s.escaped.capacity() > kKeptScratchBytes) std::string().swap(s.escaped);
+  if (s.parts.capacity() * sizeof(Part) > kKeptScratchBytes) std::vector<Part>().swap(s.parts);
+  s.parts.clear();
+  s.records.clear();
+  s.escaped.clear();
+  return s;
+}
+
+uint32_t decimal(std::string_view digits) {
+  uint32_t n = 0;
+  for (char c : digits) n = n * 10 + static_cast<uint32_t>(c - '0');
+  return n;
+}
+
+uint32_t hexValue(std::string_view digits) {
+  uint32_t n = 0;
+  for (char c : digits) n = n * 16 + static_cast<uint32_t>(hexDigitValue(c));
+  return n;
+}
+
+class RuleText {
+ public:
+  RuleText(std::string_view text, int ruleNumber, const RuleTextContext& context,
+           std::vector<std::string>& errors, std::vector<TransIndex>& embeddedTIDs)
+      : text_(text),
+        ruleNumber_(ruleNumber),
+        context_(context),
+        errors_(errors),
+        embeddedTIDs_(embeddedTIDs),
+        patterns_(textPatterns()),
+        s_(scratch()) {}
+
+  std::string compile(bool hasFF) {
+    if (text_.find("{{.") != std::string_view::npos) {
+      variableUses();
+    } else {
+      addLiteral(Source::input, 0, text_.size());
+    }
+    if (hasFF) error(kRawFF);
+    for (Part& part : s_.parts) {
+      if (!part.record) escapes(part, hasFF);
+    }
+    std::string out;
+    out.reserve(text_.size() + 8);
+    for (const Part& part : s_.parts) {
+      std::string_view bytes = partBytes(part);
+      if (part.record || bytes.find("{{*") == std::string_view::npos) {
+        out.append(bytes);
+      } else {
+        embedded(bytes, out);
+      }
+    }
+    return out;
+  }
+
+ private:
+  std::string_view partBytes(const Part& part) const {
+    const char* base = part.source == Source::input     ? text_.data()
+                       : part.source == Source::records ? s_.records.data()
+                                                        : s_.escaped.data();
+    return {base + part.begin, part.size};
+  }
+
+  void addLiteral(Source source, size_t begin, size_t end) {
+    if (end > begin) {
+      s_.parts.push_back(Part{source, false, begin, end - begin});
+    }
+  }
+
+  void error(std::string_view message) {
+    std::string e = "Rule #" + std::to_string(ruleNumber_) + " ";
+    e.append(message);
+    errors_.push_back(std::move(e));
+  }
+
+  // First pass: every variable use becomes a variable record.
+  void variableUses() {
+    StringPiece m[1];
+    size_t pos = 0;
+    int useCount = 0;
+    while (pos < text_.size()) {
+      if (!matchAtMarker(&TextPatterns::variableUse, quickVariableUse, text_, pos, "{{.", m[0]))
+        break;
+      size_t start = static_cast<size_t>(m[0].data() - text_.data());
+      addLiteral(Source::input, pos, start);
+      size_t recordBegin = s_.records.size();
+      VariableUseGroups g = variableUseGroups(view(m[0]));
+      variableRecord(++useCount, g.name, g.flags, g.specifier);
+      s_.parts.push_back(Part{Source::records, true, recordBegin, s_.records.size() - recordBegin});
+      pos = start + m[0].size();
+    }
+    addLiteral(Source::input, pos, text_.size());
+  }
+
+  void variableRecord(int useNumber, std::string_view name, std::string_view flags,
+                      std::string_view specifier) {
+    auto useError = [&](std::string_view message) {
+      std::string e = "Var #" + std::to_string(useNumber) + " " + quotedName(name) + ": ";
+      e.append(message);
+      error(e);
+    };
+    VariableRecord record;
+    const auto& decls = context_.declarations;
+    auto decl = std::find_if(decls.begin(), decls.end(),
+                             [&](const DeclaredVariable& d) { return d.name == name; });
+    if (decl == decls.end()) {
+      useError(kUnknownVariable);
+    } else {
+      record.index = decl->index;
+      record.type = decl->type;
+    }
+    if (!flags.empty()) {
+      StringPiece f[5];
+      if (!patterns_.flagText().Match(StringPiece(flags.data(), flags.size()), 0, flags.size(),
+                                      RE2::ANCHOR_BOTH, f, 5)) {
+        std::string e = "Flags " + quotedName(flags) + " are invalid";
+        useError(e);
+      } else {
+        record.minus = !f[1].empty();
+        record.zero = !f[2].empty();
+        auto number = [&](const StringPiece& digits, const char* what,
+                          std::optional<uint8_t>& out) {
+          if (digits.empty()) return;
+          uint32_t n = decimal(view(digits));
+          if (n > kMaxFlagNumber) {
+            useError("The " + std::string(what) + " (" + std::to_string(n) +
+                     ") cannot be greater than 255");
+            return;
+          }
+          out = static_cast<uint8_t>(n);
+        };
+        number(f[3], "width", record.width);
+        number(f[4], "precision", record.precision);
+      }
+    }
+    if (record.type == kTypeDateTime) {
+      std::string typeName(kVariableTypeNames[kTypeDateTime]);
+      if (specifier.empty()) {
+        useError("This variable type (" + typeName +
+                 ") requires a specifier (a value after an exclamation mark)");
+      } else if (specifier.size() > kMaxSpecifierBytes) {
+        useError("This variable type (" + typeName + ") specifier cannot be more than 255 bytes");
+      } else {
+        record.specifier = specifier;
+      }
+    }
+    appendVariableRecord(s_.records, record);
+  }
+
+  // Second pass over one literal part: escapes resolved (and raw 0xFF bytes dropped) into
+  // the escaped buffer, which the part then refers to.
+  void escapes(Part& part, bool hasFF) {
+    std::string_view bytes = partBytes(part);
+    if (!hasFF && bytes.find('\\') == std::string_view::npos) return;
+    std::string& out = s_.escaped;
+    size_t outBegin = out.size();
+    auto copy = [&](size_t from, size_t to) {
+      if (!hasFF) {
+        out.append(bytes.substr(from, to - from));
+        return;
+      }
+      for (size_t k = from; k < to; ++k) {
+        if (static_cast<unsigned char>(bytes[k]) != kRecordIntroducer) out += bytes[k];
+      }
+    };
+    StringPiece m[1];
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+      if (!matchAtMarker(&TextPatterns::escape, quickEscape, bytes, pos, "\\", m[0])) break;
+      size_t start = static_cast<size_t>(m[0].data() - bytes.data());
+      copy(pos, start);
+      escape(view(m[0]), out);
+      pos = start + m[0].size();
+    }
+    copy(pos, bytes.size());
+    part.source = Source::escaped;
+    part.begin = outBegin;
+    part.size = out.size() - outBegin;
+  }
+
+  // One matched escape: a backslash and its form.
+  void escape(std::string_view match, std::string& out) {
+    char form = match[1];
+    switch (form) {
+      case '\\':
+        out += '\\';
+        return;
+      case 'a':
+      case 'A':
+        out += '\a';
+        return;
+      case 'b':
+      case 'B':
+        out += '\b';
+        return;
+      case 'f':
+      case 'F':
+        out += '\f';
+        return;
+      case 'n':
+      case 'N':
+        out += '\n';
+        return;
+      case 'r':
+      case 'R':
+        out += '\r';
+        return;
+      case 't':
+      case 'T':
+        out += '\t';
+        return;
+      case 'v':
+      case 'V':
+        out += '\v';
+        return;
+      default:
+        break;
+    }
+    std::string_view digits = match.substr(2);
+    uint32_t value = hexValue(digits);
+    if (form == 'x' || form == 'X') {
+      if (value == kRecordIntroducer) {
+        error(kXFF);
+      } else {
+        out += static_cast<char>(value);
+      }
+      return;
+    }
+    if (value > kMaxCodePoint) {
+      error(std::string(kAboveMaxRune).append(digits));
+    } else if (value >= 0xD800 && value < 0xE000) {
+      error(std::string(kSurrogate).append(digits));
+    } else {
+      appendUtf8(out, value);
+    }
+  }
+
+  // Third pass over one literal part: embedded references become embedded records.
+  void embedded(std::string_view bytes, std::string& out) {
+    StringPiece m[1];
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+      if (!matchAtMarker(&TextPatterns::embedded, quickEmbedded, bytes, pos, "{{*", m[0])) break;
+      size_t start = static_cast<size_t>(m[0].data() - bytes.data());
+      out.append(bytes.substr(pos, start - pos));
+      EmbeddedGroups g = embeddedGroups(view(m[0]));
+      std::string_view ns = g.hasSecond ? g.first : context_.namespaceName;
+      std::string_view id = g.hasSecond ? g.second : g.first;
+      embeddedRecord(ns, id, out);
+      pos = start + m[0].size();
+    }
+    out.append(bytes.substr(pos));
+  }
+
+  void embeddedRecord(std::string_view nsName, std::string_view idName, std::string& out) {
+    auto specifierError = [&](const char* what) {
+      std::string e(what);
+      e.append(nsName);
+      e += '.';
+      e.append(idName);
+      error(e);
+    };
+    auto ns = context_.dict.namespaces.find(std::string(nsName));
+    if (ns == context_.dict.namespaces.end()) {
+      specifierError("Invalid namespace for specifier ");
+      return;
+    }
+    auto id = ns->second.ids.find(std::string(idName));
+    if (id == ns->second.ids.end()) {
+      specifierError("Invalid Translation ID in namespace for specifier ");
+      return;
+    }
+    TransIndex index = id->second;
+    appendEmbeddedRecord(out, index);
+    addEmbedded(index);
+  }
+
+  // Short lists are searched; a long one (many references in one value) gets a set.
+  void addEmbedded(TransIndex index) {
+    auto& seen = context_.embeddedSeen;
+    if (embeddedTIDs_.size() < kSearchedEmbeddedIDs) {
+      if (std::find(embeddedTIDs_.begin(), embeddedTIDs_.end(), index) == embeddedTIDs_.end()) {
+        embeddedTIDs_.push_back(index);
+      }
+      return;
+    }
+    if (seen.empty()) seen.insert(embeddedTIDs_.begin(), embeddedTIDs_.end());
+    if (seen.insert(index).second) embeddedTIDs_.push_back(index);
+  }
+
+  std::string_view text_;
+  int ruleNumber_;
+  const RuleTextContext& context_;
+  std::vector<std::string>& errors_;
+  std::vector<TransIndex>& embeddedTIDs_;
+  const TextPatterns& patterns_;
+  Scratch& s_;
+};
+
+}  // namespace
+
+std::string compileRuleText(std::string_view text, int ruleNumber, const RuleTextContext& context,
+                            std::vector<std::string>& errors,
+                            std::vector<TransIndex>& embeddedTIDs) {
+  // Most texts hold nothing any pass looks for: they compile to themselves.
+  // find, not memchr: an empty view may carry a null pointer, which memchr must not get.
+  bool hasFF = text.find(static_cast<char>(kRecordIntroducer)) != std::string_view::npos;
+  bool special = hasFF || text.find('\\') != std::string_view::npos ||
+                 text.find("{{") != std::string_view::npos;
+  std::string out = special
+                        ? RuleText(text, ruleNumber, context, errors, embeddedTIDs).compile(hasFF)
+                        : std::string(text);
+  if (out.size() > context.maxTextBytes) {
+    errors.push_back("Rule #" + std::to_string(ruleNumber) + " is too long");
+    out.clear();
+  }
+  return out;
+}
+
+}  // namespace zavrin::compiler

@@ -1,0 +1,182 @@
+#include "compiler/translation_values.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "model/compiled_headers.h"
+#include "compiler/plural_rule.h"
+#include "text/quoted_text.h"
+#include "compiler/rule_text.h"
+#include "compiler/text_patterns.h"
+
+namespace zavrin::compiler {
+
+using model::kLangMaxNarrowRuleText;
+using model::kLangMaxRulesPerTranslation;
+using model::kLangMaxWideRuleText;
+using model::kVarMaxNameBytes;
+using model::kVarMaxVariablesPerId;
+using model::languageDict;
+using model::pluralRule;
+using model::TransIndex;
+using model::translationIDNameAndVars;
+using model::translationIDVar;
+using text::quotedName;
+
+namespace {
+
+constexpr std::string_view kPluralCount = "PluralCount";
+
+// A plural variant waiting for its text to be compiled.
+struct PendingPluralRule {
+  std::string_view value;
+  pluralRule rule;
+};
+
+bool isRuleKey(std::string_view key) {
+  if (key.empty()) return false;
+  switch (key[0]) {
+    case '^':
+    case '=':
+    case '<':
+    case '>':
+    case '~':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Per-thread tables reused by every value compiled on that thread.
+struct ValueScratch {
+  std::vector<DeclaredVariable> declarations;
+  std::vector<PendingPluralRule> rules;
+  std::unordered_set<TransIndex> embeddedSeen;
+};
+
+class ValueReader {
+ public:
+  ValueReader(CompiledValue& out, translationIDNameAndVars& entry, bool isDefaultLanguage,
+              ValueScratch& scratch)
+      : out_(out), entry_(entry), isDefault_(isDefaultLanguage), s_(scratch) {
+    s_.declarations.clear();
+    s_.rules.clear();
+    s_.declarations.push_back(DeclaredVariable{kPluralCount, 0, kTypeIntegerWithSymbols});
+    if (isDefault_) entry_.vars.clear();
+  }
+
+  void read(const std::vector<ValueMember>& members) {
+    for (const auto& [key, text] : members) {
+      if (isRuleKey(key)) {
+        ruleKey(key, text);
+      } else if (key.empty() || key[0] != '\\') {
+        declaration(key, text);
+      }
+    }
+    if (!isDefault_ && declarationCount_ != entry_.vars.size()) {
+      out_.warnings.push_back("Number of variables (" + std::to_string(declarationCount_) +
+                              ") does not match the default language (" +
+                              std::to_string(entry_.vars.size()) + ")");
+    }
+  }
+
+ private:
+  void ruleKey(std::string_view key, std::string_view text) {
+    auto parsed = createPluralRule(key);
+    if (!parsed.ok()) {
+      out_.errors.push_back(quotedName(key) + ": " + *parsed.error);
+      return;
+    }
+    if (s_.rules.size() >= kLangMaxRulesPerTranslation) {
+      if (!tooManyRules_) out_.errors.push_back("Cannot have more than 255 plural rules");
+      tooManyRules_ = true;
+      return;
+    }
+    s_.rules.push_back(PendingPluralRule{text, parsed.value});
+  }
+
+  // `key` is empty or does not start with a rule or ignore character.
+  void declaration(std::string_view name, std::string_view typeName) {
+    ++declarationCount_;
+    if (declarationCount_ > kVarMaxVariablesPerId) {
+      if (!tooManyVariables_) out_.errors.push_back("Cannot have more than 255 variables");
+      tooManyVariables_ = true;
+      return;
+    }
+    if (!isVariableName(name)) {
+      out_.errors.push_back(quotedName(name) + " is not a valid variable name");
+      return;
+    }
+    if (name.size() > kVarMaxNameBytes) {
+      out_.errors.push_back(quotedName(name) + " variable name cannot be longer than 255 bytes");
+      return;
+    }
+    const auto& decls = s_.declarations;
+    if (std::any_of(decls.begin(), decls.end(),
+                    [&](const DeclaredVariable& d) { return d.name == name; })) {
+      out_.errors.push_back(quotedName(name) + " was declared more than once");
+      return;
+    }
+    auto type = variableTypeFromName(typeName);
+    if (!type || *type == kTypeStaticTranslation) {
+      out_.errors.push_back(quotedName(name) + " has an invalid variable type " +
+                            quotedName(typeName));
+      return;
+    }
+    auto index = static_cast<uint8_t>(decls.size());  // PluralCount holds slot 0
+    s_.declarations.push_back(DeclaredVariable{name, index, *type});
+    if (isDefault_) {
+      entry_.vars.push_back(translationIDVar{std::string(name), *type});
+      return;
+    }
+    if (entry_.vars.size() < index) {
+      out_.warnings.push_back("Variable #" + std::to_string(index) +
+                              " does not exist in the default language");
+      return;
+    }
+    const translationIDVar& expected = entry_.vars[index - 1];
+    if (expected.name != name || expected.varType != *type) {
+      out_.warnings.push_back("Variable #" + std::to_string(index) +
+                              " does not match the default language");
+    }
+  }
+
+  CompiledValue& out_;
+  translationIDNameAndVars& entry_;
+  bool isDefault_;
+  ValueScratch& s_;
+  size_t declarationCount_ = 0;  // every declaration seen, accepted or not
+  bool tooManyRules_ = false;
+  bool tooManyVariables_ = false;
+};
+
+}  // namespace
+
+CompiledValue addTranslationIDFromTextFile(const std::vector<ValueMember>& members,
+                                           std::string_view namespaceName, const languageDict& dict,
+                                           translationIDNameAndVars& entry,
+                                           const CompileOptions& options, bool isDefaultLanguage) {
+  thread_local ValueScratch scratch;
+  CompiledValue out;
+  // Every member is read before any text is compiled: a variable may be declared after the
+  // variants that use it.
+  ValueReader(out, entry, isDefaultLanguage, scratch).read(members);
+
+  // A compiled text must fit the length of its rule record: 16 bits, or 32 with big strings.
+  RuleTextContext context{scratch.declarations, namespaceName, dict,
+                          options.allowBigStrings ? kLangMaxWideRuleText : kLangMaxNarrowRuleText,
+                          scratch.embeddedSeen};
+  out.texts.reserve(scratch.rules.size());
+  out.rules.reserve(scratch.rules.size());
+  int ruleNumber = 0;
+  for (const PendingPluralRule& pending : scratch.rules) {
+    out.texts.push_back(
+        compileRuleText(pending.value, ++ruleNumber, context, out.errors, out.embeddedTIDs));
+    out.rules.push_back(pending.rule);
+  }
+  // A set that grew is dropped rather than cleared, which would walk all its buckets.
+  if (!scratch.embeddedSeen.empty()) scratch.embeddedSeen = {};
+  return out;
+}
+
+}  // namespace zavrin::compiler

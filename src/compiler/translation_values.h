@@ -1,0 +1,62 @@
+// Compiles one translation value (plural keys, variable declarations and texts) into the
+// compiled text encoding of compiled_text.h: literal UTF-8 bytes, 0xFF variable records
+// (index, flag byte, width, precision, DateTime specifier) and 7-byte embedded records.
+// Nothing needs setting up first: the patterns are compiled on their first use, safely from
+// any thread (text_patterns.h).
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "compiler/compile_options.h"
+#include "compiler/compiled_text.h"
+#include "model/language.h"
+
+namespace zavrin::compiler {
+
+// The type of PluralCount, the variable every value has at index 0.
+inline constexpr model::variableType kTypeIntegerWithSymbols = 12;
+
+// Names of the 16 variable types, by value.
+extern const std::array<std::string_view, 16> kVariableTypeNames;
+
+// Does nothing that compiling depends on (every pattern is compiled on its first use, the
+// variable type names are a constant table); calling it is harmless and cheap.
+void initTextProcessing();
+
+// The type for a type name written in any letter case, if it is one.
+std::optional<model::variableType> variableTypeFromName(std::string_view name);
+
+// Messages carry "Rule #n " (and "Var #n “name”: ") prefixes where they concern a text,
+// but never the namespace and ID, which the caller adds.
+struct CompiledValue {
+  std::vector<std::string> errors;    // without namespace/ID prefix
+  std::vector<std::string> warnings;  // without namespace/ID prefix
+  std::vector<std::string> texts;     // one compiled text per accepted rule
+  std::vector<model::pluralRule> rules;
+  std::vector<model::TransIndex> embeddedTIDs;  // distinct, in order of first appearance
+};
+
+using ValueMember = std::pair<std::string_view, std::string_view>;  // (key, text)
+
+// Compiles one translation ID's value. For the default language entry.vars becomes the
+// declared variables (it is cleared first, so a second compile does not add them twice);
+// for other languages the declarations are checked against it and it is only read.
+// Members are read in order: keys starting with ^ = < > ~ are plural rules (at most 255
+// kept), keys starting with a backslash are ignored, every other key (the empty one too)
+// declares a variable whose type is the member's text. Then each kept rule's text is
+// compiled in three passes: variable uses, escapes and embedded references; the later two
+// change literal text only, never the bytes of a record. Escapes inside a DateTime
+// specifier are stored as written. A raw 0xFF byte in a text is an error and is dropped.
+// Safe to call from many threads at once; the dictionary's namespaces and IDs are only read.
+CompiledValue addTranslationIDFromTextFile(const std::vector<ValueMember>& members,
+                                           std::string_view namespaceName,
+                                           const model::languageDict& dict,
+                                           model::translationIDNameAndVars& entry,
+                                           const CompileOptions& options, bool isDefaultLanguage);
+
+}  // namespace zavrin::compiler

@@ -1,0 +1,252 @@
+// Loading languages from text or compiled files against the caller's current dictionary,
+// and saving the compiled files, plain or gzip-compressed.
+#include "execute/language_files.h"
+
+#include "model/compiled_headers.h"
+#include "format/dictionary_file.h"
+#include "format/gzip_stream.h"
+#include "text/join.h"
+#include "compiler/language_assembly.h"
+#include "text/text_file.h"
+#include "format/translation_file.h"
+#include "compiler/translation_values.h"
+#include "format/variable_file.h"
+
+namespace zavrin::execute {
+
+using compiler::CompileOptions;
+using compiler::fromTextFile;
+using compiler::initTextProcessing;
+using format::fromCompiledFile;
+using format::fromCompiledVarFile;
+using format::GzipSink;
+using format::kMaxDecompressedBytes;
+using format::openGzipSource;
+using format::toCompiledFile;
+using format::toCompiledVarFile;
+using model::ByteSink;
+using model::ByteSource;
+using model::kDictMaxFileBytes;
+using model::kLangMaxFileBytes;
+using model::Language;
+using model::languageDict;
+using model::readAll;
+using model::toCompiledFile;
+using model::varFileMaxSize;
+using text::Error;
+using text::fromJsonFile;
+using text::fromYamlFile;
+using text::joinLines;
+using text::ReadError;
+using text::ReadErrorKind;
+using text::Result;
+using text::TextDocument;
+
+namespace {
+
+// Largest variable dictionary file that `dict` can take. Bytes beyond it are never read,
+// so a gzip stream longer than that is refused before it is decompressed.
+uint64_t maxVariableFileBytes(const languageDict& dict) {
+  uint64_t bound = varFileMaxSize(dict.numTranslations());
+  return bound < kMaxDecompressedBytes ? bound : kMaxDecompressedBytes;
+}
+
+const char* const kNotLoaded =
+    "The dictionary has not been loaded yet. You must first call LanguageTextFile.LoadDefault() "
+    "or LanguageBinaryFile.LoadDictionary()";
+
+const char* const kInvalidFormat = "Invalid LanguageTextFile type given";
+
+bool isKnown(TextFormat format) {
+  switch (format) {
+    case TextFormat::Yaml:
+    case TextFormat::Json:
+    case TextFormat::JsonTrailingCommas:
+      return true;
+  }
+  return false;  // a value cast from a number that names no format
+}
+
+ReadError callOrder(std::string message) {
+  return ReadError{ReadErrorKind::CallOrder, std::move(message)};
+}
+
+// The source to read: the plain one, or the decompressed bytes of a gzip one.
+struct OpenedSource {
+  std::unique_ptr<ByteSource> owned;
+  ByteSource* source = nullptr;
+  std::optional<ReadError> error;
+};
+
+OpenedSource openInput(ByteSource& source, bool compressed, uint64_t limit) {
+  OpenedSource opened;
+  if (!compressed) {
+    opened.source = &source;
+    return opened;
+  }
+  auto gz = openGzipSource(source, limit);
+  if (!gz.ok()) {
+    // The gzip reader does not tell its faults apart: a stream it cannot open is corrupt.
+    opened.error = ReadError{ReadErrorKind::Corrupt, std::move(*gz.error)};
+    return opened;
+  }
+  opened.owned = std::move(gz.value);
+  opened.source = opened.owned.get();
+  return opened;
+}
+
+// Runs a writer on the plain sink or on a gzip compressor in front of it.
+template <class Write>
+Error saveThrough(ByteSink& sink, bool compressed, Write&& write) {
+  if (!compressed) return write(sink);
+  GzipSink gz(sink);
+  Error result = write(gz);
+  // The compressor hands its bytes on only now, so a failure here is a failed write too.
+  Error finished = gz.finish();
+  if (result) return result;
+  if (finished) return "Could not write the compressed file: " + *finished;
+  return std::nullopt;
+}
+
+// The common end of every text load: the language built from the parsed document, its
+// errors joined with line feeds into one.
+TextLoadResult assembleLanguage(const TextDocument& document,
+                                std::shared_ptr<languageDict> dictionary,
+                                const CompileOptions& options) {
+  TextLoadResult result;
+  initTextProcessing();
+  auto lang = std::make_shared<Language>();
+  auto [errors, warnings] = fromTextFile(*lang, document.top(), std::move(dictionary), options);
+  result.warnings = std::move(warnings);
+  if (!errors.empty()) {
+    result.error = joinLines(errors);
+    return result;
+  }
+  result.lang = std::move(lang);
+  return result;
+}
+
+}  // namespace
+
+TextLoadResult LanguageTextFile::loadReal(ByteSource& source,
+                                          std::shared_ptr<languageDict> dictionary,
+                                          const CompileOptions& options) const {
+  Result<std::unique_ptr<TextDocument>> doc = Parse(source);  // also refuses a bad format
+  if (!doc.ok()) return {nullptr, {}, doc.error};
+  return assembleLanguage(*doc.value, std::move(dictionary), options);
+}
+
+Result<std::unique_ptr<TextDocument>> LanguageTextFile::Parse(ByteSource& source) const {
+  using R = Result<std::unique_ptr<TextDocument>>;
+  if (!isKnown(format)) return R::failure(kInvalidFormat);
+  Result<std::string> data = readAll(source, kMaxTextFileBytes);
+  if (!data.ok()) return R::failure("Error reading the file: " + *data.error);
+  R doc = format == TextFormat::Yaml
+              ? fromYamlFile(std::move(data.value))
+              : fromJsonFile(std::move(data.value), format == TextFormat::JsonTrailingCommas);
+  if (!doc.ok()) return R::failure("Error reading the file: " + *doc.error);
+  return doc;
+}
+
+TextLoadResult LanguageTextFile::LoadParsed(const CurrentDictionary& current,
+                                            const Result<std::unique_ptr<TextDocument>>& parsed,
+                                            const CompileOptions& options) const {
+  if (!current) return {nullptr, {}, kNotLoaded};
+  if (parsed.ok()) return LoadParsed(current, *parsed.value, options);
+  if (!isKnown(format)) return {nullptr, {}, kInvalidFormat};
+  return {nullptr, {}, parsed.error};
+}
+
+TextLoadResult LanguageTextFile::LoadParsed(const CurrentDictionary& current,
+                                            const TextDocument& document,
+                                            const CompileOptions& options) const {
+  if (!current) return {nullptr, {}, kNotLoaded};
+  if (!isKnown(format)) return {nullptr, {}, kInvalidFormat};
+  return assembleLanguage(document, current, options);
+}
+
+TextLoadResult LanguageTextFile::LoadDefault(CurrentDictionary& current, ByteSource& source,
+                                             const CompileOptions& options) const {
+  if (current) {
+    return {nullptr,
+            {},
+            "The dictionary was already loaded. You can load this language through "
+            "LanguageTextFile.Load()"};
+  }
+  TextLoadResult result = loadReal(source, nullptr, options);
+  if (result.error) return result;
+  if (result.lang->dict == nullptr) {
+    return {nullptr, std::move(result.warnings), "The default language built no dictionary"};
+  }
+  current = result.lang->dict;
+  result.lang->fallback = result.lang.get();
+  return result;
+}
+
+TextLoadResult LanguageTextFile::Load(const CurrentDictionary& current, ByteSource& source,
+                                      const CompileOptions& options) const {
+  if (!current) return {nullptr, {}, kNotLoaded};
+  return loadReal(source, current, options);
+}
+
+LanguageBinaryFile::DictionaryLoad LanguageBinaryFile::LoadDictionary(CurrentDictionary& current,
+                                                                      ByteSource& source,
+                                                                      bool compressed) const {
+  if (kind != LanguageBinaryFileCompiled.kind) {
+    return {callOrder("Only compiled dictionaries can be loaded through this function"),
+            current != nullptr};
+  }
+  if (current) return {callOrder("Dictionary already loaded"), true};
+  OpenedSource in = openInput(source, compressed, kDictMaxFileBytes);
+  if (in.error) return {in.error, false};
+  auto dict = std::make_shared<languageDict>();
+  if (auto e = fromCompiledFile(*dict, *in.source)) return {std::move(e), false};
+  current = std::move(dict);
+  return {std::nullopt, true};
+}
+
+std::optional<ReadError> LanguageBinaryFile::LoadDictionaryVars(const CurrentDictionary& current,
+                                                                ByteSource& source,
+                                                                bool compressed) const {
+  if (!current) return callOrder(kNotLoaded);
+  OpenedSource in = openInput(source, compressed, maxVariableFileBytes(*current));
+  if (in.error) return in.error;
+  if (auto e = fromCompiledVarFile(*current, *in.source)) return e;
+  initTextProcessing();
+  return std::nullopt;
+}
+
+BinaryLoadResult LanguageBinaryFile::Load(const CurrentDictionary& current, ByteSource& source,
+                                          bool compressed) const {
+  if (!current) return {nullptr, callOrder(kNotLoaded)};
+  OpenedSource in = openInput(source, compressed, kLangMaxFileBytes);
+  if (in.error) return {nullptr, in.error};
+  auto lang = std::make_shared<Language>();
+  if (auto e = fromCompiledFile(*lang, *in.source, current)) return {nullptr, e};
+  return {std::move(lang), std::nullopt};
+}
+
+BinaryLoadResult LanguageBinaryFile::LoadDefault(const CurrentDictionary& current,
+                                                 ByteSource& source, bool compressed) const {
+  BinaryLoadResult result = Load(current, source, compressed);
+  if (result.lang) result.lang->fallback = result.lang.get();
+  return result;
+}
+
+Error SaveGTR(const Language& lang, ByteSink& sink, bool compressed) {
+  return saveThrough(sink, compressed, [&](ByteSink& out) { return toCompiledFile(lang, out); });
+}
+
+Error SaveGTRDict(const Language& lang, ByteSink& sink, bool compressed) {
+  if (lang.dict == nullptr) return std::string("The language has no dictionary");
+  return saveThrough(sink, compressed,
+                     [&](ByteSink& out) { return toCompiledFile(*lang.dict, out); });
+}
+
+Error SaveGTRVarsDict(const Language& lang, ByteSink& sink, bool compressed) {
+  if (lang.dict == nullptr) return std::string("The language has no dictionary");
+  return saveThrough(sink, compressed,
+                     [&](ByteSink& out) { return toCompiledVarFile(*lang.dict, out); });
+}
+
+}  // namespace zavrin::execute

@@ -1,0 +1,65 @@
+#include "format/compiled_io.h"
+
+#include <algorithm>
+#include <new>
+
+namespace zavrin::format {
+
+using model::ReadResult;
+using text::ReadError;
+using text::ReadErrorKind;
+
+namespace {
+// A read whose size the source cannot vouch for grows its buffer by at most this much
+// beyond the data already received, so a header claiming gigabytes costs nothing.
+constexpr size_t kGrowStep = 1 << 20;
+}  // namespace
+
+std::string atPosition(uint64_t position, const std::string& text) {
+  return "@" + std::to_string(position) + " " + text;
+}
+
+ReadError atPosition(uint64_t position, ReadError error) {
+  error.message = atPosition(position, error.message);
+  return error;
+}
+
+std::optional<ReadError> compiledReader::fill(uint8_t* buffer, size_t n) {
+  size_t got = 0;
+  while (got < n) {
+    ReadResult r = source_.read(buffer + got, n - got);
+    got += r.count;
+    if (r.error) return ReadError{ReadErrorKind::Io, std::move(*r.error)};
+    if (got == n) break;  // data that comes with the end signal still counts
+    if (r.end || r.count == 0) return std::string("File ended early");
+  }
+  if (hashing_) hash_.update(buffer, n);
+  return std::nullopt;
+}
+
+std::optional<ReadError> compiledReader::readExact(uint8_t* buffer, size_t n) {
+  lastStart = position;
+  position += n;
+  return fill(buffer, n);
+}
+
+std::optional<ReadError> compiledReader::readExactInto(std::string& out, size_t n) {
+  lastStart = position;
+  position += n;
+  int64_t hint = source_.remainingHint();
+  if (hint >= 0 && static_cast<uint64_t>(hint) >= n) {
+    // The source holds the whole block: one allocation, one read.
+    out.resize(n);
+    return fill(reinterpret_cast<uint8_t*>(out.data()), n);
+  }
+  out.clear();
+  while (out.size() < n) {
+    size_t old = out.size();
+    size_t want = std::min(n - old, std::max(kGrowStep, old));
+    out.resize(old + want);
+    if (auto e = fill(reinterpret_cast<uint8_t*>(out.data() + old), want)) return e;
+  }
+  return std::nullopt;
+}
+
+}  // namespace zavrin::format

@@ -1,0 +1,222 @@
+// The gzip reader on every kind of deflate block, on members one after the other, and on
+// broken data inside a member: where each failure shows, and with which message.
+#include "format/gzip_stream.h"
+
+#include <gtest/gtest.h>
+#include <libdeflate.h>
+
+#include "model/byte_stream.h"
+
+namespace zavrin::format {
+
+using model::ByteSource;
+using model::MemorySource;
+using model::readAll;
+using model::ReadResult;
+using model::StringSink;
+using text::Result;
+
+namespace {
+
+std::string deflateOf(const std::string& data, int level) {
+  libdeflate_compressor* c = libdeflate_alloc_compressor(level);
+  std::string out(libdeflate_deflate_compress_bound(c, data.size()), '\0');
+  out.resize(libdeflate_deflate_compress(c, data.data(), data.size(), out.data(), out.size()));
+  libdeflate_free_compressor(c);
+  return out;
+}
+
+std::string le32(uint32_t v) {
+  std::string s(4, '\0');
+  for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(v >> (8 * i));
+  return s;
+}
+
+// A member around the raw deflate data `deflated` whose trailer describes `plain`.
+std::string memberOf(const std::string& deflated, const std::string& plain,
+                     const std::string& header = std::string("\x1f\x8b\x08\0\0\0\0\0\0\xff", 10)) {
+  return header + deflated + le32(libdeflate_crc32(0, plain.data(), plain.size())) +
+         le32(static_cast<uint32_t>(plain.size()));
+}
+
+std::string gzipOf(const std::string& plain) {
+  StringSink out;
+  GzipSink zip(out);
+  EXPECT_FALSE(zip.write(plain).error);
+  EXPECT_FALSE(zip.finish());
+  return out.bytes();
+}
+
+std::string sample(size_t n) {
+  std::string s;
+  uint32_t x = 7;
+  while (s.size() < n) {
+    x = x * 1103515245 + 12345;
+    // Words from a small vocabulary plus noise: long matches, literals, all distances.
+    static const char* words[] = {"alpha ", "beta ", "gamma ", "delta\n", "{{Count}} ", "\xff\x01"};
+    s += words[(x >> 16) % 6];
+    if ((x >> 8) % 5 == 0) s += char(x >> 24);
+  }
+  s.resize(n);
+  return s;
+}
+
+// Reads up to n bytes in one call; the rest of the source stays unread.
+std::string readSome(ByteSource& source, size_t n) {
+  std::string out(n, '\0');
+  ReadResult r = source.read(reinterpret_cast<uint8_t*>(out.data()), n);
+  EXPECT_FALSE(r.error) << *r.error;
+  out.resize(r.count);
+  return out;
+}
+
+Result<std::string> gunzip(const std::string& compressed, uint64_t limit = kMaxDecompressedBytes) {
+  MemorySource src(compressed);
+  auto opened = openGzipSource(src, limit);
+  if (!opened.ok()) return Result<std::string>::failure(*opened.error);
+  return readAll(*opened.value, limit);
+}
+
+TEST(GzipSource, ServesEveryBlockKindWhateverIsReadFirst) {
+  struct Case {
+    const char* what;
+    std::string data;
+    int level;
+  } cases[] = {
+      {"stored blocks", sample(80000), 0},
+      {"fixed code", "hello hello hello", 6},
+      {"dynamic code", sample(80000), 6},
+      {"best compression", sample(30000), 12},
+      {"long runs", std::string(70000, 'z') + sample(1000), 1},
+      {"empty", "", 6},
+  };
+  for (const Case& c : cases) {
+    std::string gz = memberOf(deflateOf(c.data, c.level), c.data);
+    for (size_t first : {size_t(0), size_t(1), size_t(40), size_t(65536), size_t(65537)}) {
+      MemorySource src(gz);
+      auto opened = openGzipSource(src);
+      ASSERT_TRUE(opened.ok()) << c.what << ": " << *opened.error;
+      EXPECT_EQ(readSome(*opened.value, first), c.data.substr(0, first))
+          << c.what << " first " << first;
+      auto rest = readAll(*opened.value, 1 << 20);
+      ASSERT_TRUE(rest.ok()) << c.what << ": " << *rest.error;
+      EXPECT_EQ(rest.value, c.data.substr(std::min(first, c.data.size()))) << c.what;
+    }
+  }
+}
+
+TEST(GzipSource, MalformedDeflateDataIsACorruptStream) {
+  const std::string plain = sample(5000);
+  const std::string packed = deflateOf(plain, 6);
+  struct Case {
+    const char* what;
+    std::string deflated;
+  } cases[] = {
+      {"invalid block type", "\x07"},
+      {"stored block length not matching its complement", std::string("\x01\x05\x00\x00\x00", 5)},
+      {"cut in the middle", packed.substr(0, packed.size() / 2)},
+  };
+  for (const Case& c : cases) {
+    // The claimed size stays within what the data could expand to, so it is decompressed.
+    const std::string claimed = plain.substr(0, std::min(plain.size(), 1000 * c.deflated.size()));
+    auto r = gunzip(memberOf(c.deflated, claimed));
+    ASSERT_FALSE(r.ok()) << c.what;
+    EXPECT_EQ(*r.error, "gzip: corrupt stream") << c.what;
+  }
+
+  // Broken after its first 64 KiB, a large file still opens; the first read beyond them
+  // reports the damage, before any byte past them is served.
+  std::string large = sample(200000);
+  std::string stored = memberOf(deflateOf(large, 0), large);
+  stored[10 + 2 * (5 + 65535) + 1] ^= 0x01;  // the length of the third 65,535-byte block
+  MemorySource src(stored);
+  auto opened = openGzipSource(src);
+  ASSERT_TRUE(opened.ok()) << *opened.error;
+  EXPECT_EQ(readSome(*opened.value, 65536), large.substr(0, 65536));
+  uint8_t byte;
+  ReadResult r = opened.value->read(&byte, 1);
+  EXPECT_EQ(r.count, 0u);
+  EXPECT_EQ(r.error, "gzip: corrupt stream");
+
+  // Garbage never crashes: it decodes to something or fails.
+  std::string noise = sample(4096);
+  for (size_t start = 0; start < 64; ++start) {
+    (void)gunzip(memberOf(noise.substr(start, 4000), sample(100)), 1 << 16);
+  }
+}
+
+TEST(GzipSource, LargeStreamServesItsStartBeforeDecompressingTheRest) {
+  std::string plain = std::string("GTR") + std::string(200000, '\0');
+  std::string good = gzipOf(plain);
+  std::string broken = good;
+  broken[broken.size() - 8] ^= 1;  // checksum, only checked on full decompression
+
+  MemorySource src(broken);
+  auto opened = openGzipSource(src);
+  ASSERT_TRUE(opened.ok()) << *opened.error;
+  uint8_t head[40];
+  ReadResult r = opened.value->read(head, sizeof head);
+  EXPECT_FALSE(r.error);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(head), 3), "GTR");
+  EXPECT_EQ(readAll(*opened.value, 1 << 20).error, "gzip: checksum mismatch");
+
+  MemorySource goodSrc(good);
+  auto opened2 = openGzipSource(goodSrc);
+  ASSERT_TRUE(opened2.ok());
+  EXPECT_EQ(opened2.value->remainingHint(), int64_t(plain.size()));
+  EXPECT_EQ(readAll(*opened2.value, 1 << 20).value, plain);
+}
+
+TEST(GzipSource, MembersOneAfterTheOtherGiveTheirDataConcatenated) {
+  const std::string big = sample(200000), small = "small member", other = sample(3000);
+  // A member with every optional header field, its header CRC right.
+  std::string header = std::string("\x1f\x8b\x08\x1e\0\0\0\0\0\x03", 10) +
+                       std::string("\x03\x00xyz", 5) + "name" + '\0' + "comment" + '\0';
+  uint16_t headerCrc = static_cast<uint16_t>(libdeflate_crc32(0, header.data(), header.size()));
+  header += std::string{char(headerCrc & 0xff), char(headerCrc >> 8)};
+  const std::string withFields = memberOf(deflateOf(other, 9), other, header);
+  struct Case {
+    const char* what;
+    std::vector<std::string> parts;
+    std::string gz;  // empty: the parts gzipped one by one
+  } cases[] = {
+      {"two small", {small, other}, ""},
+      {"an empty member between", {small, "", small}, ""},
+      {"large, then small: the last claim is below the whole", {big, small}, ""},
+      {"small, then large: served in two steps", {small, big}, ""},
+      {"header fields", {small, other}, gzipOf(small) + withFields},
+  };
+  for (Case& c : cases) {
+    std::string whole;
+    std::string gz = c.gz;
+    for (const std::string& part : c.parts) {
+      whole += part;
+      if (c.gz.empty()) gz += gzipOf(part);
+    }
+    auto back = gunzip(gz);
+    ASSERT_TRUE(back.ok()) << c.what << ": " << *back.error;
+    EXPECT_EQ(back.value, whole) << c.what;
+    // The caller's limit holds for the whole, not only for the last member's claim.
+    auto limited = gunzip(gz, whole.size() - 1);
+    ASSERT_FALSE(limited.ok()) << c.what;
+    EXPECT_EQ(*limited.error, "gzip: decompressed size too large")
+        << c.what;
+  }
+
+  // Each member is checked: a later one broken, or bytes after the last one.
+  std::string second = gzipOf(other);
+  second[second.size() - 8] ^= 1;
+  EXPECT_EQ(gunzip(gzipOf(small) + second).error, "gzip: checksum mismatch");
+  std::string firstBroken = gzipOf(small);
+  firstBroken[firstBroken.size() - 8] ^= 1;
+  EXPECT_EQ(gunzip(firstBroken + gzipOf(other)).error, "gzip: checksum mismatch");
+  EXPECT_EQ(gunzip(gzipOf(small) + gzipOf(other) + "junk" + le32(0) + le32(1)).error,
+            "gzip: trailing data after the stream");
+  std::string badHeaderCrc = withFields;
+  badHeaderCrc[header.size() - 1] ^= 1;
+  EXPECT_EQ(gunzip(badHeaderCrc).error, "gzip: invalid header");
+  EXPECT_EQ(gunzip(gzipOf(small) + badHeaderCrc).error, "gzip: invalid header");
+}
+
+}  // namespace
+}  // namespace zavrin::format

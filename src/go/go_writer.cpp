@@ -1,0 +1,281 @@
+// The Go dictionary generator: one task per namespace builds and hashes its file while the
+// hash file is read, then one task per namespace writes the files whose hash changed (or
+// that are missing), and the hash file is written once at the end. Messages come out in
+// namespace order whatever the timing of the tasks. The file of a namespace that has left
+// the dictionary is removed when it is still the one written for it.
+#include "go/go_writer.h"
+
+#include <errno.h>
+#include <sys/stat.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_group.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "model/compiled_headers.h"
+#include "format/file_stream.h"
+#include "go/go_source.h"
+#include "text/join.h"
+#include "go/namespace_hashes.h"
+#include "text/quoted_text.h"
+
+namespace zavrin::go {
+
+using format::AtomicFileWriter;
+using format::FileStatus;
+using format::statPath;
+using format::systemErrorText;
+using format::writeFileAtomically;
+using model::kMaxNamespaceNameBytes;
+using model::Language;
+using model::languageDict;
+using model::namespace_;
+using model::WriteResult;
+using text::Error;
+using text::joinLines;
+using text::quotedName;
+using text::Result;
+
+namespace {
+
+// Mode of created namespace directories, before the process's mask.
+constexpr mode_t kDirectoryMode = 0777;
+// Mode of the generated Go files and of the hash file.
+constexpr mode_t kGoFileMode = 0644;
+
+struct NamespaceJob {
+  const namespace_* ns = nullptr;
+  std::string content;
+  std::string hash;
+  std::vector<std::string> errors;
+  bool written = false;
+};
+
+std::string lowerAscii(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// Go refuses two import paths that differ only in letter case; the later namespace of
+// such a pair gets the error.
+void checkCaseCollisions(std::vector<NamespaceJob>& jobs) {
+  std::unordered_map<std::string, std::string_view> firstByLower;
+  for (NamespaceJob& job : jobs) {
+    if (!job.ns) continue;
+    auto [it, inserted] = firstByLower.emplace(lowerAscii(job.ns->name), job.ns->name);
+    if (!inserted) {
+      job.errors.push_back("Namespace “" + job.ns->name + "” cannot be a Go package: its " +
+                           "directory differs from that of namespace “" + std::string(it->second) +
+                           "” only in letter case");
+    }
+  }
+}
+
+// Makes sure `dir` (outputDirectory + name, examined without a trailing "/" so that a file
+// there is told apart) is a directory; returns the message otherwise.
+Error ensureNamespaceDirectory(const std::string& dir, const std::string& name) {
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0) {
+    if (errno != ENOENT) {
+      return "Error accessing namespace directory " + name + ": " + systemErrorText(errno);
+    }
+    if (::mkdir(dir.c_str(), kDirectoryMode) != 0) {
+      int err = errno;
+      // Created meanwhile by someone else: use it if it is a directory.
+      if (!(err == EEXIST && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+        return "Error creating namespace directory " + name + ": " + systemErrorText(err);
+      }
+    }
+    return std::nullopt;
+  }
+  if (!S_ISDIR(st.st_mode)) return "Namespace directory " + name + ": Is not a directory";
+  return std::nullopt;
+}
+
+void writeNamespace(NamespaceJob& job, const std::string& outputDirectory,
+                    const NamespaceHashes& savedHashes) {
+  if (!job.errors.empty()) return;
+  const std::string& name = job.ns->name;
+  const std::string dir = outputDirectory + name;
+  const std::string file = dir + "/" + std::string(kGoFileName);
+  auto saved = savedHashes.find(name);
+  // An unchanged file is skipped; only its presence is checked, it is never read.
+  if (saved != savedHashes.end() && saved->second == job.hash && statPath(file).exists) return;
+  if (Error e = ensureNamespaceDirectory(dir, name)) {
+    job.errors.push_back(*e);
+    return;
+  }
+  if (Error e = writeFileAtomically(file, job.content, kGoFileMode)) {
+    job.errors.push_back("Error writing " + std::string(kGoFileName) + " for " + name + ": " + *e);
+    return;
+  }
+  job.written = true;
+}
+
+// A name of the hash file that can be one of our namespace directories: ASCII letters,
+// digits and underscores only, so that a hash file holding "../x" cannot lead a removal
+// outside the output directory; no longer than a dictionary's namespace name can be.
+bool isPlainNamespaceName(std::string_view name) {
+  if (name.empty() || name.size() > kMaxNamespaceNameBytes) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+  });
+}
+
+// A namespace of the hash file that has left the dictionary keeps its entry, but its
+// TranslationIDs.go would go on declaring constants that now name other translations.
+// The file goes when it is still the one written for it (its hash is the saved one),
+// and its directory too when nothing else is in it; a changed, foreign or unreadable file
+// stays, with a warning. A name that differs from a namespace of the dictionary only in
+// letter case is left alone where the file system takes both for one directory (then it
+// is that namespace's); elsewhere its directory is another one, and goes like any other.
+void removeGoneNamespaces(const languageDict& dict, const std::string& outputDirectory,
+                          const NamespaceHashes& savedHashes, std::vector<std::string>& warnings) {
+  std::unordered_map<std::string, std::string> currentByLower;
+  for (const std::string& name : dict.namespacesInOrder) {
+    currentByLower.emplace(lowerAscii(name), name);
+  }
+  for (const auto& entry : savedHashes) {
+    // Plain references, not a structured binding: the lambda below captures the name.
+    const std::string& name = entry.first;
+    const std::string& savedHash = entry.second;
+    if (!isPlainNamespaceName(name) || dict.namespaces.count(name) != 0) continue;
+    const std::string dir = outputDirectory + name;
+    auto sameLetters = currentByLower.find(lowerAscii(name));
+    if (sameLetters != currentByLower.end()) {
+      struct stat gone, current;
+      const std::string currentDir = outputDirectory + sameLetters->second;
+      if (::stat(dir.c_str(), &gone) != 0) continue;  // nothing there to remove
+      if (::stat(currentDir.c_str(), &current) == 0 && gone.st_dev == current.st_dev &&
+          gone.st_ino == current.st_ino) {
+        continue;
+      }
+    }
+    const std::string relative = name + "/" + std::string(kGoFileName);
+    const std::string file = outputDirectory + relative;
+    auto kept = [&](const std::string& reason) {
+      warnings.push_back("Namespace " + quotedName(name) + " is no longer in the dictionary, but " +
+                         relative + " was kept: " + reason);
+    };
+    const FileStatus status = statPath(file);
+    if (status.error) {
+      kept(*status.error);
+      continue;
+    }
+    if (!status.exists) continue;  // removed before, by a run or by hand
+    Result<std::string> hash = sha1HexOfFile(file);
+    if (!hash.ok()) {
+      kept(*hash.error);
+      continue;
+    }
+    if (hash.value != savedHash) {
+      kept("it differs from the file generated for it");
+      continue;
+    }
+    if (::unlink(file.c_str()) != 0) {
+      kept(systemErrorText(errno));
+      continue;
+    }
+    ::rmdir(dir.c_str());  // fails, harmlessly, when anything else is in it
+  }
+}
+
+Error writeHashFile(const std::string& path, const NamespaceHashes& hashes) {
+  Result<std::unique_ptr<AtomicFileWriter>> writer = AtomicFileWriter::create(path, kGoFileMode);
+  if (!writer.ok()) return "Error opening hash file for writing: " + *writer.error;
+  const std::string content = encodeNamespaceHashes(hashes);
+  WriteResult written = writer.value->write(content);
+  if (written.error) return "Error encoding to hash file: " + *written.error;
+  if (Error e = writer.value->commit()) return "Error encoding to hash file: " + *e;
+  return std::nullopt;
+}
+
+std::pair<Error, size_t> generate(const Language& lang, std::string outputDirectory,
+                                  std::string header, std::vector<std::string>& warnings) {
+  if (lang.fallback == nullptr) {
+    return {std::string("Language.SetFallback() was not called on this language"), 0};
+  }
+  if (lang.fallback != &lang) {
+    return {std::string("Only the default language file can be used to write go dictionary files"),
+            0};
+  }
+  if (!lang.dict || !lang.dict->hasVarsLoaded) {
+    return {std::string("Can only compile to go dictionaries when default language was read from "
+                        "translation text files"),
+            0};
+  }
+  const languageDict& dict = *lang.dict;
+  if (outputDirectory.empty() || outputDirectory.back() != '/') outputDirectory += '/';
+  if (!header.empty() && header.back() != '\n') header += '\n';
+
+  std::vector<NamespaceJob> jobs(dict.namespacesInOrder.size());
+  for (size_t k = 0; k < jobs.size(); ++k) {
+    auto it = dict.namespaces.find(dict.namespacesInOrder[k]);
+    if (it != dict.namespaces.end()) jobs[k].ns = &it->second;
+  }
+  checkCaseCollisions(jobs);
+
+  NamespaceHashes savedHashes;
+  tbb::task_group group;
+  group.run([&] {
+    savedHashes = readNamespaceHashes(outputDirectory + std::string(kNamespaceHashesFileName));
+  });
+  group.run([&] {
+    tbb::parallel_for(size_t{0}, jobs.size(), [&](size_t k) {
+      NamespaceJob& job = jobs[k];
+      if (!job.ns) return;
+      for (std::string& e : checkGoPackageName(job.ns->name)) job.errors.push_back(std::move(e));
+      for (std::string& e : checkGoConstantNames(*job.ns)) job.errors.push_back(std::move(e));
+      if (!job.errors.empty()) return;
+      job.content = createGoFileContent(*job.ns, lang, header);
+      job.hash = sha1Hex(job.content);
+    });
+  });
+  group.wait();
+
+  tbb::parallel_for(size_t{0}, jobs.size(), [&](size_t k) {
+    if (jobs[k].ns) writeNamespace(jobs[k], outputDirectory, savedHashes);
+  });
+  removeGoneNamespaces(dict, outputDirectory, savedHashes, warnings);
+
+  std::vector<std::string> messages;
+  size_t written = 0;
+  for (NamespaceJob& job : jobs) {
+    for (std::string& e : job.errors) messages.push_back(std::move(e));
+    if (!job.written) continue;
+    ++written;
+    savedHashes[job.ns->name] = job.hash;
+  }
+  if (written > 0) {
+    if (Error e =
+            writeHashFile(outputDirectory + std::string(kNamespaceHashesFileName), savedHashes)) {
+      messages.push_back(*e);
+    }
+  }
+  if (messages.empty()) return {std::nullopt, written};
+  return {joinLines(messages), written};
+}
+
+}  // namespace
+
+std::pair<Error, size_t> SaveGoDictionaries(const Language& lang,
+                                            const std::string& outputDirectory,
+                                            const std::string& header,
+                                            std::vector<std::string>* warnings) {
+  std::vector<std::string> dropped;
+  try {
+    return generate(lang, outputDirectory, header, warnings ? *warnings : dropped);
+  } catch (const std::exception& e) {
+    return {std::string("Could not write the go dictionaries: ") + e.what(), 0};
+  }
+}
+
+}  // namespace zavrin::go

@@ -1,0 +1,86 @@
+// Byte sources and sinks that the compiled-file readers and writers work on, so the same
+// code serves plain files, gzip streams, memory buffers and a sink that discards.
+// Implementations: MemorySource, StringSink, DiscardSink here; files in file_stream.h,
+// gzip in gzip_stream.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "text/error.h"
+
+namespace zavrin::model {
+
+struct ReadResult {
+  size_t count = 0;  // bytes placed into the buffer
+  bool end = false;  // the source has no more data after these bytes
+  text::Error error;  // a failure of the source other than its end
+};
+
+struct WriteResult {
+  size_t count = 0;  // bytes accepted
+  text::Error error;  // set when fewer bytes than asked were accepted
+};
+
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Reads up to n bytes. Returns fewer only at the end of data or on an error.
+  virtual ReadResult read(uint8_t* buffer, size_t n) = 0;
+  // The number of bytes left when the source knows it (a plain file, a buffer), else -1.
+  virtual int64_t remainingHint() const { return -1; }
+  // The most bytes the source will still deliver, when it promises a bound (a buffer: what
+  // is left; a plain file: see FileSource), else -1. Unlike the hint, never exceeded.
+  virtual int64_t remainingBound() const { return -1; }
+};
+
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  virtual WriteResult write(const uint8_t* data, size_t n) = 0;
+  WriteResult write(std::string_view bytes) {
+    return write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  }
+  // A plain file can be set to its final length before it is filled.
+  virtual bool canPresize() const { return false; }
+  virtual text::Error presize(uint64_t /*size*/) { return std::nullopt; }
+};
+
+// Reads a byte string or buffer.
+class MemorySource : public ByteSource {
+ public:
+  explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
+  ReadResult read(uint8_t* buffer, size_t n) override;
+  int64_t remainingHint() const override { return static_cast<int64_t>(bytes_.size() - pos_); }
+  int64_t remainingBound() const override { return remainingHint(); }
+
+ private:
+  std::string_view bytes_;
+  size_t pos_ = 0;
+};
+
+// Collects everything written into a string.
+class StringSink : public ByteSink {
+ public:
+  WriteResult write(const uint8_t* data, size_t n) override;
+  using ByteSink::write;
+  std::string& bytes() { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+// Accepts and forgets everything (for a writer run only for its result).
+class DiscardSink : public ByteSink {
+ public:
+  WriteResult write(const uint8_t*, size_t n) override { return {n, std::nullopt}; }
+  using ByteSink::write;
+};
+
+// Reads a source to its end, refusing more than `limit` bytes. A source of known size above
+// the limit is refused before anything is read; with a bound, the result is allocated once.
+text::Result<std::string> readAll(ByteSource& source, uint64_t limit);
+
+}  // namespace zavrin::model
