@@ -65,8 +65,6 @@ bool isTranslationIdName(std::string_view name) {
 }  // namespace
 
 std::vector<std::string> fromTextFile(languageDict& dict, const tpMap& top) {
-  auto& namespaces = dict.namespaces;
-  auto& namespacesInOrder = dict.namespacesInOrder;
   std::vector<std::string> errors;
   uint64_t numIds = 0;
   uint64_t idBytes = 0;
@@ -89,7 +87,7 @@ std::vector<std::string> fromTextFile(languageDict& dict, const tpMap& top) {
       continue;
     }
     std::string nsKey(nsName);
-    if (namespaces.count(nsKey) != 0) {
+    if (dict.namespaces.count(nsKey) != 0) {
       errors.push_back("Namespace " + quotedName(nsName) + " used more than once");
       continue;
     }
@@ -99,10 +97,10 @@ std::vector<std::string> fromTextFile(languageDict& dict, const tpMap& top) {
       continue;
     }
 
-    namespace_& ns = namespaces[nsKey];
+    namespace_& ns = dict.namespaces[nsKey];
     ns.name = nsKey;
-    ns.index = namespacesInOrder.size();
-    namespacesInOrder.push_back(nsKey);
+    ns.index = dict.namespacesInOrder.size();
+    dict.namespacesInOrder.push_back(nsKey);
     ns.ids.reserve(ids->getLength());
     ns.idsInOrder.reserve(ids->getLength());
 
@@ -134,7 +132,7 @@ std::vector<std::string> fromTextFile(languageDict& dict, const tpMap& top) {
     namespaceBytes += nsName.size();
   }
 
-  const uint64_t numNamespaces = namespacesInOrder.size();
+  const uint64_t numNamespaces = dict.namespacesInOrder.size();
   if (numIds > kMax32 || numNamespaces > kMax32 || idBytes > kMax32 || namespaceBytes > kMax32) {
     errors.push_back("Uint32 overflow occurred");
     return errors;

@@ -21,28 +21,24 @@ const std::string& hashOf(const Language& language) {
 }  // namespace
 
 Error SetFallback(Language& lang, const Language* fallbackLanguage) {
-  const auto& dict = lang.dict;
-  const std::string& fallbackName = lang.fallbackName;
-  const std::string& languageIdentifier = lang.languageIdentifier;
-  const Language*& fallback = lang.fallback;
-  if (fallback != nullptr) return std::string("Fallback language already set");
+  if (lang.fallback != nullptr) return std::string("Fallback language already set");
   if (fallbackLanguage == nullptr) return std::string("Fallback language cannot be nil");
   if (fallbackLanguage == &lang)
     return std::string("Fallback language and parent language cannot be the same");
   if (fallbackLanguage->fallback == nullptr)
     return "Fallback language " + quotedName(fallbackLanguage->languageIdentifier) +
            " must already have its fallback language set";
-  if (dict.get() != fallbackLanguage->dict.get() && hashOf(lang) != hashOf(*fallbackLanguage))
+  if (lang.dict.get() != fallbackLanguage->dict.get() && hashOf(lang) != hashOf(*fallbackLanguage))
     return std::string("Dictionaries of the two languages do not match");
-  if (fallbackName != fallbackLanguage->languageIdentifier) {
-    if (!fallbackName.empty())
+  if (lang.fallbackName != fallbackLanguage->languageIdentifier) {
+    if (!lang.fallbackName.empty())
       return "Fallback language identifier " + quotedName(fallbackLanguage->languageIdentifier) +
-             " and parent language " + quotedName(languageIdentifier) + " fallback language " +
-             quotedName(fallbackName) + " must match";
+             " and parent language " + quotedName(lang.languageIdentifier) + " fallback language " +
+             quotedName(lang.fallbackName) + " must match";
     if (fallbackLanguage->fallback != fallbackLanguage)
       return std::string("Fallback language is not the default language");
   }
-  fallback = fallbackLanguage;
+  lang.fallback = fallbackLanguage;
   return std::nullopt;
 }
 

@@ -270,11 +270,8 @@ std::pair<std::vector<std::string>, std::vector<std::string>> fromTextFile(
   lang.languageTag = std::move(settings.tag);
   lang.fallbackName = std::move(settings.fallbackName);
   lang.missingPluralRule = std::move(settings.missingPluralRule);
-  std::string& stringsData = lang.stringsData;
-  std::vector<translationRule>& rules = lang.rules;
-  std::vector<translationRuleSlice>& translations = lang.translations;
-  rules.assign(1, translationRule{});
-  translations.assign(1, translationRuleSlice{});
+  lang.rules.assign(1, translationRule{});
+  lang.translations.assign(1, translationRuleSlice{});
 
   // Match the namespaces (in the calling task) and set up one result record per namespace.
   const languageDict& d = *dictionary;
@@ -353,9 +350,9 @@ std::pair<std::vector<std::string>, std::vector<std::string>> fromTextFile(
   }
 
   // Pack every slot into the three arrays, in TransIndex order.
-  stringsData.resize(dataSize);
-  rules.assign(numRules + 1, translationRule{});
-  translations.assign(total + 1, translationRuleSlice{});
+  lang.stringsData.resize(dataSize);
+  lang.rules.assign(numRules + 1, translationRule{});
+  lang.translations.assign(total + 1, translationRuleSlice{});
   uint32_t pos = 0;
   uint32_t r = 0;
   uint32_t t = 0;
@@ -363,13 +360,13 @@ std::pair<std::vector<std::string>, std::vector<std::string>> fromTextFile(
     for (const CompiledValue& v : w.slots) {
       for (size_t k = 0; k < v.rules.size(); ++k) {
         const std::string& text = v.texts[k];
-        std::memcpy(stringsData.data() + pos, text.data(), text.size());
-        rules[r].rule = v.rules[k];
+        std::memcpy(lang.stringsData.data() + pos, text.data(), text.size());
+        lang.rules[r].rule = v.rules[k];
         pos += static_cast<uint32_t>(text.size());
-        rules[r + 1].startPos = pos;
+        lang.rules[r + 1].startPos = pos;
         ++r;
       }
-      translations[t + 1].startIndex = r;
+      lang.translations[t + 1].startIndex = r;
       ++t;
     }
   }

@@ -23,10 +23,6 @@ using text::ReadError;
 using text::ReadErrorKind;
 
 std::optional<ReadError> fromCompiledFile(languageDict& dict, ByteSource& source) {
-  auto& namespaces = dict.namespaces;
-  auto& namespacesInOrder = dict.namespacesInOrder;
-  auto& hash = dict.hash;
-  auto& hasVarsLoaded = dict.hasVarsLoaded;
   compiledReader reader(source, true);
   uint8_t raw[kDictHeaderSize];
   if (auto e = reader.readExact(raw, sizeof raw)) return atPosition(0, std::move(*e));
@@ -38,11 +34,11 @@ std::optional<ReadError> fromCompiledFile(languageDict& dict, ByteSource& source
   const uint32_t nT = header.numTranslations;
   const uint32_t nN = header.numNamespaces;
 
-  namespaces.clear();
-  namespaces.reserve(nN);
-  namespacesInOrder.assign(nN, std::string());
-  hash.clear();
-  hasVarsLoaded = false;
+  dict.namespaces.clear();
+  dict.namespaces.reserve(nN);
+  dict.namespacesInOrder.assign(nN, std::string());
+  dict.hash.clear();
+  dict.hasVarsLoaded = false;
 
   // One buffer serves both array blocks; it grows only as their bytes arrive.
   std::string buffer;
@@ -74,7 +70,7 @@ std::optional<ReadError> fromCompiledFile(languageDict& dict, ByteSource& source
         nameTotal += rec->nameSize;
         // The writer never repeats a name; a file that does would make the variable
         // dictionary index outside the namespace's IDs, so it is refused.
-        if (namespaces.count(name) != 0) {
+        if (dict.namespaces.count(name) != 0) {
           nameError = atPosition(recordPos, "Duplicate namespace name " + quotedName(name));
           return;
         }
@@ -91,8 +87,8 @@ std::optional<ReadError> fromCompiledFile(languageDict& dict, ByteSource& source
             return;
           }
         }
-        namespacesInOrder[i] = name;
-        namespaces.emplace(std::move(name), std::move(ns));
+        dict.namespacesInOrder[i] = name;
+        dict.namespaces.emplace(std::move(name), std::move(ns));
       });
   if (nsError) return atPosition(reader.lastStart + nsOffset, *nsError);
   if (nameError) return nameError;
@@ -103,7 +99,7 @@ std::optional<ReadError> fromCompiledFile(languageDict& dict, ByteSource& source
                                            std::to_string(reader.position) +
                                            "!=" + std::to_string(expected) + ")");
   }
-  hash = reader.digest();
+  dict.hash = reader.digest();
   return std::nullopt;
 }
 

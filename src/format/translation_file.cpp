@@ -59,45 +59,39 @@ std::pair<std::optional<ReadError>, uint64_t> readRules(uint32_t count, std::str
 }  // namespace
 
 Error toCompiledFile(const Language& lang, ByteSink& sink) {
-  const std::string& name = lang.name;
-  const std::string& languageIdentifier = lang.languageIdentifier;
-  const std::string& fallbackName = lang.fallbackName;
-  const std::string& missingPluralRule = lang.missingPluralRule;
-  const auto& dict = lang.dict;
-  const auto& rules = lang.rules;
-  const auto& translations = lang.translations;
-  const auto& stringsData = lang.stringsData;
-  for (const std::string* s : {&name, &languageIdentifier, &fallbackName, &missingPluralRule}) {
+  for (const std::string* s :
+       {&lang.name, &lang.languageIdentifier, &lang.fallbackName, &lang.missingPluralRule}) {
     if (s->size() > kLangMaxSettingBytes) {
       return std::string("A setting of the language cannot be longer than 65,535 bytes");
     }
   }
-  if (dict == nullptr || dict->hash.size() != kLangHashSize) {
+  if (lang.dict == nullptr || lang.dict->hash.size() != kLangHashSize) {
     return std::string("The dictionary hash of the language is not known");
   }
   // The arrays must describe the strings data exactly, or the file would be unreadable.
-  const uint64_t nR = rules.empty() ? 0 : rules.size() - 1;
-  const uint64_t nT = translations.empty() ? 0 : translations.size() - 1;
-  if (nR > kMax32 || nT > kMax32 || stringsData.size() > kMax32) {
+  const uint64_t nR = lang.rules.empty() ? 0 : lang.rules.size() - 1;
+  const uint64_t nT = lang.translations.empty() ? 0 : lang.translations.size() - 1;
+  if (nR > kMax32 || nT > kMax32 || lang.stringsData.size() > kMax32) {
     return std::string("Filesize cannot be greater than 4GB");
   }
   const std::string inconsistent = "The rules of the language do not match its strings data";
-  if ((rules.empty() ? 0 : rules.back().startPos) != stringsData.size() ||
-      (!rules.empty() && rules.front().startPos != 0) ||
-      (translations.empty() ? 0 : translations.back().startIndex) != nR ||
-      (!translations.empty() && translations.front().startIndex != 0)) {
+  if ((lang.rules.empty() ? 0 : lang.rules.back().startPos) != lang.stringsData.size() ||
+      (!lang.rules.empty() && lang.rules.front().startPos != 0) ||
+      (lang.translations.empty() ? 0 : lang.translations.back().startIndex) != nR ||
+      (!lang.translations.empty() && lang.translations.front().startIndex != 0)) {
     return inconsistent;
   }
   uint8_t width = kLangNarrowRuleRecordSize;
   for (uint64_t i = 0; i < nR; ++i) {
-    if (rules[i + 1].startPos < rules[i].startPos) return inconsistent;
-    if (rules[i + 1].startPos - rules[i].startPos > kLangMaxNarrowRuleText) {
+    if (lang.rules[i + 1].startPos < lang.rules[i].startPos) return inconsistent;
+    if (lang.rules[i + 1].startPos - lang.rules[i].startPos > kLangMaxNarrowRuleText) {
       width = kLangWideRuleRecordSize;
     }
   }
   for (uint64_t t = 0; t < nT; ++t) {
-    if (translations[t + 1].startIndex < translations[t].startIndex ||
-        translations[t + 1].startIndex - translations[t].startIndex > kLangMaxRulesPerTranslation) {
+    if (lang.translations[t + 1].startIndex < lang.translations[t].startIndex ||
+        lang.translations[t + 1].startIndex - lang.translations[t].startIndex >
+            kLangMaxRulesPerTranslation) {
       return inconsistent;
     }
   }
@@ -108,8 +102,8 @@ Error toCompiledFile(const Language& lang, ByteSink& sink) {
   header.numRules = static_cast<uint32_t>(nR);
   header.numTranslations = static_cast<uint32_t>(nT);
   header.settingsSize = static_cast<uint32_t>(settings.size());
-  header.dataSize = static_cast<uint32_t>(stringsData.size());
-  std::memcpy(header.hash, dict->hash.data(), kLangHashSize);
+  header.dataSize = static_cast<uint32_t>(lang.stringsData.size());
+  std::memcpy(header.hash, lang.dict->hash.data(), kLangHashSize);
   const uint64_t size = header.getCompiledFileSize();
   if (Error e = checkFor32BitOverflow(size)) return e;
   if (Error e = presizeOutput(sink, size)) return e;
@@ -120,26 +114,26 @@ Error toCompiledFile(const Language& lang, ByteSink& sink) {
   std::string ruleRecords;
   ruleRecords.reserve(width * nR);
   for (uint64_t i = 0; i < nR; ++i) {
-    uint32_t length = rules[i + 1].startPos - rules[i].startPos;
+    uint32_t length = lang.rules[i + 1].startPos - lang.rules[i].startPos;
     if (width == kLangNarrowRuleRecordSize) {
       putU16(ruleRecords, static_cast<uint16_t>(length));
     } else {
       putU32(ruleRecords, length);
     }
-    putU8(ruleRecords, rules[i].rule.op);
-    putU8(ruleRecords, rules[i].rule.i0);
+    putU8(ruleRecords, lang.rules[i].rule.op);
+    putU8(ruleRecords, lang.rules[i].rule.i0);
     if (width == kLangWideRuleRecordSize) putU16(ruleRecords, 0);
   }
   std::string sliceRecords;
   sliceRecords.reserve(kLangRuleSliceRecordSize * nT);
   for (uint64_t t = 0; t < nT; ++t) {
-    putU8(sliceRecords,
-          static_cast<uint8_t>(translations[t + 1].startIndex - translations[t].startIndex));
+    putU8(sliceRecords, static_cast<uint8_t>(lang.translations[t + 1].startIndex -
+                                             lang.translations[t].startIndex));
   }
 
   countedWriter writer(sink);
   for (const std::string* block : std::initializer_list<const std::string*>{
-           &head, &settings, &ruleRecords, &sliceRecords, &stringsData}) {
+           &head, &settings, &ruleRecords, &sliceRecords, &lang.stringsData}) {
     if (block->empty()) continue;
     if (Error e = writeBytesToFile(writer, *block)) return e;
   }
@@ -148,16 +142,6 @@ Error toCompiledFile(const Language& lang, ByteSink& sink) {
 
 std::optional<ReadError> fromCompiledFile(Language& lang, ByteSource& source,
                                           std::shared_ptr<languageDict> dictionary) {
-  std::string& name = lang.name;
-  std::string& languageIdentifier = lang.languageIdentifier;
-  std::string& fallbackName = lang.fallbackName;
-  std::string& missingPluralRule = lang.missingPluralRule;
-  auto& languageTag = lang.languageTag;
-  auto& dict = lang.dict;
-  auto& fallback = lang.fallback;
-  auto& stringsData = lang.stringsData;
-  auto& rules = lang.rules;
-  auto& translations = lang.translations;
   compiledReader reader(source, false);
   uint8_t raw[kLangHeaderSize];
   if (auto e = reader.readExact(raw, sizeof raw)) return atPosition(0, std::move(*e));
@@ -210,16 +194,16 @@ std::optional<ReadError> fromCompiledFile(Language& lang, ByteSource& source,
                                       ")");
   }
 
-  name = std::move(fields[0]);
-  languageIdentifier = std::move(fields[1]);
-  fallbackName = std::move(fields[2]);
-  missingPluralRule = std::move(fields[3]);
-  languageTag = std::move(tag);
-  dict = std::move(dictionary);
-  fallback = nullptr;
-  stringsData.clear();
-  rules.clear();
-  translations.clear();
+  lang.name = std::move(fields[0]);
+  lang.languageIdentifier = std::move(fields[1]);
+  lang.fallbackName = std::move(fields[2]);
+  lang.missingPluralRule = std::move(fields[3]);
+  lang.languageTag = std::move(tag);
+  lang.dict = std::move(dictionary);
+  lang.fallback = nullptr;
+  lang.stringsData.clear();
+  lang.rules.clear();
+  lang.translations.clear();
 
   // One scratch buffer for both record blocks; the arrays are sized once a block has
   // really been read, so the counts of a short file reserve nothing.
@@ -227,8 +211,8 @@ std::optional<ReadError> fromCompiledFile(Language& lang, ByteSource& source,
   const uint32_t nR = header.numRules;
   const uint32_t nT = header.numTranslations;
   auto visitRule = [&](uint32_t i, pluralRule rule, uint32_t start) {
-    if (i == 0) rules.resize(uint64_t(nR) + 1);
-    rules[i] = translationRule{start, rule};
+    if (i == 0) lang.rules.resize(uint64_t(nR) + 1);
+    lang.rules[i] = translationRule{start, rule};
   };
   auto [ruleError, ruleOffset] =
       width == kLangNarrowRuleRecordSize
@@ -239,12 +223,12 @@ std::optional<ReadError> fromCompiledFile(Language& lang, ByteSource& source,
   auto [sliceError, sliceOffset] = readDataToStruct<storeTranslationRuleSlice>(
       nT, "rule slices", buffer, nR, reader, true, 0,
       [&](uint32_t t, const storeTranslationRuleSlice*, uint32_t start) {
-        if (t == 0) translations.resize(uint64_t(nT) + 1);
-        translations[t].startIndex = start;
+        if (t == 0) lang.translations.resize(uint64_t(nT) + 1);
+        lang.translations[t].startIndex = start;
       });
   if (sliceError) return atPosition(reader.lastStart + sliceOffset, *sliceError);
 
-  if (auto e = reader.readExactInto(stringsData, header.dataSize)) {
+  if (auto e = reader.readExactInto(lang.stringsData, header.dataSize)) {
     return atPosition(reader.lastStart, std::move(*e));
   }
   const uint64_t expected = header.getCompiledFileSize();

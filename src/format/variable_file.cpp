@@ -72,16 +72,14 @@ class ChunkReader {
 }  // namespace
 
 Error toCompiledVarFile(const languageDict& dict, ByteSink& sink) {
-  const auto& namespaces = dict.namespaces;
-  const auto& namespacesInOrder = dict.namespacesInOrder;
   if (!dict.hasVarsLoaded) {
     return std::string(
         "Can only write variable dictionary if the given dictionary has the variables");
   }
   std::string block = "VTR";
-  for (const std::string& nsName : namespacesInOrder) {
-    auto it = namespaces.find(nsName);
-    if (it == namespaces.end())
+  for (const std::string& nsName : dict.namespacesInOrder) {
+    auto it = dict.namespaces.find(nsName);
+    if (it == dict.namespaces.end())
       return "Namespace " + quotedName(nsName) + " is not in the dictionary";
     const namespace_& ns = it->second;
     if (ns.idsInOrder.size() != ns.ids.size()) {
@@ -114,16 +112,14 @@ Error toCompiledVarFile(const languageDict& dict, ByteSink& sink) {
 }
 
 std::optional<ReadError> fromCompiledVarFile(languageDict& dict, ByteSource& source) {
-  auto& namespaces = dict.namespaces;
-  const auto& namespacesInOrder = dict.namespacesInOrder;
   ChunkReader in(source);
   char magic[3];
   if (auto e = in.read(magic, 3)) return ReadError{e->kind, "Could not read header"};
   if (std::memcmp(magic, "VTR", 3) != 0) return std::string("Header invalid");
   uint64_t base = 0;
-  for (const std::string& nsName : namespacesInOrder) {
-    auto it = namespaces.find(nsName);
-    if (it == namespaces.end())
+  for (const std::string& nsName : dict.namespacesInOrder) {
+    auto it = dict.namespaces.find(nsName);
+    if (it == dict.namespaces.end())
       return "Namespace " + quotedName(nsName) + " is not in the dictionary";
     namespace_& ns = it->second;
     const uint64_t count = ns.ids.size();

@@ -13,21 +13,19 @@ using text::quotedName;
 using text::Result;
 
 Error toCompiledFile(const languageDict& dict, ByteSink& sink) {
-  const auto& namespaces = dict.namespaces;
-  const auto& namespacesInOrder = dict.namespacesInOrder;
   // Namespace and ID names in stored order, checked against the field widths: a dictionary
   // built from text never breaks them, and a broken one must not give a corrupt file.
   uint64_t nT = dict.numTranslations();
-  uint64_t nN = namespacesInOrder.size();
+  uint64_t nN = dict.namespacesInOrder.size();
   if (nT > kMax32 || nN > kMax32) return std::string("Filesize cannot be greater than 4GB");
   std::vector<const std::string*> idNames(nT, nullptr);
   std::string nsRecords;
   std::string nsText;
   nsRecords.reserve(kDictNamespaceRecordSize * nN);
   uint64_t base = 0;
-  for (const std::string& nsName : namespacesInOrder) {
-    auto it = namespaces.find(nsName);
-    if (it == namespaces.end())
+  for (const std::string& nsName : dict.namespacesInOrder) {
+    auto it = dict.namespaces.find(nsName);
+    if (it == dict.namespaces.end())
       return "Namespace " + quotedName(nsName) + " is not in the dictionary";
     const namespace_& ns = it->second;
     if (nsName.size() > kMaxNamespaceNameBytes) {
