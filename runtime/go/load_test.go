@@ -426,6 +426,7 @@ func TestGunzipOneMemberBeyondItsClaim(t *testing.T) {
 // Compiled files, each damaged in one byte where the first fault that a file of one member
 // shows is a wrong size, not the damage that decompressing on would reach.
 func TestGunzipDamagedCompiledFilesReportTheirFirstFault(t *testing.T) {
+	// The compiled dictionary and German translation of a small project.
 	dictionary := []byte("" +
 		"\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff\x05\x80\x31\x0a\x80\x20" +
 		"\x14\x86\xbf\x78\x88\x53\x97\x8a\xa0\x5a\xc3\x0b\x38\xfc\xdb\x53" +

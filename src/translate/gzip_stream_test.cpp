@@ -1,5 +1,6 @@
 // The gzip reader on every kind of deflate block, on members one after the other, and on
-// broken data inside a member: where each failure shows, and with which message.
+// broken data inside a member: where each failure shows, with which message, and in how
+// much room.
 #include "translate/gzip_stream.h"
 
 #include <gtest/gtest.h>
@@ -224,7 +225,8 @@ std::string zerosClaiming(size_t count, uint32_t claim, const std::string& store
 }
 
 TEST(GzipSource, OneMemberBeyondItsClaimIsASizeMismatchInRoomForTheClaim) {
-  // 4 MiB of zeros in 4 KiB claiming far less; deflate's bound alone would let them grow.
+  // 4 MiB of zeros in a few KiB, claiming far less; deflate's bound alone would let the
+  // data grow to all of them.
   const size_t zeros = 4 << 20;
   struct Case {
     const char* what;
@@ -253,6 +255,7 @@ TEST(GzipSource, OneMemberBeyondItsClaimIsASizeMismatchInRoomForTheClaim) {
 // Compiled files, each damaged in one byte where the first fault that a file of one member
 // shows is a wrong size or checksum, not the damage that decompressing on would reach.
 TEST(GzipSource, DamagedCompiledFilesReportTheirFirstFault) {
+  // The compiled dictionary and German translation of a small project.
   const std::string dictionary(
       "\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff\x05\x80\x31\x0a\x80\x20"
       "\x14\x86\xbf\x78\x88\x53\x97\x8a\xa0\x5a\xc3\x0b\x38\xfc\xdb\x53"
