@@ -35,9 +35,15 @@ const (
 const (
 	maxDictionaryFileBytes  = 20 + 2*dictMaxTranslations + 4*dictMaxNamespaces + dictMaxIdsSize + dictMaxNamespaceSize
 	maxTranslationFileBytes = 40 + 8*langMaxRules + langMaxTranslations + langMaxSettingsSize + langMaxDataSize
-	// Every ID of the largest dictionary with 255 variables of 255-byte names.
-	maxVariableFileBytes = 3 + dictMaxTranslations*(1+255*(2+255))
+	// Every ID of the largest dictionary with 255 variables of 255-byte names would be
+	// 65.5 GB (3 + dictMaxTranslations*(1+255*(2+255))): capped, as the compiler caps it,
+	// at the most that a file may decompress to.
+	maxVariableFileBytes = maxDecompressedBytes
 )
+
+// Decompressed data is never allowed to exceed this, the compiler's limit too: above the
+// largest compiled file the soft caps allow (about 3.6 GB) only by margin.
+const maxDecompressedBytes = 4_294_967_295
 
 // Deflate cannot expand data by more than this factor, so a gzip stream is never allowed to
 // decompress to more than its compressed size times this.
@@ -548,8 +554,13 @@ func gunzipHeader(b []byte) (int, error) {
 // gunzip decompresses a gzip file as the compiler reads it and with its messages: its
 // members one after the other (RFC 1952), the data their concatenation. The size claimed
 // in the file's last trailer must be at most limit and within what deflate can expand the
-// data to; memory grows with the data that really arrives, up to that claim first and, for
-// a file of several members, never beyond limit and that expansion.
+// data to. The file is read as the one member that compiled files are, into room for the
+// claim and no more, its deflate data between the header and the last eight bytes; it is
+// read as members only when the first one ends there and a member's magic bytes follow its
+// trailer. A first member larger than the claim (legal: the claim is the last member's
+// size, but what a hostile file does) is decompressed without keeping its data to find
+// that out, and not at all when no magic bytes in the file could follow one that large.
+// As members, the data may grow to limit.
 func gunzip(compressed []byte, limit uint64) ([]byte, error) {
 	size := len(compressed)
 	pos, err := gunzipHeader(compressed)
@@ -571,14 +582,106 @@ func gunzip(compressed []byte, limit uint64) ([]byte, error) {
 	if mostPossible < bound {
 		bound = mostPossible
 	}
-	startsMember := func(at int) bool {
-		return size-at >= 2 && compressed[at] == 0x1f && compressed[at+1] == 0x8b
-	}
 	presize := uint64(size)*gzipPresizeRatio + 512
 	if claimed < presize {
 		presize = claimed + 1
 	}
-	out := make([]byte, 0, presize)
+	// As one member: the checks in the order of that file's faults.
+	src := bytes.NewReader(compressed[pos : size-8])
+	out, err := inflateAtMost(make([]byte, 0, presize), flate.NewReader(src), claimed)
+	if err == errInflateBeyond {
+		if firstMemberFollowed(compressed, pos, claimed, bound) {
+			return gunzipMembers(compressed, pos, bound, nil)
+		}
+		return nil, errGzipSize
+	}
+	if err != nil {
+		return nil, errGzipCorrupt
+	}
+	end := size - 8 - src.Len() // where the first member's deflate data ended
+	if src.Len() > 0 && startsMember(compressed, end+8) {
+		return gunzipMembers(compressed, pos, bound, out[:0])
+	}
+	switch {
+	case uint64(len(out)) != claimed:
+		return nil, errGzipSize
+	case src.Len() > 0:
+		return nil, errGzipTrailing
+	case crc32.ChecksumIEEE(out) != binary.LittleEndian.Uint32(compressed[size-8:]):
+		return nil, errGzipChecksum
+	}
+	return out, nil
+}
+
+// errInflateBeyond: a deflate stream has more data than was allowed.
+var errInflateBeyond = errors.New("beyond the bound")
+
+// inflateAtMost appends the data of one deflate stream to out, failing with
+// errInflateBeyond as soon as out holds more than most bytes. Room grows as data arrives,
+// never beyond most and one byte.
+func inflateAtMost(out []byte, zr io.Reader, most uint64) ([]byte, error) {
+	for {
+		if len(out) == cap(out) {
+			room := 2*uint64(cap(out)) + 512
+			if room > most+1 {
+				room = most + 1
+			}
+			out = append(make([]byte, 0, room), out...)
+		}
+		n, err := zr.Read(out[len(out):cap(out)])
+		out = out[:len(out)+n]
+		if uint64(len(out)) > most {
+			return nil, errInflateBeyond
+		}
+		if err == io.EOF {
+			return out, nil
+		}
+		if err != nil {
+			return nil, err
+		}
+	}
+}
+
+// firstMemberFollowed tells whether the first member, whose deflate data starts at pos and
+// which is larger than claimed, ends and has another member after its trailer. A member
+// that follows starts with the magic bytes and has the first's size just before them, so
+// the first is decompressed, into nothing, only up to the largest such size in the file.
+func firstMemberFollowed(compressed []byte, pos int, claimed, bound uint64) bool {
+	size := len(compressed)
+	most := uint64(0)
+	for at := pos + 8; at+1 < size; at++ {
+		next := bytes.IndexByte(compressed[at:size-1], 0x1f)
+		if next < 0 {
+			break
+		}
+		at += next
+		if compressed[at+1] == 0x8b {
+			if isize := uint64(binary.LittleEndian.Uint32(compressed[at-4:])); isize > most {
+				most = isize
+			}
+		}
+	}
+	if bound < most {
+		most = bound
+	}
+	if most <= claimed {
+		return false
+	}
+	src := bytes.NewReader(compressed[pos:])
+	n, err := io.CopyN(io.Discard, flate.NewReader(src), int64(most)+1)
+	end := size - src.Len()
+	return err == io.EOF && uint64(n) <= most && startsMember(compressed, end+8)
+}
+
+// startsMember tells whether a gzip member starts at offset at of b, by its magic bytes.
+func startsMember(b []byte, at int) bool {
+	return at <= len(b)-2 && b[at] == 0x1f && b[at+1] == 0x8b
+}
+
+// gunzipMembers decompresses the members from the first one's deflate data at pos on, each
+// checked by its own trailer, into out, never beyond bound.
+func gunzipMembers(compressed []byte, pos int, bound uint64, out []byte) ([]byte, error) {
+	size := len(compressed)
 	for member := 0; ; member++ {
 		if member > 0 {
 			n, err := gunzipHeader(compressed[pos:])
@@ -590,64 +693,31 @@ func gunzip(compressed []byte, limit uint64) ([]byte, error) {
 		// The decompressor reads the bytes it needs one at a time, so after its end src
 		// is at the member's trailer.
 		src := bytes.NewReader(compressed[pos:])
-		zr := flate.NewReader(src)
 		start := len(out)
-		for {
-			if len(out) == cap(out) {
-				out = append(out, 0)[:len(out)]
-			}
-			n, err := zr.Read(out[len(out):cap(out)])
-			out = out[:len(out)+n]
-			if uint64(len(out)) > bound {
-				// In the first member, more than the file claims; after it, more than limit.
-				if member == 0 {
-					return nil, errGzipSize
-				}
-				return nil, errGzipTooLarge
-			}
-			if err == io.EOF {
-				break
-			}
-			if err != nil {
-				return nil, errGzipCorrupt
-			}
+		var err error
+		out, err = inflateAtMost(out, flate.NewReader(src), bound)
+		if err == errInflateBeyond {
+			return nil, errGzipTooLarge
+		}
+		if err != nil {
+			return nil, errGzipCorrupt
 		}
 		pos = size - src.Len()
 		if size-pos < 8 {
 			return nil, errGzipCorrupt
 		}
 		data := out[start:]
-		badChecksum := crc32.ChecksumIEEE(data) != binary.LittleEndian.Uint32(compressed[pos:])
-		badSize := uint32(len(data)) != binary.LittleEndian.Uint32(compressed[pos+4:])
-		pos += 8
-		if badChecksum || badSize {
-			if member > 0 || startsMember(pos) {
-				if badChecksum {
-					return nil, errGzipChecksum
-				}
-				return nil, errGzipSize
-			}
-			// A file of one member: checked in the order of its size (claimed at the end
-			// of the file), where its trailer is, then its checksum.
-			switch {
-			case uint64(len(out)) != claimed:
-				return nil, errGzipSize
-			case pos != size:
-				return nil, errGzipTrailing
-			case badChecksum:
-				return nil, errGzipChecksum
-			}
+		if crc32.ChecksumIEEE(data) != binary.LittleEndian.Uint32(compressed[pos:]) {
+			return nil, errGzipChecksum
+		}
+		if uint32(len(data)) != binary.LittleEndian.Uint32(compressed[pos+4:]) {
 			return nil, errGzipSize
 		}
+		pos += 8
 		if pos == size {
 			return out, nil
 		}
-		if !startsMember(pos) {
-			// Not another member: the file is one member with bytes after it, so its
-			// claim came from those bytes.
-			if member == 0 && uint64(len(out)) != claimed {
-				return nil, errGzipSize
-			}
+		if !startsMember(compressed, pos) {
 			return nil, errGzipTrailing
 		}
 	}

@@ -2,6 +2,7 @@ package translate
 
 import (
 	"bytes"
+	"compress/flate"
 	"compress/gzip"
 	"embed"
 	"encoding/binary"
@@ -12,6 +13,7 @@ import (
 	"os"
 	"path/filepath"
 	"regexp"
+	"runtime"
 	"strings"
 	"testing"
 	"testing/fstest"
@@ -337,6 +339,7 @@ func TestGunzipReadsMembersOneAfterTheOther(t *testing.T) {
 		{"an empty member between", [][]byte{small, nil, small}},
 		{"large, then small: the last claim is below the whole", [][]byte{large, small}},
 		{"small, then large", [][]byte{small, large}},
+		{"large, then less large: the first beyond the claim", [][]byte{large, large[:100_000]}},
 	}
 	for _, tc := range cases {
 		var gz, whole []byte
@@ -370,6 +373,117 @@ func TestGunzipReadsMembersOneAfterTheOther(t *testing.T) {
 	} {
 		if _, err := gunzip(tc.input, maxTranslationFileBytes); err != tc.want {
 			t.Errorf("%s: got %v, want %v", tc.name, err, tc.want)
+		}
+	}
+}
+
+// zerosClaiming is a gzip member of count zeros after a stored block of stored, whose
+// trailer claims claim bytes.
+func zerosClaiming(count int, claim uint32, stored []byte) []byte {
+	var b bytes.Buffer
+	b.Write([]byte{0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 0, 0xff})
+	// A stored block that is not the last: its header bits, then LEN and NLEN.
+	n := uint16(len(stored))
+	b.Write([]byte{0, byte(n), byte(n >> 8), byte(^n), byte(^n >> 8)})
+	b.Write(stored)
+	w, _ := flate.NewWriter(&b, 6)
+	w.Write(make([]byte, count))
+	w.Close()
+	b.Write(binary.LittleEndian.AppendUint32(make([]byte, 4), claim))
+	return b.Bytes()
+}
+
+// A file of one member with more data than it claims is a size mismatch, found in room for
+// the claim: what it allocates does not follow the data.
+func TestGunzipOneMemberBeyondItsClaim(t *testing.T) {
+	const zeros = 4 << 20 // in 4 KiB, which deflate's bound alone would let grow that far
+	for _, tc := range []struct {
+		name   string
+		stored []byte
+	}{
+		{"no magic bytes in the file", nil},
+		// Another member could follow a first one of any size here, so the first is
+		// decompressed to its end, but into nothing.
+		{"magic bytes after the largest size", []byte{0xff, 0xff, 0xff, 0xff, 0x1f, 0x8b}},
+	} {
+		for _, claim := range []uint32{100, 100_000} {
+			gz := zerosClaiming(zeros, claim, tc.stored)
+			var before, after runtime.MemStats
+			runtime.ReadMemStats(&before)
+			_, err := gunzip(gz, maxTranslationFileBytes)
+			runtime.ReadMemStats(&after)
+			if err != errGzipSize {
+				t.Errorf("%s, claim %d: got %v", tc.name, claim, err)
+			}
+			// Room for the claim, and the decompressors' own state.
+			if got := after.TotalAlloc - before.TotalAlloc; got > uint64(claim)+512<<10 {
+				t.Errorf("%s, claim %d: %d bytes allocated", tc.name, claim, got)
+			}
+		}
+	}
+}
+
+// Compiled files, each damaged in one byte where the first fault that a file of one member
+// shows is a wrong size, not the damage that decompressing on would reach.
+func TestGunzipDamagedCompiledFilesReportTheirFirstFault(t *testing.T) {
+	// The compiled dictionary and German translation of a small project.
+	dictionary := []byte("" +
+		"\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff\x05\x80\x31\x0a\x80\x20" +
+		"\x14\x86\xbf\x78\x88\x53\x97\x8a\xa0\x5a\xc3\x0b\x38\xfc\xdb\x53" +
+		"\x41\x5d\xbc\xbd\xdc\xe9\xc7\x80\x03\x38\x81\x08\x04\x02\xc6\x2b" +
+		"\xf7\xf6\x4d\x95\x71\x2d\x19\xc4\x47\x55\x3d\xfb\x06\xd6\x52\x15" +
+		"\xfb\x32\x00\x00\x00")
+	de := []byte("" +
+		"\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff\x73\x0f\x09\x62\x61\x61" +
+		"\x60\x60\x60\x66\x60\x60\x10\x62\x60\x60\x50\x67\x60\x60\x78\x33" +
+		"\xc3\x4d\xe6\xda\xc1\x86\x0b\x47\x4d\xab\xd5\xf2\xdb\x85\xd3\x8a" +
+		"\xdc\xce\x9e\x60\x67\x70\x49\x2d\x2d\x29\x4e\xce\x60\x62\x48\x49" +
+		"\x65\x60\x60\x64\x88\xe3\x64\x60\x60\xe0\x66\x60\x64\xe4\x66\x60" +
+		"\x60\xe0\x60\x60\x60\x60\x64\x62\xf4\x48\xcc\xc9\xc9\x57\xf8\xcf" +
+		"\xc8\xe8\x9a\x99\xa7\xe0\x58\x54\x92\x99\x9d\x9a\xf3\x9f\x81\x07" +
+		"\xc6\x0c\x29\x4e\xce\x38\xbc\xa7\xb8\x18\x00\x0c\xe8\x28\x55\x74" +
+		"\x00\x00\x00")
+	for _, tc := range []struct {
+		file string
+		at   int
+		flip byte
+		want error
+	}{
+		{"dictionary", 59, 0xff, errGzipSize},
+		{"dictionary", 59, 0x80, errGzipSize},
+		{"dictionary", 60, 0xff, errGzipSize},
+		{"dictionary", 60, 0x01, errGzipSize},
+		{"de", 69, 0xff, errGzipSize},
+		{"de", 73, 0xff, errGzipSize},
+		{"de", 95, 0xff, errGzipSize},
+		{"de", 109, 0x80, errGzipSize},
+		{"de", 111, 0x01, errGzipSize},
+		{"de", 112, 0x80, errGzipSize},
+		{"de", 121, 0xff, errGzipSize},
+	} {
+		file := map[string][]byte{"dictionary": dictionary, "de": de}[tc.file]
+		if _, err := gunzip(file, maxTranslationFileBytes); err != nil {
+			t.Fatalf("%s: %v", tc.file, err)
+		}
+		damaged := append([]byte(nil), file...)
+		damaged[tc.at] ^= tc.flip
+		if _, err := gunzip(damaged, maxTranslationFileBytes); err != tc.want {
+			t.Errorf("%s at %d: got %v, want %v", tc.file, tc.at, err, tc.want)
+		}
+	}
+	// Cut short, with a trailer claiming less than the data that is left: the deflate data
+	// ends at the trailer, which is not read as data.
+	var plain []byte
+	for i, x := 0, uint32(1); i < 300_000; i++ {
+		x = x*1103515245 + 12345
+		plain = append(plain, "ab c\n"[x>>16%5])
+	}
+	whole := gzipped(plain)
+	for _, claim := range []uint32{100, 70_000} {
+		cut := append(append([]byte(nil), whole[:len(whole)/2]...), 0, 0, 0, 0)
+		cut = binary.LittleEndian.AppendUint32(cut, claim)
+		if _, err := gunzip(cut, maxTranslationFileBytes); err != errGzipSize {
+			t.Errorf("cut, claim %d: got %v", claim, err)
 		}
 	}
 }

@@ -1,6 +1,7 @@
 #include "format/gzip_stream.h"
 
 #include <libdeflate.h>
+#define ZLIB_CONST
 #include <zlib.h>
 
 #include <algorithm>
@@ -24,9 +25,12 @@ constexpr size_t kHeaderSize = 10;
 constexpr size_t kTrailerSize = 8;
 // ID1 ID2, CM deflate, FLG none, MTIME 0, XFL 0, OS 255 (unknown).
 constexpr uint8_t kHeader[kHeaderSize] = {0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 0, 0xff};
+constexpr uint8_t kMethodDeflate = 8;
 
-// zlib's window bits for gzip members only (15: the 32 KiB window, +16: gzip, not zlib).
+// zlib's window bits: a gzip member header only (15: the 32 KiB window, +16: gzip, not
+// zlib), and raw deflate data, whose trailer is checked here.
 constexpr int kGzipWindowBits = 15 + 16;
+constexpr int kRawWindowBits = -15;
 // Most bytes handed to zlib, in or out, in one call: its counters are 32 bits wide.
 constexpr size_t kMaxZlibChunk = size_t(1) << 30;
 
@@ -36,6 +40,9 @@ constexpr size_t kMaxZlibChunk = size_t(1) << 30;
 constexpr size_t kPrefixBytes = 64 * 1024;
 // "All of it", as the amount of output asked of the decompressor.
 constexpr uint64_t kEverything = UINT64_MAX;
+// A first member larger than the file's claim is decompressed into this much room, over
+// and over, to find out whether another member follows it: its data is not kept.
+constexpr size_t kScratchBytes = 64 * 1024;
 
 void putLE32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
@@ -44,18 +51,23 @@ uint32_t getLE32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-// zlib tells its failures apart only by text; these three are worded as ours.
-bool zlibSays(const z_stream& zs, const char* text) {
-  return zs.msg != nullptr && std::strcmp(zs.msg, text) == 0;
-}
-
-// The members of one gzip file, decompressed by zlib, which checks every header, CRC-32
-// and size itself. Members follow each other (RFC 1952): the data is their concatenation.
-// The whole of a file is first tried as the one member that compiled files are: libdeflate
-// decompresses that in about half of zlib's time, and anything else is left to zlib.
-// Failures are worded as the messages of the file's single-member checks, which read the
-// claimed size from the file's last four bytes: "size mismatch" when the data is not that
-// size, "trailing data after the stream" when the trailer is not at the end of the file.
+// A gzip file, read as the one member that compiled files are unless it turns out to be
+// several (RFC 1952: members follow each other, the data is their concatenation).
+//
+// As one member, the file ends in the trailer, whose size is the claim: the deflate data
+// lies between the header and the last eight bytes, is decompressed into room for the
+// claim and no more, and the checks come in the order of that file's faults: "size
+// mismatch" when the data is not the claimed size, "trailing data after the stream" when
+// it ends before the trailer, "checksum mismatch". libdeflate decompresses it whole (about
+// half of zlib's time); zlib serves the start of a large file before that.
+//
+// The file is several members only when the first one ends, before the last eight bytes,
+// and a member's magic bytes follow its trailer. A first member that stops short of the
+// claim shows where it ends at once. One that runs past the claim is legal too (the claim
+// is the last member's size), but is what a hostile file does: whether a member follows
+// is then found by decompressing the first into scratch room, kept only if it does, and
+// not at all when no magic bytes in the file could follow a first member that large. As
+// members, the data may grow to the caller's limit, each member checked by its trailer.
 class GzipSource : public ByteSource {
  public:
   GzipSource(std::string compressed, uint64_t limit)
@@ -71,7 +83,7 @@ class GzipSource : public ByteSource {
   ReadResult read(uint8_t* buffer, size_t n) override {
     if (failed_) return {0, false, failed_};
     if (!ended_ && n > size_ - pos_) {
-      if (Error e = inflateUntil(kEverything)) {
+      if (Error e = members_ ? inflateMembers(kEverything) : decompressWhole()) {
         failed_ = e;
         stop();
         return {0, false, failed_};
@@ -86,26 +98,44 @@ class GzipSource : public ByteSource {
     return static_cast<int64_t>(ended_ ? size_ : std::max<uint64_t>(claim_, size_)) -
            static_cast<int64_t>(pos_);
   }
+  uint64_t largestReservation() const { return largestReservation_; }
 
  private:
-  // Decompresses until `want` bytes are there or the stream has ended, verified.
-  Error inflateUntil(uint64_t want);
-  // The whole of a file that is one member of the claimed size with a right checksum, at
-  // libdeflate's speed; false, with nothing changed, for any other file.
-  bool decompressWholeMember();
-  // The end of a member: the end of the file, another member, or bytes that are neither.
+  const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(compressed_.data()); }
+  // Where the deflate data of a file of one member ends: at its trailer, the last 8 bytes.
+  size_t oneMemberEnd() const { return compressed_.size() - kTrailerSize; }
+  // Reads the member header at in_ and leaves zlib at its deflate data.
+  Error readHeader();
+  // As one member: the first kPrefixBytes with zlib.
+  Error inflatePrefix();
+  // As one member: all of it with libdeflate, or as members when that shows there are more.
+  Error decompressWhole();
+  // Whether the first member, larger than the claim, ends and is followed by another.
+  bool followedAfterClaim();
+  // Reads the file as members from the start, `want` bytes of data first.
+  Error startMembers(uint64_t want);
+  // Decompresses members until `want` bytes are there or the last has ended, verified.
+  Error inflateMembers(uint64_t want);
+  // The trailer of the member just decompressed, and what comes after it.
   Error endMember();
-  // The message for a zlib result other than progress and the end of a member.
-  std::string failure(int result) const;
-  // Data beyond the bound: in the first member, more than the file claims; after it, more
-  // than the caller accepts.
-  std::string beyondBound() const {
-    return member_ == 0 ? "gzip: size mismatch" : "gzip: decompressed size too large";
-  }
   // Whether another member starts at `offset`: by its magic bytes, that is.
   bool startsMember(size_t offset) const {
     return compressed_.size() - std::min(offset, compressed_.size()) >= 2 &&
-           uint8_t(compressed_[offset]) == 0x1f && uint8_t(compressed_[offset + 1]) == 0x8b;
+           bytes()[offset] == 0x1f && bytes()[offset + 1] == 0x8b;
+  }
+  // One call of zlib on the input from in_ to `end`, with room for `room` bytes at `out`;
+  // returns its result, and moves in_ past the input it consumed.
+  int inflateSome(size_t end, uint8_t* out, uint64_t room, size_t& produced,
+                  int flush = Z_NO_FLUSH);
+  // Room for n bytes of data, kept or scratch, left uninitialised.
+  std::unique_ptr<uint8_t[]> reserve(size_t n) {
+    largestReservation_ = std::max<uint64_t>(largestReservation_, n);
+    return std::make_unique_for_overwrite<uint8_t[]>(n);
+  }
+  void finish() {
+    ended_ = true;
+    std::string().swap(compressed_);
+    stop();
   }
   void stop() {
     if (started_) inflateEnd(&zs_);
@@ -115,160 +145,239 @@ class GzipSource : public ByteSource {
   std::string compressed_;
   size_t in_ = 0;  // bytes of compressed_ that zlib has consumed
   z_stream zs_{};
-  gz_header header_{};  // only `done` is used: whether the member's header is complete
   bool started_ = false;
   uint64_t limit_;
   size_t dataStart_ = 0;  // where the first member's deflate data begins
   uint32_t claim_ = 0;    // the size in the file's last trailer
-  uint64_t bound_ = 0;  // the most data accepted: the caller's limit, or less than it
-  unsigned member_ = 0;
+  uint64_t bound_ = 0;    // the most data accepted: the caller's limit, or less than it
+  bool members_ = false;  // read as members, one after the other
   uint64_t memberOut_ = 0;  // data of the current member so far
-  // Room for capacity_ bytes, left uninitialised: zlib writes every byte that is read.
+  uint32_t memberCrc_ = 0;
+  bool atHeader_ = false;  // the next member's header is still to be read
+  // Room for capacity_ bytes, left uninitialised: every byte that is read was written.
   std::unique_ptr<uint8_t[]> data_;
   size_t capacity_ = 0;
   size_t size_ = 0;  // the data so far
   size_t pos_ = 0;
   bool ended_ = false;
   Error failed_;
+  uint64_t largestReservation_ = 0;
 };
 
 Error GzipSource::open() {
-  const auto* p = reinterpret_cast<const uint8_t*>(compressed_.data());
   const size_t size = compressed_.size();
   // Shorter than a header: not gzip, whatever its first bytes say.
   if (size < kHeaderSize) return std::string("gzip: invalid header");
-  if (inflateInit2(&zs_, kGzipWindowBits) != Z_OK) {
+  if (inflateInit2(&zs_, kRawWindowBits) != Z_OK) {
     return std::string("gzip: could not start the decompressor");
   }
   started_ = true;
-  inflateGetHeader(&zs_, &header_);
-  // Z_BLOCK stops right after the header, with no bits of the data consumed.
-  uint8_t none = 0;
-  while (header_.done == 0 && in_ < size) {
-    zs_.next_in = const_cast<Bytef*>(p + in_);  // zlib's type; it never writes the input
-    zs_.avail_in = static_cast<uInt>(std::min(size - in_, kMaxZlibChunk));
-    zs_.next_out = &none;
-    zs_.avail_out = 0;
-    int result = inflate(&zs_, Z_BLOCK);
-    const size_t before = in_;
-    in_ = static_cast<size_t>(zs_.next_in - p);
-    if (result != Z_OK) return failure(result);
-    if (in_ == before) break;
-  }
-  if (header_.done != 1) return std::string("gzip: invalid header");
+  if (Error e = readHeader()) return e;
   if (size - in_ < kTrailerSize) return std::string("gzip: unexpected end of stream");
   dataStart_ = in_;
-  claim_ = getLE32(p + size - 4);
+  claim_ = getLE32(bytes() + size - 4);
   if (claim_ > limit_) return std::string("gzip: decompressed size too large");
   const uint64_t deflateSize = size - in_ - kTrailerSize;
   const uint64_t mostPossible = (deflateSize + 1) * kMaxDeflateRatio;
   if (claim_ > mostPossible) return std::string("gzip: implausible decompressed size");
   bound_ = std::min(limit_, mostPossible);
-  return inflateUntil(claim_ <= kPrefixBytes ? kEverything : kPrefixBytes);
+  return claim_ <= kPrefixBytes ? decompressWhole() : inflatePrefix();
 }
 
-Error GzipSource::inflateUntil(uint64_t want) {
-  const auto* p = reinterpret_cast<const uint8_t*>(compressed_.data());
-  if (want == kEverything && member_ == 0 && decompressWholeMember()) ended_ = true;
+Error GzipSource::readHeader() {
+  // zlib parses and checks the header; Z_BLOCK stops right after it, with no bit of the
+  // data consumed, and the data is then read raw.
+  const size_t start = in_;
+  gz_header header{};
+  inflateReset2(&zs_, kGzipWindowBits);
+  inflateGetHeader(&zs_, &header);
+  uint8_t none = 0;
+  int result = Z_OK;
+  while (header.done == 0 && in_ < compressed_.size() && result == Z_OK) {
+    size_t unused = 0;
+    const size_t before = in_;
+    result = inflateSome(compressed_.size(), &none, 0, unused, Z_BLOCK);
+    if (in_ == before) break;
+  }
+  inflateReset2(&zs_, kRawWindowBits);  // which also forgets `header`
+  if (result == Z_MEM_ERROR) return std::string("gzip: could not start the decompressor");
+  if (header.done != 1) {
+    // zlib checks the magic bytes before the method, so a header it refuses with the magic
+    // right and another method was refused for its method.
+    const uint8_t* h = bytes() + start;
+    const bool method = compressed_.size() - start >= 3 && h[0] == 0x1f && h[1] == 0x8b &&
+                        h[2] != kMethodDeflate;
+    return std::string(method ? "gzip: unsupported compression method" : "gzip: invalid header");
+  }
+  return std::nullopt;
+}
+
+int GzipSource::inflateSome(size_t end, uint8_t* out, uint64_t room, size_t& produced,
+                            int flush) {
+  zs_.next_in = bytes() + in_;
+  zs_.avail_in = static_cast<uInt>(std::min(end - in_, kMaxZlibChunk));
+  zs_.next_out = out;
+  zs_.avail_out = static_cast<uInt>(std::min<uint64_t>(room, kMaxZlibChunk));
+  int result = inflate(&zs_, flush);
+  in_ = static_cast<size_t>(zs_.next_in - bytes());
+  produced = static_cast<size_t>(zs_.next_out - out);
+  return result;
+}
+
+Error GzipSource::inflatePrefix() {
+  data_ = reserve(kPrefixBytes);
+  capacity_ = kPrefixBytes;
+  while (size_ < kPrefixBytes) {
+    size_t produced = 0;
+    int result = inflateSome(oneMemberEnd(), data_.get() + size_, kPrefixBytes - size_, produced);
+    size_ += produced;
+    if (size_ == kPrefixBytes) break;
+    if (result == Z_STREAM_END) {
+      // Shorter than the claim: another member, or a wrong size.
+      if (startsMember(in_ + kTrailerSize)) return startMembers(kPrefixBytes);
+      return std::string("gzip: size mismatch");
+    }
+    if (result == Z_MEM_ERROR) return std::string("gzip: could not start the decompressor");
+    // Z_OK is progress; Z_BUF_ERROR, none: the data ends before the trailer.
+    if (result != Z_OK) return std::string("gzip: corrupt stream");
+  }
+  return std::nullopt;
+}
+
+Error GzipSource::decompressWhole() {
+  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+  if (d == nullptr) return std::string("gzip: could not start the decompressor");
+  auto whole = reserve(claim_);
+  const size_t deflateSize = oneMemberEnd() - dataStart_;
+  size_t usedIn = 0;
+  size_t actualOut = 0;
+  libdeflate_result result = libdeflate_deflate_decompress_ex(
+      d, bytes() + dataStart_, deflateSize, whole.get(), claim_, &usedIn, &actualOut);
+  libdeflate_free_decompressor(d);
+  // Several members, decompressed again into the room for the claim and beyond.
+  const auto asMembers = [&] {
+    data_ = std::move(whole);
+    capacity_ = claim_;
+    return startMembers(kEverything);
+  };
+  if (result == LIBDEFLATE_INSUFFICIENT_SPACE) {
+    if (followedAfterClaim()) return asMembers();
+    return std::string("gzip: size mismatch");
+  }
+  if (result != LIBDEFLATE_SUCCESS) return std::string("gzip: corrupt stream");
+  if (usedIn != deflateSize && startsMember(dataStart_ + usedIn + kTrailerSize)) {
+    return asMembers();
+  }
+  if (actualOut != claim_) return std::string("gzip: size mismatch");
+  if (usedIn != deflateSize) return std::string("gzip: trailing data after the stream");
+  if (libdeflate_crc32(0, whole.get(), actualOut) != getLE32(bytes() + oneMemberEnd())) {
+    return std::string("gzip: checksum mismatch");
+  }
+  data_ = std::move(whole);
+  capacity_ = size_ = claim_;
+  finish();
+  return std::nullopt;
+}
+
+bool GzipSource::followedAfterClaim() {
+  // A member that follows the first starts with the magic bytes and has the first's size
+  // just before them: the first can be no larger than the largest such size in the file.
+  const uint8_t* p = bytes();
+  const size_t size = compressed_.size();
+  uint64_t most = 0;
+  for (size_t at = dataStart_ + kTrailerSize; at + 1 < size; ++at) {
+    const void* found = std::memchr(p + at, 0x1f, size - 1 - at);
+    if (found == nullptr) break;
+    at = static_cast<size_t>(static_cast<const uint8_t*>(found) - p);
+    if (p[at + 1] == 0x8b) most = std::max<uint64_t>(most, getLE32(p + at - 4));
+  }
+  most = std::min(most, bound_);
+  if (most <= claim_) return false;
+  inflateReset2(&zs_, kRawWindowBits);
+  in_ = dataStart_;
+  auto scratch = reserve(kScratchBytes);
+  uint64_t out = 0;
+  for (;;) {
+    size_t produced = 0;
+    int result = inflateSome(size, scratch.get(), kScratchBytes, produced);
+    out += produced;
+    if (out > most) return false;
+    if (result == Z_STREAM_END) return startsMember(in_ + kTrailerSize);
+    if (result != Z_OK) return false;
+  }
+}
+
+Error GzipSource::startMembers(uint64_t want) {
+  members_ = true;
+  inflateReset2(&zs_, kRawWindowBits);
+  in_ = dataStart_;
+  size_ = 0;
+  memberOut_ = 0;
+  memberCrc_ = 0;
+  return inflateMembers(want);
+}
+
+Error GzipSource::inflateMembers(uint64_t want) {
   while (!ended_ && size_ < want) {
+    if (atHeader_) {
+      if (Error e = readHeader()) return e;
+      atHeader_ = false;
+    }
     if (size_ == capacity_) {
-      // Room for the claimed size first, which is all that one member needs; more only
-      // for data beyond the claim, up to one byte past the bound, which proves it broken.
+      // Room for the claimed size first, which the data reaches when the last member is
+      // the largest; more only as data arrives, up to one byte past the bound, which
+      // proves it too large.
       uint64_t room = size_ < claim_ ? claim_ : std::max<uint64_t>(2 * capacity_, kPrefixBytes);
       capacity_ = static_cast<size_t>(std::min({room, want, bound_ + 1}));
-      auto grown = std::make_unique_for_overwrite<uint8_t[]>(capacity_);
+      auto grown = reserve(capacity_);
       if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
       data_ = std::move(grown);
     }
     uint8_t* out = data_.get() + size_;
-    zs_.next_in = const_cast<Bytef*>(p + in_);
-    zs_.avail_in = static_cast<uInt>(std::min(compressed_.size() - in_, kMaxZlibChunk));
-    zs_.next_out = out;
-    zs_.avail_out = static_cast<uInt>(
-        std::min<uint64_t>({capacity_ - size_, want - size_, kMaxZlibChunk}));
-    int result = inflate(&zs_, Z_NO_FLUSH);
-    in_ = static_cast<size_t>(zs_.next_in - p);
-    const size_t produced = static_cast<size_t>(zs_.next_out - out);
+    size_t produced = 0;
+    int result = inflateSome(compressed_.size(), out, std::min<uint64_t>(capacity_, want) - size_,
+                             produced);
     size_ += produced;
     memberOut_ += produced;
-    if (size_ > bound_) return beyondBound();
+    memberCrc_ = libdeflate_crc32(memberCrc_, out, produced);
+    if (size_ > bound_) return std::string("gzip: decompressed size too large");
     if (result == Z_STREAM_END) {
       if (Error e = endMember()) return e;
       continue;
     }
+    if (result == Z_MEM_ERROR) return std::string("gzip: could not start the decompressor");
     // Z_OK is progress; Z_BUF_ERROR, none with room to write: the input was cut short.
-    if (result != Z_OK) return failure(result);
+    if (result != Z_OK) return std::string("gzip: corrupt stream");
   }
-  if (ended_) {
-    std::string().swap(compressed_);
-    stop();
-  }
+  if (ended_) finish();
   return std::nullopt;
 }
 
-bool GzipSource::decompressWholeMember() {
-  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-  if (d == nullptr) return false;
-  auto whole = std::make_unique_for_overwrite<uint8_t[]>(claim_);
-  const auto* p = reinterpret_cast<const uint8_t*>(compressed_.data());
-  const size_t size = compressed_.size();
-  size_t usedIn = 0;
-  size_t actualOut = 0;
-  libdeflate_result result =
-      libdeflate_deflate_decompress_ex(d, p + dataStart_, size - dataStart_, whole.get(), claim_,
-                                       &usedIn, &actualOut);
-  libdeflate_free_decompressor(d);
-  if (result != LIBDEFLATE_SUCCESS || actualOut != claim_ ||
-      dataStart_ + usedIn + kTrailerSize != size ||
-      libdeflate_crc32(0, whole.get(), actualOut) != getLE32(p + size - kTrailerSize)) {
-    return false;  // zlib finds out what is wrong, or reads the members that follow
-  }
-  data_ = std::move(whole);
-  capacity_ = size_ = claim_;
-  return true;
-}
-
 Error GzipSource::endMember() {
+  const uint8_t* p = bytes();
+  if (compressed_.size() - in_ < kTrailerSize) return std::string("gzip: corrupt stream");
+  if (getLE32(p + in_) != memberCrc_) return std::string("gzip: checksum mismatch");
+  if (getLE32(p + in_ + 4) != static_cast<uint32_t>(memberOut_)) {
+    return std::string("gzip: size mismatch");
+  }
+  in_ += kTrailerSize;
   if (in_ == compressed_.size()) {
     ended_ = true;
     return std::nullopt;
   }
-  if (!startsMember(in_)) {
-    // Not another member: the file is one member with bytes after it, so its claim came
-    // from those bytes.
-    return std::string(member_ == 0 && memberOut_ != claim_
-                           ? "gzip: size mismatch"
-                           : "gzip: trailing data after the stream");
-  }
-  inflateReset(&zs_);
-  header_ = gz_header{};
-  inflateGetHeader(&zs_, &header_);
-  ++member_;
+  if (!startsMember(in_)) return std::string("gzip: trailing data after the stream");
+  atHeader_ = true;
   memberOut_ = 0;
+  memberCrc_ = 0;
   return std::nullopt;
 }
 
-std::string GzipSource::failure(int result) const {
-  if (result == Z_MEM_ERROR) return "gzip: could not start the decompressor";
-  if (header_.done != 1) {
-    if (zlibSays(zs_, "unknown compression method")) return "gzip: unsupported compression method";
-    return "gzip: invalid header";
-  }
-  // A rejected trailer: zlib has read the CRC-32 and, when that was right, the size.
-  const bool badChecksum = zlibSays(zs_, "incorrect data check");
-  if (!badChecksum && !zlibSays(zs_, "incorrect length check")) return "gzip: corrupt stream";
-  const size_t trailerEnd = in_ + (badChecksum ? 4 : 0);
-  if (member_ > 0 || startsMember(trailerEnd)) {
-    return badChecksum ? "gzip: checksum mismatch" : "gzip: size mismatch";
-  }
-  // A file of one member: checked in the order of its size (claimed at the end of the
-  // file), where its trailer is, then its checksum.
-  if (memberOut_ != claim_) return "gzip: size mismatch";
-  if (trailerEnd != compressed_.size()) return "gzip: trailing data after the stream";
-  return badChecksum ? "gzip: checksum mismatch" : "gzip: size mismatch";
-}
-
 }  // namespace
+
+uint64_t gzipLargestReservation(const ByteSource& source) {
+  const auto* gz = dynamic_cast<const GzipSource*>(&source);
+  return gz == nullptr ? 0 : gz->largestReservation();
+}
 
 WriteResult GzipSink::write(const uint8_t* data, size_t n) {
   if (finished_) return {0, std::string("Compressed stream already finished")};

@@ -1,6 +1,7 @@
 // gzip for compiled files. Written: one RFC 1952 member, deflate level 6, a 10-byte header
 // with modification time 0, extra flags 0, operating system 255, no name or comment. Read
-// (with zlib): any gzip file, members one after the other giving their data concatenated.
+// (with libdeflate and zlib): any gzip file, members one after the other giving their data
+// concatenated.
 #pragma once
 
 #include <memory>
@@ -34,12 +35,22 @@ class GzipSink : public model::ByteSink {
 
 // Reads the whole compressed source and returns a source over the decompressed bytes.
 // An invalid header, a corrupt stream or an implausible size is an error, and so is a
-// stream that would decompress to more than `limit` bytes (the size claimed at the end of
-// the file is checked before any memory for the data is reserved, and decompression stops
-// at the limit: callers pass the largest file they could accept). A file of more than
-// 64 KiB serves its first 64 KiB first and is decompressed and verified to its end only
-// when more is read, so a reader that rejects the start of a file never costs the rest.
+// stream that would decompress to more than `limit` bytes (callers pass the largest file
+// they could accept). The size claimed at the end of the file is checked against `limit`
+// and against what deflate can expand the data to before any memory for the data is
+// reserved. A file of one member is decompressed into room for that claim and no more:
+// data beyond it is "gzip: size mismatch" as soon as it shows, unless another member
+// follows the first (found out without keeping the first's data); only a file of several
+// members, whose last one alone the claim describes, grows beyond it, up to `limit`.
+// A file of more than 64 KiB serves its first 64 KiB first and is decompressed and
+// verified to its end only when more is read, so a reader that rejects the start of a
+// file never costs the rest.
 text::Result<std::unique_ptr<model::ByteSource>> openGzipSource(
     model::ByteSource& compressed, uint64_t limit = kMaxDecompressedBytes);
+
+// For tests of the memory bound: the largest buffer that `source`, opened by
+// openGzipSource, has reserved at once for decompressed data, kept or scratch (zlib's own
+// 32 KiB window aside); 0 for any other source.
+uint64_t gzipLargestReservation(const model::ByteSource& source);
 
 }  // namespace zavrin::format

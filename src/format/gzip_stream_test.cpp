@@ -1,5 +1,6 @@
 // The gzip reader on every kind of deflate block, on members one after the other, and on
-// broken data inside a member: where each failure shows, and with which message.
+// broken data inside a member: where each failure shows, with which message, and in how
+// much room.
 #include "format/gzip_stream.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +185,8 @@ TEST(GzipSource, MembersOneAfterTheOtherGiveTheirDataConcatenated) {
       {"an empty member between", {small, "", small}, ""},
       {"large, then small: the last claim is below the whole", {big, small}, ""},
       {"small, then large: served in two steps", {small, big}, ""},
+      {"large, then less large: the first beyond the claim and the first 64 KiB",
+       {big, sample(100000)}, ""},
       {"header fields", {small, other}, gzipOf(small) + withFields},
   };
   for (Case& c : cases) {
@@ -216,6 +219,106 @@ TEST(GzipSource, MembersOneAfterTheOtherGiveTheirDataConcatenated) {
   badHeaderCrc[header.size() - 1] ^= 1;
   EXPECT_EQ(gunzip(badHeaderCrc).error, "gzip: invalid header");
   EXPECT_EQ(gunzip(gzipOf(small) + badHeaderCrc).error, "gzip: invalid header");
+}
+
+
+// A member of `count` zeros after a stored block of `stored`, whose trailer claims `claim`.
+std::string zerosClaiming(size_t count, uint32_t claim, const std::string& stored = "") {
+  // A stored block that is not the last: its header bits, then LEN and NLEN.
+  const uint16_t n = static_cast<uint16_t>(stored.size());
+  const std::string block =
+      std::string(1, '\0') + le32(n | uint32_t(static_cast<uint16_t>(~n)) << 16) + stored;
+  return std::string("\x1f\x8b\x08\0\0\0\0\0\0\xff", 10) + block +
+         deflateOf(std::string(count, '\0'), 6) + le32(0) + le32(claim);
+}
+
+TEST(GzipSource, OneMemberBeyondItsClaimIsASizeMismatchInRoomForTheClaim) {
+  // 4 MiB of zeros in a few KiB, claiming far less; deflate's bound alone would let the
+  // data grow to all of them.
+  const size_t zeros = 4 << 20;
+  struct Case {
+    const char* what;
+    std::string stored;  // bytes at the start of the data
+  } cases[] = {
+      {"no magic bytes in the file", ""},
+      // Another member could follow a first one of any size here, so the first is
+      // decompressed to its end, but into scratch room.
+      {"magic bytes after the largest size", std::string("\xff\xff\xff\xff\x1f\x8b", 6)},
+  };
+  for (const Case& c : cases) {
+    // Small: decompressed at once.
+    EXPECT_EQ(gunzip(zerosClaiming(zeros, 100, c.stored)).error, "gzip: size mismatch") << c.what;
+    // Large: its first 64 KiB are served, the rest fails when it is read.
+    const uint32_t claim = 100000;
+    const std::string gz = zerosClaiming(zeros, claim, c.stored);
+    MemorySource src(gz);
+    auto opened = openGzipSource(src);
+    ASSERT_TRUE(opened.ok()) << c.what << ": " << *opened.error;
+    EXPECT_EQ(readAll(*opened.value, kMaxDecompressedBytes).error, "gzip: size mismatch")
+        << c.what;
+    EXPECT_LE(gzipLargestReservation(*opened.value), claim) << c.what;
+  }
+}
+
+// Compiled files, each damaged in one byte where the first fault that a file of one member
+// shows is a wrong size or checksum, not the damage that decompressing on would reach.
+TEST(GzipSource, DamagedCompiledFilesReportTheirFirstFault) {
+  // The compiled dictionary and German translation of a small project.
+  const std::string dictionary(
+      "\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff\x05\x80\x31\x0a\x80\x20"
+      "\x14\x86\xbf\x78\x88\x53\x97\x8a\xa0\x5a\xc3\x0b\x38\xfc\xdb\x53"
+      "\x41\x5d\xbc\xbd\xdc\xe9\xc7\x80\x03\x38\x81\x08\x04\x02\xc6\x2b"
+      "\xf7\xf6\x4d\x95\x71\x2d\x19\xc4\x47\x55\x3d\xfb\x06\xd6\x52\x15"
+      "\xfb\x32\x00\x00\x00",
+      69);
+  const std::string de(
+      "\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff\x73\x0f\x09\x62\x61\x61"
+      "\x60\x60\x60\x66\x60\x60\x10\x62\x60\x60\x50\x67\x60\x60\x78\x33"
+      "\xc3\x4d\xe6\xda\xc1\x86\x0b\x47\x4d\xab\xd5\xf2\xdb\x85\xd3\x8a"
+      "\xdc\xce\x9e\x60\x67\x70\x49\x2d\x2d\x29\x4e\xce\x60\x62\x48\x49"
+      "\x65\x60\x60\x64\x88\xe3\x64\x60\x60\xe0\x66\x60\x64\xe4\x66\x60"
+      "\x60\xe0\x60\x60\x60\x60\x64\x62\xf4\x48\xcc\xc9\xc9\x57\xf8\xcf"
+      "\xc8\xe8\x9a\x99\xa7\xe0\x58\x54\x92\x99\x9d\x9a\xf3\x9f\x81\x07"
+      "\xc6\x0c\x29\x4e\xce\x38\xbc\xa7\xb8\x18\x00\x0c\xe8\x28\x55\x74"
+      "\x00\x00\x00",
+      131);
+  struct Case {
+    const std::string& file;
+    size_t at;
+    uint8_t flip;
+    const char* message;
+  } cases[] = {
+      {dictionary, 10, 0x80, "gzip: size mismatch"},
+      {dictionary, 26, 0x01, "gzip: size mismatch"},
+      // libdeflate takes this data, which zlib refuses, and the checksum shows the damage.
+      {dictionary, 36, 0xff, "gzip: checksum mismatch"},
+      {dictionary, 60, 0xff, "gzip: size mismatch"},
+      {de, 32, 0xff, "gzip: size mismatch"},
+      {de, 37, 0x01, "gzip: size mismatch"},
+      {de, 69, 0xff, "gzip: size mismatch"},
+      {de, 80, 0xff, "gzip: size mismatch"},
+      {de, 96, 0x80, "gzip: size mismatch"},
+      {de, 110, 0x01, "gzip: size mismatch"},
+      {de, 117, 0xff, "gzip: size mismatch"},
+      {de, 122, 0x01, "gzip: size mismatch"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(gunzip(c.file).ok());
+    std::string damaged = c.file;
+    damaged[c.at] = static_cast<char>(damaged[c.at] ^ c.flip);
+    auto r = gunzip(damaged);
+    ASSERT_FALSE(r.ok()) << c.at;
+    EXPECT_EQ(*r.error, c.message) << (&c.file == &de ? "de " : "dictionary ") << c.at;
+  }
+
+  // Cut short, with a trailer claiming less than the data that is left: the deflate data
+  // ends at the trailer, which is not read as data.
+  const std::string plain = sample(300000);
+  const std::string whole = gzipOf(plain);
+  for (uint32_t claim : {100u, 70000u}) {
+    const std::string cut = whole.substr(0, whole.size() / 2) + le32(0) + le32(claim);
+    EXPECT_EQ(gunzip(cut).error, "gzip: size mismatch") << claim;
+  }
 }
 
 }  // namespace
