@@ -86,8 +86,7 @@ OpenedSource openInput(ByteSource& source, bool compressed, uint64_t limit) {
   }
   auto gz = openGzipSource(source, limit);
   if (!gz.ok()) {
-    // The gzip reader does not tell its faults apart: a stream it cannot open is corrupt.
-    opened.error = ReadError{ReadErrorKind::Corrupt, std::move(*gz.error)};
+    opened.error = std::move(gz.error);
     return opened;
   }
   opened.owned = std::move(gz.value);

@@ -29,7 +29,7 @@ std::optional<ReadError> compiledReader::fill(uint8_t* buffer, size_t n) {
   while (got < n) {
     ReadResult r = source_.read(buffer + got, n - got);
     got += r.count;
-    if (r.error) return ReadError{ReadErrorKind::Io, std::move(*r.error)};
+    if (r.error) return ReadError{r.errorKind, std::move(*r.error)};
     if (got == n) break;  // data that comes with the end signal still counts
     if (r.end || r.count == 0) return std::string("File ended early");
   }

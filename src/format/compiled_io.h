@@ -75,7 +75,7 @@ class compiledReader {
  public:
   compiledReader(model::ByteSource& source, bool hashing) : source_(source), hashing_(hashing) {}
   // Reads exactly n bytes: "File ended early" (corrupt) when the source ends first, the
-  // source's own error (I/O) when it fails.
+  // source's own error, of the source's kind (I/O for a file), when it fails.
   std::optional<text::ReadError> readExact(uint8_t* buffer, size_t n);
   // Reads exactly n bytes into `out` (resized to n), growing it as data arrives.
   std::optional<text::ReadError> readExactInto(std::string& out, size_t n);

@@ -14,9 +14,13 @@ using model::readAll;
 using model::ReadResult;
 using model::WriteResult;
 using text::Error;
-using text::Result;
+using text::ReadError;
+using text::ReadErrorKind;
 
 namespace {
+
+// A reader's failure: a message and its kind. A bare message is a corrupt stream.
+using GzipError = std::optional<ReadError>;
 
 // Deflate level of compiled files.
 constexpr int kCompressionLevel = 6;
@@ -78,15 +82,15 @@ class GzipSource : public ByteSource {
 
   // Checks the first header and the claimed size, then decompresses the start of the data
   // (all of it for a small file).
-  Error open();
+  GzipError open();
 
   ReadResult read(uint8_t* buffer, size_t n) override {
-    if (failed_) return {0, false, failed_};
+    if (failed_) return failure();
     if (!ended_ && n > size_ - pos_) {
-      if (Error e = members_ ? inflateMembers(kEverything) : decompressWhole()) {
-        failed_ = e;
+      if (GzipError e = members_ ? inflateMembers(kEverything) : decompressWhole()) {
+        failed_ = std::move(e);
         stop();
-        return {0, false, failed_};
+        return failure();
       }
     }
     size_t count = std::min(n, size_ - pos_);
@@ -101,23 +105,24 @@ class GzipSource : public ByteSource {
   uint64_t largestReservation() const { return largestReservation_; }
 
  private:
+  ReadResult failure() const { return {0, false, failed_->message, failed_->kind}; }
   const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(compressed_.data()); }
   // Where the deflate data of a file of one member ends: at its trailer, the last 8 bytes.
   size_t oneMemberEnd() const { return compressed_.size() - kTrailerSize; }
   // Reads the member header at in_ and leaves zlib at its deflate data.
-  Error readHeader();
+  GzipError readHeader();
   // As one member: the first kPrefixBytes with zlib.
-  Error inflatePrefix();
+  GzipError inflatePrefix();
   // As one member: all of it with libdeflate, or as members when that shows there are more.
-  Error decompressWhole();
+  GzipError decompressWhole();
   // Whether the first member, larger than the claim, ends and is followed by another.
   bool followedAfterClaim();
   // Reads the file as members from the start, `want` bytes of data first.
-  Error startMembers(uint64_t want);
+  GzipError startMembers(uint64_t want);
   // Decompresses members until `want` bytes are there or the last has ended, verified.
-  Error inflateMembers(uint64_t want);
+  GzipError inflateMembers(uint64_t want);
   // The trailer of the member just decompressed, and what comes after it.
-  Error endMember();
+  GzipError endMember();
   // Whether another member starts at `offset`: by its magic bytes, that is.
   bool startsMember(size_t offset) const {
     return compressed_.size() - std::min(offset, compressed_.size()) >= 2 &&
@@ -160,31 +165,31 @@ class GzipSource : public ByteSource {
   size_t size_ = 0;  // the data so far
   size_t pos_ = 0;
   bool ended_ = false;
-  Error failed_;
+  GzipError failed_;
   uint64_t largestReservation_ = 0;
 };
 
-Error GzipSource::open() {
+GzipError GzipSource::open() {
   const size_t size = compressed_.size();
   // Shorter than a header: not gzip, whatever its first bytes say.
   if (size < kHeaderSize) return std::string("gzip: invalid header");
   if (inflateInit2(&zs_, kRawWindowBits) != Z_OK) {
-    return std::string("gzip: could not start the decompressor");
+    return ReadError{ReadErrorKind::Io, "gzip: could not start the decompressor"};
   }
   started_ = true;
-  if (Error e = readHeader()) return e;
+  if (GzipError e = readHeader()) return e;
   if (size - in_ < kTrailerSize) return std::string("gzip: unexpected end of stream");
   dataStart_ = in_;
   claim_ = getLE32(bytes() + size - 4);
-  if (claim_ > limit_) return std::string("gzip: decompressed size too large");
+  if (claim_ > limit_) return ReadError{ReadErrorKind::TooLarge, "gzip: decompressed size too large"};
   const uint64_t deflateSize = size - in_ - kTrailerSize;
   const uint64_t mostPossible = (deflateSize + 1) * kMaxDeflateRatio;
-  if (claim_ > mostPossible) return std::string("gzip: implausible decompressed size");
+  if (claim_ > mostPossible) return ReadError{ReadErrorKind::TooLarge, "gzip: implausible decompressed size"};
   bound_ = std::min(limit_, mostPossible);
   return claim_ <= kPrefixBytes ? decompressWhole() : inflatePrefix();
 }
 
-Error GzipSource::readHeader() {
+GzipError GzipSource::readHeader() {
   // zlib parses and checks the header; Z_BLOCK stops right after it, with no bit of the
   // data consumed, and the data is then read raw.
   const size_t start = in_;
@@ -200,7 +205,7 @@ Error GzipSource::readHeader() {
     if (in_ == before) break;
   }
   inflateReset2(&zs_, kRawWindowBits);  // which also forgets `header`
-  if (result == Z_MEM_ERROR) return std::string("gzip: could not start the decompressor");
+  if (result == Z_MEM_ERROR) return ReadError{ReadErrorKind::Io, "gzip: could not start the decompressor"};
   if (header.done != 1) {
     // zlib checks the magic bytes before the method, so a header it refuses with the magic
     // right and another method was refused for its method.
@@ -224,7 +229,7 @@ int GzipSource::inflateSome(size_t end, uint8_t* out, uint64_t room, size_t& pro
   return result;
 }
 
-Error GzipSource::inflatePrefix() {
+GzipError GzipSource::inflatePrefix() {
   data_ = reserve(kPrefixBytes);
   capacity_ = kPrefixBytes;
   while (size_ < kPrefixBytes) {
@@ -237,16 +242,16 @@ Error GzipSource::inflatePrefix() {
       if (startsMember(in_ + kTrailerSize)) return startMembers(kPrefixBytes);
       return std::string("gzip: size mismatch");
     }
-    if (result == Z_MEM_ERROR) return std::string("gzip: could not start the decompressor");
+    if (result == Z_MEM_ERROR) return ReadError{ReadErrorKind::Io, "gzip: could not start the decompressor"};
     // Z_OK is progress; Z_BUF_ERROR, none: the data ends before the trailer.
     if (result != Z_OK) return std::string("gzip: corrupt stream");
   }
   return std::nullopt;
 }
 
-Error GzipSource::decompressWhole() {
+GzipError GzipSource::decompressWhole() {
   libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-  if (d == nullptr) return std::string("gzip: could not start the decompressor");
+  if (d == nullptr) return ReadError{ReadErrorKind::Io, "gzip: could not start the decompressor"};
   auto whole = reserve(claim_);
   const size_t deflateSize = oneMemberEnd() - dataStart_;
   size_t usedIn = 0;
@@ -307,7 +312,7 @@ bool GzipSource::followedAfterClaim() {
   }
 }
 
-Error GzipSource::startMembers(uint64_t want) {
+GzipError GzipSource::startMembers(uint64_t want) {
   members_ = true;
   inflateReset2(&zs_, kRawWindowBits);
   in_ = dataStart_;
@@ -317,10 +322,10 @@ Error GzipSource::startMembers(uint64_t want) {
   return inflateMembers(want);
 }
 
-Error GzipSource::inflateMembers(uint64_t want) {
+GzipError GzipSource::inflateMembers(uint64_t want) {
   while (!ended_ && size_ < want) {
     if (atHeader_) {
-      if (Error e = readHeader()) return e;
+      if (GzipError e = readHeader()) return e;
       atHeader_ = false;
     }
     if (size_ == capacity_) {
@@ -340,12 +345,12 @@ Error GzipSource::inflateMembers(uint64_t want) {
     size_ += produced;
     memberOut_ += produced;
     memberCrc_ = libdeflate_crc32(memberCrc_, out, produced);
-    if (size_ > bound_) return std::string("gzip: decompressed size too large");
+    if (size_ > bound_) return ReadError{ReadErrorKind::TooLarge, "gzip: decompressed size too large"};
     if (result == Z_STREAM_END) {
-      if (Error e = endMember()) return e;
+      if (GzipError e = endMember()) return e;
       continue;
     }
-    if (result == Z_MEM_ERROR) return std::string("gzip: could not start the decompressor");
+    if (result == Z_MEM_ERROR) return ReadError{ReadErrorKind::Io, "gzip: could not start the decompressor"};
     // Z_OK is progress; Z_BUF_ERROR, none with room to write: the input was cut short.
     if (result != Z_OK) return std::string("gzip: corrupt stream");
   }
@@ -353,7 +358,7 @@ Error GzipSource::inflateMembers(uint64_t want) {
   return std::nullopt;
 }
 
-Error GzipSource::endMember() {
+GzipError GzipSource::endMember() {
   const uint8_t* p = bytes();
   if (compressed_.size() - in_ < kTrailerSize) return std::string("gzip: corrupt stream");
   if (getLE32(p + in_) != memberCrc_) return std::string("gzip: checksum mismatch");
@@ -409,16 +414,16 @@ Error GzipSink::finish() {
   return std::nullopt;
 }
 
-Result<std::unique_ptr<ByteSource>> openGzipSource(ByteSource& compressed, uint64_t limit) {
-  using R = Result<std::unique_ptr<ByteSource>>;
+OpenedGzip openGzipSource(ByteSource& compressed, uint64_t limit) {
   // A file that decompresses to at most `limit` bytes is at most this large compressed
   // (stored blocks add 5 bytes per 65,535), plus its header fields.
   uint64_t compressedLimit = limit + limit / 8 + (1 << 20);
-  Result<std::string> all = readAll(compressed, compressedLimit);
-  if (!all.ok()) return R::failure("gzip: " + *all.error);
+  ReadErrorKind kind = ReadErrorKind::Io;
+  text::Result<std::string> all = readAll(compressed, compressedLimit, &kind);
+  if (!all.ok()) return {nullptr, ReadError{kind, "gzip: " + *all.error}};
   auto source = std::make_unique<GzipSource>(std::move(all.value), limit);
-  if (Error e = source->open()) return R::failure(*e);
-  return R::success(std::move(source));
+  if (GzipError e = source->open()) return {nullptr, std::move(e)};
+  return {std::move(source), std::nullopt};
 }
 
 }  // namespace zavrin::format

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "model/byte_stream.h"
 
@@ -45,8 +46,15 @@ class GzipSink : public model::ByteSink {
 // A file of more than 64 KiB serves its first 64 KiB first and is decompressed and
 // verified to its end only when more is read, so a reader that rejects the start of a
 // file never costs the rest.
-text::Result<std::unique_ptr<model::ByteSource>> openGzipSource(
-    model::ByteSource& compressed, uint64_t limit = kMaxDecompressedBytes);
+// A failure has its kind: TooLarge for a size above a limit, Io when the compressed source
+// could not be read (or the decompressor not started), Corrupt for everything else; a read
+// of the returned source that fails later carries its kind in ReadResult::errorKind.
+struct OpenedGzip {
+  std::unique_ptr<model::ByteSource> value;
+  std::optional<text::ReadError> error;
+  bool ok() const { return !error.has_value(); }
+};
+OpenedGzip openGzipSource(model::ByteSource& compressed, uint64_t limit = kMaxDecompressedBytes);
 
 // For tests of the memory bound: the largest buffer that `source`, opened by
 // openGzipSource, has reserved at once for decompressed data, kept or scratch (zlib's own

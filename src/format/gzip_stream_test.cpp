@@ -74,7 +74,7 @@ std::string readSome(ByteSource& source, size_t n) {
 Result<std::string> gunzip(const std::string& compressed, uint64_t limit = kMaxDecompressedBytes) {
   MemorySource src(compressed);
   auto opened = openGzipSource(src, limit);
-  if (!opened.ok()) return Result<std::string>::failure(*opened.error);
+  if (!opened.ok()) return Result<std::string>::failure(opened.error->message);
   return readAll(*opened.value, limit);
 }
 
@@ -96,7 +96,7 @@ TEST(GzipSource, ServesEveryBlockKindWhateverIsReadFirst) {
     for (size_t first : {size_t(0), size_t(1), size_t(40), size_t(65536), size_t(65537)}) {
       MemorySource src(gz);
       auto opened = openGzipSource(src);
-      ASSERT_TRUE(opened.ok()) << c.what << ": " << *opened.error;
+      ASSERT_TRUE(opened.ok()) << c.what << ": " << opened.error->message;
       EXPECT_EQ(readSome(*opened.value, first), c.data.substr(0, first))
           << c.what << " first " << first;
       auto rest = readAll(*opened.value, 1 << 20);
@@ -132,7 +132,7 @@ TEST(GzipSource, MalformedDeflateDataIsACorruptStream) {
   stored[10 + 2 * (5 + 65535) + 1] ^= 0x01;  // the length of the third 65,535-byte block
   MemorySource src(stored);
   auto opened = openGzipSource(src);
-  ASSERT_TRUE(opened.ok()) << *opened.error;
+  ASSERT_TRUE(opened.ok()) << opened.error->message;
   EXPECT_EQ(readSome(*opened.value, 65536), large.substr(0, 65536));
   uint8_t byte;
   ReadResult r = opened.value->read(&byte, 1);
@@ -154,7 +154,7 @@ TEST(GzipSource, LargeStreamServesItsStartBeforeDecompressingTheRest) {
 
   MemorySource src(broken);
   auto opened = openGzipSource(src);
-  ASSERT_TRUE(opened.ok()) << *opened.error;
+  ASSERT_TRUE(opened.ok()) << opened.error->message;
   uint8_t head[40];
   ReadResult r = opened.value->read(head, sizeof head);
   EXPECT_FALSE(r.error);
@@ -253,7 +253,7 @@ TEST(GzipSource, OneMemberBeyondItsClaimIsASizeMismatchInRoomForTheClaim) {
     const std::string gz = zerosClaiming(zeros, claim, c.stored);
     MemorySource src(gz);
     auto opened = openGzipSource(src);
-    ASSERT_TRUE(opened.ok()) << c.what << ": " << *opened.error;
+    ASSERT_TRUE(opened.ok()) << c.what << ": " << opened.error->message;
     EXPECT_EQ(readAll(*opened.value, kMaxDecompressedBytes).error, "gzip: size mismatch")
         << c.what;
     EXPECT_LE(gzipLargestReservation(*opened.value), claim) << c.what;
@@ -319,6 +319,72 @@ TEST(GzipSource, DamagedCompiledFilesReportTheirFirstFault) {
     const std::string cut = whole.substr(0, whole.size() / 2) + le32(0) + le32(claim);
     EXPECT_EQ(gunzip(cut).error, "gzip: size mismatch") << claim;
   }
+}
+
+// A source that fails on every read, as a file does on an I/O error.
+class FailingSource : public ByteSource {
+ public:
+  ReadResult read(uint8_t*, size_t) override { return {0, false, std::string("disk gone")}; }
+};
+
+// Each failure carries its kind: what a caller decides by, with the message it shows.
+TEST(GzipSource, FailuresCarryTheirKind) {
+  const std::string large = sample(200000);
+  std::string lateCorrupt = memberOf(deflateOf(large, 0), large);
+  lateCorrupt[10 + 2 * (5 + 65535) + 1] ^= 0x01;  // the third stored block's length
+  std::string lateChecksum = gzipOf(large);
+  lateChecksum[lateChecksum.size() - 8] ^= 1;
+  const std::string twoMiB = sample(2 << 20);
+  std::string hugeClaim = gzipOf("x");
+  hugeClaim[hugeClaim.size() - 1] = '\x7f';
+  struct Case {
+    const char* what;
+    std::string gz;
+    uint64_t limit;
+    bool failsOnOpen;  // else on the first read past the first 64 KiB
+    text::ReadErrorKind kind;
+    std::string message;
+  } cases[] = {
+      {"not gzip", "DTR and more bytes", kMaxDecompressedBytes, true,
+       text::ReadErrorKind::Corrupt, "gzip: invalid header"},
+      {"claim above the limit", gzipOf(large), 1000, true, text::ReadErrorKind::TooLarge,
+       "gzip: decompressed size too large"},
+      {"claim beyond deflate", hugeClaim, kMaxDecompressedBytes, true,
+       text::ReadErrorKind::TooLarge, "gzip: implausible decompressed size"},
+      {"compressed file above the limit", memberOf(deflateOf(twoMiB, 0), twoMiB), 1, true,
+       text::ReadErrorKind::TooLarge,
+       "gzip: File is larger than 1048577 bytes"},
+      {"damage past the start", lateCorrupt, kMaxDecompressedBytes, false,
+       text::ReadErrorKind::Corrupt, "gzip: corrupt stream"},
+      {"checksum of a large file", lateChecksum, kMaxDecompressedBytes, false,
+       text::ReadErrorKind::Corrupt, "gzip: checksum mismatch"},
+  };
+  for (const Case& c : cases) {
+    MemorySource src(c.gz);
+    auto opened = openGzipSource(src, c.limit);
+    if (c.failsOnOpen) {
+      ASSERT_FALSE(opened.ok()) << c.what;
+      EXPECT_EQ(opened.error->kind, c.kind) << c.what;
+      EXPECT_EQ(opened.error->message, c.message) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(opened.ok()) << c.what << ": " << opened.error->message;
+    std::string start(65536, '\0');
+    ASSERT_FALSE(opened.value->read(reinterpret_cast<uint8_t*>(start.data()), start.size()).error);
+    uint8_t byte;
+    ReadResult r = opened.value->read(&byte, 1);
+    EXPECT_EQ(r.error, c.message) << c.what;
+    EXPECT_EQ(r.errorKind, c.kind) << c.what;
+    // A failed source stays failed, with the same kind.
+    EXPECT_EQ(opened.value->read(&byte, 1).errorKind, c.kind) << c.what;
+  }
+
+  // The compressed file itself could not be read.
+  FailingSource failing;
+  auto opened = openGzipSource(failing);
+  ASSERT_FALSE(opened.ok());
+  EXPECT_EQ(opened.error->kind, text::ReadErrorKind::Io);
+  EXPECT_EQ(opened.error->message, "gzip: disk gone");
 }
 
 }  // namespace

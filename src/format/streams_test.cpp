@@ -357,7 +357,7 @@ std::string gzipOf(std::string_view plain) {
 Result<std::string> gunzip(const std::string& compressed, uint64_t limit = kMaxDecompressedBytes) {
   MemorySource src(compressed);
   auto opened = openGzipSource(src, limit);
-  if (!opened.ok()) return Result<std::string>::failure(*opened.error);
+  if (!opened.ok()) return Result<std::string>::failure(opened.error->message);
   return readAll(*opened.value, limit);
 }
 

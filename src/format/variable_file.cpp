@@ -58,7 +58,7 @@ class ChunkReader {
     ReadResult r = source_.read(buffer_.data(), kChunk);
     buffer_.resize(r.count);
     pos_ = 0;
-    if (r.error) return ReadError{ReadErrorKind::Io, std::move(*r.error)};
+    if (r.error) return ReadError{r.errorKind, std::move(*r.error)};
     if (r.end || r.count == 0) ended_ = true;
     if (r.count == 0) return std::string("File ended early");
     return std::nullopt;

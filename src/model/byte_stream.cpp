@@ -24,8 +24,9 @@ namespace {
 constexpr size_t kReadChunk = 1 << 20;
 }  // namespace
 
-Result<std::string> readAll(ByteSource& source, uint64_t limit) {
-  const auto tooLarge = [limit] {
+Result<std::string> readAll(ByteSource& source, uint64_t limit, text::ReadErrorKind* failureKind) {
+  const auto tooLarge = [limit, failureKind] {
+    if (failureKind != nullptr) *failureKind = text::ReadErrorKind::TooLarge;
     return Result<std::string>::failure("File is larger than " + std::to_string(limit) + " bytes");
   };
   const int64_t hint = source.remainingHint();
@@ -51,7 +52,10 @@ Result<std::string> readAll(ByteSource& source, uint64_t limit) {
     data.resize(old + want);
     ReadResult r = source.read(reinterpret_cast<uint8_t*>(data.data() + old), want);
     data.resize(old + r.count);
-    if (r.error) return Result<std::string>::failure(*r.error);
+    if (r.error) {
+      if (failureKind != nullptr) *failureKind = r.errorKind;
+      return Result<std::string>::failure(*r.error);
+    }
     if (data.size() > limit) return tooLarge();
     // A short read without the end signal is only a pause of a slow source.
     if (r.end || r.count == 0) break;

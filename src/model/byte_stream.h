@@ -17,6 +17,9 @@ struct ReadResult {
   size_t count = 0;  // bytes placed into the buffer
   bool end = false;  // the source has no more data after these bytes
   text::Error error;  // a failure of the source other than its end
+  // What the failure is: a source that could not deliver its bytes (a file), or, for a
+  // source that decodes what it reads (gzip), bytes that are corrupt or too large.
+  text::ReadErrorKind errorKind = text::ReadErrorKind::Io;
 };
 
 struct WriteResult {
@@ -81,6 +84,9 @@ class DiscardSink : public ByteSink {
 
 // Reads a source to its end, refusing more than `limit` bytes. A source of known size above
 // the limit is refused before anything is read; with a bound, the result is allocated once.
-text::Result<std::string> readAll(ByteSource& source, uint64_t limit);
+// On a failure, `failureKind` (when given) receives TooLarge for a source above the limit
+// and the source's own kind for a failed read.
+text::Result<std::string> readAll(ByteSource& source, uint64_t limit,
+                                  text::ReadErrorKind* failureKind = nullptr);
 
 }  // namespace zavrin::model

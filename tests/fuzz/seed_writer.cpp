@@ -75,7 +75,7 @@ Error readBack(uint8_t kind, bool gzip, const std::string& bytes) {
   std::unique_ptr<ByteSource> inflated;
   if (gzip) {
     auto opened = openGzipSource(plain);
-    if (!opened.ok()) return opened.error;
+    if (!opened.ok()) return opened.error->message;
     inflated = std::move(opened.value);
   }
   ByteSource& source = gzip ? *inflated : plain;
