@@ -63,6 +63,9 @@ struct LanguageTextFile {
   TextLoadResult LoadParsed(const CurrentDictionary& current,
                             const text::Result<std::unique_ptr<text::TextDocument>>& parsed,
                             const compiler::CompileOptions& options) const;
+
+ private:
+  // The body of LoadDefault (no dictionary: the file defines it) and Load (against `dictionary`).
   TextLoadResult loadReal(model::ByteSource& source,
                           std::shared_ptr<model::languageDict> dictionary,
                           const compiler::CompileOptions& options) const;
@@ -71,7 +74,10 @@ inline constexpr LanguageTextFile LanguageTextFileYAML{TextFormat::Yaml};
 inline constexpr LanguageTextFile LanguageTextFileJSON{TextFormat::Json};
 inline constexpr LanguageTextFile LanguageTextFileJSONTrailingComma{TextFormat::JsonTrailingCommas};
 
-// A compiled input kind: only 0, the compiled files, is in use.
+// A compiled input kind: only 0, the compiled files, is in use. It stays an open integer
+// rather than an enum of one value because a caller may name any other kind, and the loaders
+// answer it: LoadDictionary refuses a kind other than 0 with "Only compiled dictionaries can be
+// loaded through this function".
 struct LanguageBinaryFile {
   int kind;
   struct DictionaryLoad {
