@@ -60,7 +60,6 @@ languageDict benchDictionary() {
 }
 
 void BM_ValueCompiler(benchmark::State& state) {
-  initTextProcessing();
   const languageDict dict = benchDictionary();
   std::vector<ValueMember> members;
   switch (state.range(0)) {
@@ -130,7 +129,6 @@ void BM_CompiledReader(benchmark::State& state) {
 BENCHMARK(BM_CompiledReader)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_GoRendering(benchmark::State& state) {
-  initTextProcessing();
   const languageDict dict = benchDictionary();
   translationIDNameAndVars entry{"Bench", {}};
   auto value = addTranslationIDFromTextFile(

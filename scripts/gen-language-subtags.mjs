@@ -14,7 +14,7 @@ import { fileURLToPath } from 'node:url';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const [registryDir, isoPath = '/usr/share/iso-codes/json/iso_639-2.json',
-  outPath = join(here, '..', 'src', 'translate', 'language_subtags_data.inc')] =
+  outPath = join(here, '..', 'src', 'model', 'language_subtags_data.inc')] =
   process.argv.slice(2);
 if (!registryDir) {
   console.error('usage: gen-language-subtags.mjs REGISTRY_JSON_DIR [ISO_639_2_JSON] [OUTPUT]');

@@ -6,7 +6,8 @@
 namespace zavrin::compiler {
 
 struct CompileOptions {
-  // A rule's text may take up to kMaxBigTextBytes instead of kMaxTextBytes.
+  // A rule's text may take up to model::kLangMaxWideRuleText bytes instead of
+  // model::kLangMaxNarrowRuleText (model/compiled_headers.h).
   bool allowBigStrings = false;
 };
 

@@ -15,7 +15,9 @@ class tpMap;
 namespace zavrin::compiler {
 
 // Fills the empty `dict` from the default language's top-level mapping. Returns the error
-// messages in the order found; the dictionary is usable only when there are none.
+// messages in the order found; the dictionary is usable only when there are none. The
+// overload that assembles a whole Language is in language_assembly.h, which calls this one
+// for the default language.
 std::vector<std::string> fromTextFile(model::languageDict& dict, const text::tpMap& top);
 
 }  // namespace zavrin::compiler

@@ -252,7 +252,6 @@ std::pair<std::vector<std::string>, std::vector<std::string>> fromTextFile(
       return {std::move(errors), {}};
     }
   } else {
-    initTextProcessing();
     dictionary = std::make_shared<languageDict>();
     dictionary->hasVarsLoaded = true;
     Messages dictErrors = fromTextFile(*dictionary, *topMap);

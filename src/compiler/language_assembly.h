@@ -23,7 +23,8 @@ namespace zavrin::compiler {
 
 // Assembles `lang` from the item named "TOP" of a parsed text file. Without a dictionary
 // the file is the default language's and the dictionary is built from it. Returns the
-// errors and the warnings; `lang` is usable only when there are no errors.
+// errors and the warnings; `lang` is usable only when there are no errors. The overload
+// that builds only the dictionary is in dictionary_builder.h.
 std::pair<std::vector<std::string>, std::vector<std::string>> fromTextFile(
     model::Language& lang, const text::tpItem& top, std::shared_ptr<model::languageDict> dictionary,
     const CompileOptions& options);

@@ -58,8 +58,6 @@ std::unique_ptr<Assembled> yaml(std::string text, std::shared_ptr<languageDict> 
 
 class LanguageAssembly : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { initTextProcessing(); }
-
   // The default language of the partial-translation tests, its dictionary ready for others.
   std::shared_ptr<languageDict> defaultDictionary(const std::string& namespaces) {
     defaultLanguage = yaml(kEnglishSettings + namespaces);

@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "compiler/translation_values.h"
-
 namespace zavrin::compiler {
 
 namespace {
@@ -242,10 +240,6 @@ bool isVariableName(std::string_view name) {
     if (!isAsciiNameChar(c)) return false;
   }
   return true;
-}
-
-void initTextProcessing() {
-  (void)textPatterns();
 }
 
 }  // namespace zavrin::compiler

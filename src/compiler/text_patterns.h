@@ -1,5 +1,6 @@
-// The five regular expressions of the value compiler, each compiled on its first use and
-// then shared read-only by every worker (RE2 objects are safe to match from many threads).
+// The five regular expressions of the value compiler, each compiled on its first use (a
+// function-local static, whose construction C++ makes thread-safe) and then shared read-only
+// by every worker (RE2 objects are safe to match from many threads); nothing sets them up.
 // The usual forms of variable uses, escapes and embedded references are matched by hand
 // (quick* below), so most runs never build the large Unicode programs. Internal to the
 // value compiler.

@@ -24,10 +24,6 @@ inline constexpr model::variableType kTypeIntegerWithSymbols = 12;
 // Names of the 16 variable types, by value.
 extern const std::array<std::string_view, 16> kVariableTypeNames;
 
-// Does nothing that compiling depends on (every pattern is compiled on its first use, the
-// variable type names are a constant table); calling it is harmless and cheap.
-void initTextProcessing();
-
 // The type for a type name written in any letter case, if it is one.
 std::optional<model::variableType> variableTypeFromName(std::string_view name);
 

@@ -48,8 +48,6 @@ languageDict makeDict() {
 
 class TranslationValues : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { initTextProcessing(); }
-
   CompiledValue compile(const std::vector<ValueMember>& members, bool isDefault = true,
                         bool allowBigStrings = false) {
     return addTranslationIDFromTextFile(members, "Main", dict_, entry_,
@@ -443,7 +441,6 @@ TEST_F(TranslationValues, CompiledTextsAreLimitedTo65535BytesUnlessBigStringsAre
 }
 
 TEST(VariableTypes, NamesMatchInAnyLetterCase) {
-  initTextProcessing();
   for (size_t v = 0; v < kVariableTypeNames.size(); ++v) {
     std::string lower(kVariableTypeNames[v]);
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

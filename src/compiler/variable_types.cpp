@@ -1,3 +1,5 @@
+// Part of compiler/translation_values.h: the variable types' names (kVariableTypeNames) and
+// variableTypeFromName, which reads one written in any letter case.
 #include <cstddef>
 
 #include "compiler/translation_values.h"

@@ -1,3 +1,4 @@
+// Part of execute/process_file.h: fileError, recompileFromText and the loadCompiled* functions.
 // The compiled-input route of processFile: the compiled dictionary with its variables, and
 // a language's compiled translation file, plus the file error texts shared by the driver.
 #include <array>

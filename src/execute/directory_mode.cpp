@@ -1,3 +1,4 @@
+// Part of execute/driver.h: Directory.
 // Directory mode: every language file of InputPath, the default language first and alone,
 // then all others as parallel tasks, then the fallback links. While the default language
 // compiles, the other languages' text files are already read and parsed, so that only

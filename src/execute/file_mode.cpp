@@ -1,3 +1,4 @@
+// Part of execute/driver.h: processLangAndDefault, File, FileNoReturn and FileCompileOnly.
 // File mode: one language together with the default language, optionally with its whole
 // fallback chain (processLangAndDefault), and the modes built on it: File links the chain,
 // FileNoReturn and FileCompileOnly only process and write files.

@@ -16,7 +16,6 @@ namespace zavrin::execute {
 
 using compiler::CompileOptions;
 using compiler::fromTextFile;
-using compiler::initTextProcessing;
 using format::fromCompiledFile;
 using format::fromCompiledVarFile;
 using format::GzipSink;
@@ -113,7 +112,6 @@ TextLoadResult assembleLanguage(const TextDocument& document,
                                 std::shared_ptr<languageDict> dictionary,
                                 const CompileOptions& options) {
   TextLoadResult result;
-  initTextProcessing();
   auto lang = std::make_shared<Language>();
   auto [errors, warnings] = fromTextFile(*lang, document.top(), std::move(dictionary), options);
   result.warnings = std::move(warnings);
@@ -211,7 +209,6 @@ std::optional<ReadError> LanguageBinaryFile::LoadDictionaryVars(const CurrentDic
   OpenedSource in = openInput(source, compressed, maxVariableFileBytes(*current));
   if (in.error) return in.error;
   if (auto e = fromCompiledVarFile(*current, *in.source)) return e;
-  initTextProcessing();
   return std::nullopt;
 }
 

@@ -1,3 +1,4 @@
+// Part of execute/driver.h (processFile) and of execute/process_file.h (the pieces it shares).
 // processFile: one language from its compiled file when that is up to date, otherwise from
 // its text file, checked, and its outputs written (for the default language also the Go
 // dictionary files and the compiled dictionary and variable dictionary files).

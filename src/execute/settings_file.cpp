@@ -1,3 +1,4 @@
+// Part of execute/settings.h: decodeSettingsFile and encodeSettingsFile.
 // Reading and writing the settings file: rows 1 to 8 of ProcessSettings as one JSON object.
 #include <variant>
 

@@ -1,6 +1,8 @@
-// Room format (zavrin::format, on model and text): the three compiled files' writers and
-// readers (dictionary_file.h, translation_file.h, variable_file.h), plain, atomic and gzip
-// streams (file_stream.h, gzip_stream.h). It does not know the compiler.
+// Room format (zavrin::format, on model and text): the three compiled files' readers
+// (dictionary_file.h, translation_file.h, variable_file.h) and the writers of the
+// translation and variable files (the dictionary file's writer and hash are below, in
+// model/dictionary_bytes.h); plain, atomic and gzip streams (file_stream.h, gzip_stream.h).
+// It does not know the compiler. Callers include those headers; this one is the readers' own.
 //
 // What the readers of the three compiled files share: the stored records that head an
 // array, the exact-read step with its position counters and "@%d " prefixes, and

@@ -11,7 +11,9 @@
 
 namespace zavrin::format {
 
-// Writes the translation file of `lang`, whose dictionary must carry its hash.
+// Writes the translation file of `lang`, whose dictionary must carry its hash. The
+// dictionary file's writer of the same name is model::toCompiledFile
+// (model/dictionary_bytes.h).
 text::Error toCompiledFile(const model::Language& lang, model::ByteSink& sink);
 
 // Replaces `lang` with the file's language, read against `dictionary` (whose hash the file

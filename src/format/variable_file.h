@@ -9,7 +9,9 @@
 
 namespace zavrin::format {
 
-// Writes the variable file of `dict`, which must have its variables (hasVarsLoaded).
+// Writes the variable file of `dict`, which must have its variables (hasVarsLoaded). The
+// dictionary file of the same `dict` is written by model::toCompiledFile
+// (model/dictionary_bytes.h).
 text::Error toCompiledVarFile(const model::languageDict& dict, model::ByteSink& sink);
 
 // Reads the variables of every ID of `dict` from the file; sets hasVarsLoaded.

@@ -1,3 +1,4 @@
+// Part of go/go_source.h: createGoFileConstants and createGoFileContent.
 // Content of one namespace's TranslationIDs.go: the package clause, the import of the
 // runtime package, the header and one constant per translation ID with its default text
 // and its variables in a comment above it.

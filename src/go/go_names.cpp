@@ -1,3 +1,4 @@
+// Part of go/go_source.h: checkGoPackageName and checkGoConstantNames.
 // Checks that namespace and translation ID names can be the package names and constant
 // names of the generated Go files, so that a file is never written that Go refuses.
 #include <re2/re2.h>

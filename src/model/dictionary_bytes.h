@@ -12,6 +12,9 @@
 namespace zavrin::model {
 
 // Writes the dictionary file of `dict`; its names are checked against the field widths.
+// The other two files' writers are in the format room: format::toCompiledFile for a
+// Language's translation file (format/translation_file.h) and format::toCompiledVarFile
+// (format/variable_file.h).
 text::Error toCompiledFile(const languageDict& dict, ByteSink& sink);
 
 // The 20-byte SHA-1 of the dictionary file that toCompiledFile writes for `dict`, or the

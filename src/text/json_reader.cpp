@@ -1,3 +1,4 @@
+// Part of text/text_file.h: fromJsonFile.
 // JSON translation files: a SAX pass over the bytes builds the ordered tree directly into
 // the document's arena (members in order, duplicates kept, numbers as their source text).
 #include <rapidjson/error/en.h>

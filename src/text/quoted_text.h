@@ -2,7 +2,9 @@
 // C1, U+0080..U+009F) become escapes such as "\x1b" or "\u009b", so that a name holding
 // "ESC ] 0 ; ... BEL" cannot retitle, clear or rewrite the terminal of whoever reads the
 // message; text without them comes back unchanged. quotedName() puts a name between “ and ”:
-// every message that quotes a name does so through it.
+// names that come from inside files (namespace, ID, variable and language names) are quoted
+// through it. Paths, file names and settings values are put between “ and ” as they stand;
+// the front end escapes the control characters of whatever it prints.
 #pragma once
 
 #include <string>

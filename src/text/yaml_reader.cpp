@@ -1,3 +1,4 @@
+// Part of text/text_file.h: fromYamlFile.
 // YAML translation files: libyaml's event stream is composed into the ordered tree in one
 // pass. Anchored subtrees are shared, not copied; merge keys ("<<") are spliced in place;
 // plain scalars are resolved by the YAML 1.1 rules of yaml_scalar.h.

@@ -75,11 +75,6 @@ void roundTrip(const Language& lang) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  initTextProcessing();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   std::string text(zavrin::fuzz::asText(data + 1, size - 1));

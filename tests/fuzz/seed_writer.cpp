@@ -119,7 +119,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path corpus = argv[1];
-  initTextProcessing();
   auto dict = zavrin::fuzz::smallDictionary();
   const fs::path readers = corpus / "compiled_readers_fuzz";
   bool ok = true;

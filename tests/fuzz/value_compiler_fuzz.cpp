@@ -7,11 +7,6 @@
 #include "fuzz_support.h"
 #include "compiler/translation_values.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  zavrin::compiler::initTextProcessing();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace zavrin::text;
   using namespace zavrin::model;
