@@ -3,6 +3,8 @@
 #include "support/driver_test_support.h"
 
 namespace zavrin::execute::testing {
+
+using text::Error;
 namespace {
 
 class DirectoryTest : public DriverTest {

@@ -11,6 +11,8 @@
 
 namespace zavrin::execute {
 
+using text::Error;
+
 namespace {
 
 void markLinked(ProcessedFile& file) {

@@ -11,6 +11,7 @@
 
 namespace zavrin::execute {
 
+using text::Error;
 using text::quoteJson;
 
 namespace {

@@ -13,6 +13,9 @@
 #include "watch/notifier.h"
 
 namespace zavrin::watch {
+
+using text::Error;
+using text::Result;
 namespace {
 
 // Write end of the signal pipe of the open notifier, -1 when none is open.

@@ -16,6 +16,8 @@
 #include "watch/notifier.h"
 
 namespace zavrin::watch {
+
+using text::Error;
 namespace {
 
 namespace fs = std::filesystem;

@@ -12,9 +12,6 @@
 
 namespace zavrin::watch {
 
-using text::Error;
-using text::Result;
-
 // One thing the watcher has to handle.
 struct Notice {
   enum Kind {
@@ -38,7 +35,7 @@ class Notifier {
   // Watches `directory` (not recursively). Event names are `directory` joined with the
   // file name by one "/". The directory is the one the path leads to when it is added; once
   // the path leads elsewhere or nowhere, Next() reports DirectoryGone.
-  virtual Error Add(const std::string& directory) = 0;
+  virtual text::Error Add(const std::string& directory) = 0;
   // Blocks until the next notice.
   virtual Notice Next() = 0;
   // Stops watching and releases everything; further calls are harmless.
@@ -47,7 +44,7 @@ class Notifier {
 
 // An inotify notifier that also turns SIGINT and SIGTERM into Signal notices while it is
 // open (one such notifier at a time in a process). Fails with the system's error.
-Result<std::unique_ptr<Notifier>> newInotifyNotifier();
+text::Result<std::unique_ptr<Notifier>> newInotifyNotifier();
 
 // Makes the open inotify notifier report a Signal notice, as SIGINT does, so that its watch
 // ends as after an interrupt. Callable from any thread; does nothing when none is open.

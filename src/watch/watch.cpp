@@ -5,6 +5,9 @@
 #include <thread>
 
 namespace zavrin::watch {
+
+using text::Error;
+using text::Result;
 namespace {
 
 constexpr const char* kClosedOut = "Watcher was closed out";

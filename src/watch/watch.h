@@ -33,7 +33,7 @@ enum ReturnType : int {
 struct ReturnData {
   ReturnType Type = ReturnTypeMessage;
   execute::ProcessedFileList Files;
-  Error Err;
+  text::Error Err;
   std::string Message;
 };
 
@@ -43,10 +43,10 @@ using EventQueue = BoundedQueue<ReturnData>;
 // run gets a fresh run (execute::Run); the single-language runs after it get the same one,
 // so they load against the dictionary it made.
 struct WatchDeps {
-  std::function<Result<std::unique_ptr<Notifier>>()> newNotifier = newInotifyNotifier;
+  std::function<text::Result<std::unique_ptr<Notifier>>()> newNotifier = newInotifyNotifier;
   std::function<execute::DriverResult(execute::Run&, execute::ProcessSettings&)> directory =
       execute::Directory;
-  std::function<Error(execute::Run&, execute::ProcessSettings&, const std::string&)>
+  std::function<text::Error(execute::Run&, execute::ProcessSettings&, const std::string&)>
       fileCompileOnly = execute::FileCompileOnly;
   Clock* clock = nullptr;  // a steady clock if unset
 };

@@ -13,6 +13,9 @@
 #include "watch/watch.h"
 
 namespace zavrin::watch {
+
+using text::Error;
+using text::Result;
 namespace {
 
 using std::chrono::milliseconds;
