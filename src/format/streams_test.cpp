@@ -45,7 +45,7 @@ class TempDir : public ::testing::Test {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
-  zavrin::testing::TempDir temp_{"zavrin-streams"};
+  zavrin::test_support::TempDir temp_{"zavrin-streams"};
   fs::path dir_ = temp_.path();
 };
 

@@ -15,10 +15,10 @@
 namespace zavrin::go {
 namespace {
 
-using testing::buildDefaultLanguage;
-using testing::goBuildAll;
-using testing::haveGo;
-using zavrin::testing::TempDir;
+using test_support::buildDefaultLanguage;
+using test_support::goBuildAll;
+using test_support::haveGo;
+using test_support::TempDir;
 
 void writeFile(const std::string& path, const std::string& content) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -59,7 +59,7 @@ TEST(GoBuildTest, GeneratedPackagesCompileAndNumberLikeTheDictionary) {
             "digit or an underscore");
   EXPECT_EQ(written, 3u);
 
-  testing::writeGoModuleWithStub(root);
+  test_support::writeGoModuleWithStub(root);
   // Each line compiles only when the constant has the value: [v + 1] must be [1 + want].
   std::string check =
       "package check\n\nimport (\n\t\"example.com/app/gen/Main\"\n\t_ "

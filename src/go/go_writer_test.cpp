@@ -25,9 +25,9 @@ using text::Error;
 
 namespace {
 
-using testing::buildDefaultLanguage;
+using test_support::buildDefaultLanguage;
+using test_support::TempDir;
 using ::testing::HasSubstr;
-using zavrin::testing::TempDir;
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

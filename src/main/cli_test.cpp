@@ -40,7 +40,7 @@ class RunTest : public ::testing::Test {
   }
   std::string help() const { return helpText("bin/zavrin", CommandLine()); }
 
-  zavrin::testing::TempDir temp_{"zavrin-cli"};
+  zavrin::test_support::TempDir temp_{"zavrin-cli"};
   fs::path previous_, dir_ = temp_.path();
   std::ostringstream out_, err_;
 };

@@ -50,7 +50,7 @@ class Watchdog {
 };
 
 struct InotifyFixture : ::testing::Test {
-  zavrin::testing::TempDir temp{"zavrin-watch"};
+  zavrin::test_support::TempDir temp{"zavrin-watch"};
   fs::path dir = temp.path();
   std::unique_ptr<Notifier> notifier;
 

@@ -21,7 +21,7 @@
 
 #include "support/temp_dir.h"
 
-namespace zavrin::testing {
+namespace zavrin::test_support {
 
 namespace fs = std::filesystem;
 
@@ -187,4 +187,4 @@ inline RunResult runZavrin(const std::vector<std::string>& args, const RunOption
   return runBinary(ZAVRIN_BINARY, args, options);
 }
 
-}  // namespace zavrin::testing
+}  // namespace zavrin::test_support
