@@ -4,9 +4,9 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "support/files.h"
 #include "support/temp_dir.h"
 #include "support/go_module_check.h"
 #include "go/go_writer.h"
@@ -19,11 +19,7 @@ using test_support::buildDefaultLanguage;
 using test_support::goBuildAll;
 using test_support::haveGo;
 using test_support::TempDir;
-
-void writeFile(const std::string& path, const std::string& content) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << content;
-}
+using test_support::writeFile;
 
 std::string allBytesBelow0x20() {
   std::string s;
