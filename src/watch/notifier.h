@@ -1,6 +1,6 @@
 // The file-change notifier the watcher waits on: change events of one directory, the
 // notifier's own error reports, and the interrupt and termination signals, all from one
-// blocking Next(). The real one uses Linux inotify; tests feed their own implementation.
+// blocking next(). The real one uses Linux inotify; tests feed their own implementation.
 #pragma once
 
 #include <cstdint>
@@ -34,12 +34,12 @@ class Notifier {
   virtual ~Notifier() = default;
   // Watches `directory` (not recursively). Event names are `directory` joined with the
   // file name by one "/". The directory is the one the path leads to when it is added; once
-  // the path leads elsewhere or nowhere, Next() reports DirectoryGone.
-  virtual text::Error Add(const std::string& directory) = 0;
+  // the path leads elsewhere or nowhere, next() reports DirectoryGone.
+  virtual text::Error add(const std::string& directory) = 0;
   // Blocks until the next notice.
-  virtual Notice Next() = 0;
+  virtual Notice next() = 0;
   // Stops watching and releases everything; further calls are harmless.
-  virtual void Close() = 0;
+  virtual void close() = 0;
 };
 
 // An inotify notifier that also turns SIGINT and SIGTERM into Signal notices while it is
