@@ -16,18 +16,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Outcome = zavrin::testing::RunResult;
-using zavrin::testing::readFile;
+using Outcome = zavrin::test_support::RunResult;
+using zavrin::test_support::readFile;
 
 class BinaryTest : public ::testing::Test {
  protected:
   Outcome run(const std::vector<std::string>& args) {
-    zavrin::testing::RunOptions options;
+    zavrin::test_support::RunOptions options;
     options.cwd = dir_;
-    return zavrin::testing::runZavrin(args, options);
+    return zavrin::test_support::runZavrin(args, options);
   }
 
-  zavrin::testing::TempDir temp_;
+  zavrin::test_support::TempDir temp_;
   fs::path dir_ = temp_.path();
 };
 

@@ -8,6 +8,11 @@
 namespace zavrin::e2e {
 namespace {
 
+namespace fs = std::filesystem;
+using test_support::Project;
+using test_support::readFile;
+using test_support::writeFile;
+
 const std::string kDashes(80, '-');
 
 const char* const kOutputs[] = {

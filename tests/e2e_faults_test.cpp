@@ -9,6 +9,11 @@
 namespace zavrin::e2e {
 namespace {
 
+namespace fs = std::filesystem;
+using test_support::Project;
+using test_support::readFile;
+using test_support::writeFile;
+
 class DamagedProjectRun : public Project {
  protected:
   void SetUp() override {

@@ -5,6 +5,10 @@
 namespace zavrin::e2e {
 namespace {
 
+namespace fs = std::filesystem;
+using test_support::Project;
+using test_support::writeFile;
+
 class FileModeRun : public Project {
  protected:
   void SetUp() override {

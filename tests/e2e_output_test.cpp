@@ -9,9 +9,14 @@
 namespace zavrin::e2e {
 namespace {
 
+namespace fs = std::filesystem;
+using test_support::Project;
+using test_support::readFile;
+using test_support::RunResult;
+using test_support::StdoutTo;
+using test_support::writeFile;
 using ::testing::HasSubstr;
 using ::testing::Not;
-using testing::StdoutTo;
 
 class OutputRun : public Project {
  protected:
@@ -21,11 +26,11 @@ class OutputRun : public Project {
   }
 
   RunResult runTo(StdoutTo stdoutTo, const std::vector<std::string>& args) const {
-    testing::RunOptions options;
+    test_support::RunOptions options;
     options.cwd = dir_;
     options.stdoutTo = stdoutTo;
     options.timeoutSeconds = 30;
-    return testing::runZavrin(args, options);
+    return test_support::runZavrin(args, options);
   }
 };
 

@@ -10,9 +10,17 @@
 
 #include "support/run_binary.h"
 
-namespace zavrin::testing {
+namespace zavrin::e2e {
 namespace {
 
+namespace fs = std::filesystem;
+using test_support::readFile;
+using test_support::RunOptions;
+using test_support::RunResult;
+using test_support::runZavrin;
+using test_support::snapshot;
+using test_support::TempDir;
+using test_support::writeFile;
 using ::testing::HasSubstr;
 using Files = std::map<std::string, std::string>;
 
@@ -231,4 +239,4 @@ TEST_F(FaultRun, GarbledNamespaceHashesAreRegenerated) {
 }
 
 }  // namespace
-}  // namespace zavrin::testing
+}  // namespace zavrin::e2e

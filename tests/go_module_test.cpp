@@ -9,8 +9,18 @@
 #include "format/file_stream.h"
 #include "execute/language_files.h"
 
-namespace zavrin::testing {
+namespace zavrin::e2e {
 namespace {
+
+namespace fs = std::filesystem;
+using test_support::haveGo;
+using test_support::runGo;
+using test_support::RunOptions;
+using test_support::RunResult;
+using test_support::runtimeSourceDir;
+using test_support::runZavrin;
+using test_support::TempDir;
+using test_support::useRuntime;
 
 TEST(GeneratedGoModule, BuildsAndItsConstantsMatchTheDictionary) {
   if (!haveGo()) GTEST_SKIP() << "no Go toolchain";
@@ -51,4 +61,4 @@ TEST(GeneratedGoModule, BuildsAndItsConstantsMatchTheDictionary) {
 }
 
 }  // namespace
-}  // namespace zavrin::testing
+}  // namespace zavrin::e2e

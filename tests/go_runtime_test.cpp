@@ -13,8 +13,23 @@
 #include "support/run_binary.h"
 #include "go/go_writer.h"
 
-namespace zavrin::testing {
+namespace zavrin::e2e {
 namespace {
+
+namespace fs = std::filesystem;
+using test_support::buildDir;
+using test_support::haveGo;
+using test_support::kOfflineXText;
+using test_support::readFile;
+using test_support::runBinary;
+using test_support::runGo;
+using test_support::RunOptions;
+using test_support::RunResult;
+using test_support::runtimeSourceDir;
+using test_support::runZavrin;
+using test_support::TempDir;
+using test_support::useRuntime;
+using test_support::writeFile;
 
 // The module path of a go.mod: its `module` line, without quotes or a trailing comment.
 std::string modulePathOf(const std::string& goMod) {
@@ -256,4 +271,4 @@ TEST(GoRuntime, ExampleProgramRendersEveryLanguage) {
 }
 
 }  // namespace
-}  // namespace zavrin::testing
+}  // namespace zavrin::e2e

@@ -11,9 +11,17 @@
 #include "support/run_binary.h"
 #include "support/go_module_check.h"
 
-namespace zavrin::testing {
+namespace zavrin::e2e {
 namespace {
 
+namespace fs = std::filesystem;
+using test_support::readFile;
+using test_support::RunOptions;
+using test_support::RunResult;
+using test_support::runZavrin;
+using test_support::snapshot;
+using test_support::TempDir;
+using test_support::writeFile;
 using ::testing::HasSubstr;
 
 #ifdef ZAVRIN_SANITIZED
@@ -317,7 +325,7 @@ TEST_F(HostileRun, HostileTextsAndNamesGiveGoFilesThatCompileOrClearErrors) {
         "digit or an underscore"},
        {"Main", "Shared", "Fine"}},
   };
-  const bool haveGo = zavrin::testing::haveGo();
+  const bool haveGo = test_support::haveGo();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     clearInputs();
@@ -333,12 +341,12 @@ TEST_F(HostileRun, HostileTextsAndNamesGiveGoFilesThatCompileOrClearErrors) {
     TempDir module;
     const std::string root = module.path().string() + "/";
     fs::copy(dir_ / "const", module / "gen", fs::copy_options::recursive);
-    zavrin::testing::writeGoModuleWithStub(root);
-    auto [status, output] = zavrin::testing::goBuildAll(root);
+    test_support::writeGoModuleWithStub(root);
+    auto [status, output] = test_support::goBuildAll(root);
     EXPECT_EQ(status, 0) << output;
   }
   if (!haveGo) GTEST_SKIP() << "no Go toolchain: the Go files were not compiled";
 }
 
 }  // namespace
-}  // namespace zavrin::testing
+}  // namespace zavrin::e2e

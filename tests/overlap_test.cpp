@@ -20,8 +20,13 @@
 namespace zavrin::e2e {
 namespace {
 
+namespace fs = std::filesystem;
+using test_support::Project;
+using test_support::readFile;
+using test_support::RunResult;
+using test_support::StartedBinary;
+using test_support::writeFile;
 using ::testing::HasSubstr;
-using testing::StartedBinary;
 
 constexpr int kPatienceSeconds = 60;
 constexpr const char* kWaitNotice = "Another run is writing to “";
@@ -71,8 +76,8 @@ class OverlappingRuns : public Project {
     return all;
   }
 
-  testing::RunOptions options(std::vector<std::string> env = {}) const {
-    testing::RunOptions o;
+  test_support::RunOptions options(std::vector<std::string> env = {}) const {
+    test_support::RunOptions o;
     o.cwd = dir_;
     o.env = std::move(env);
     o.timeoutSeconds = kPatienceSeconds;
@@ -80,13 +85,13 @@ class OverlappingRuns : public Project {
   }
 
   StartedBinary start(const std::vector<std::string>& args, std::vector<std::string> env = {}) {
-    running_.push_back(testing::startBinary(ZAVRIN_BINARY, args, options(std::move(env))));
+    running_.push_back(test_support::startBinary(ZAVRIN_BINARY, args, options(std::move(env))));
     return running_.back();
   }
 
   RunResult finish(const StartedBinary& child, RunResult early = {}) {
     std::erase_if(running_, [&](const StartedBinary& c) { return c.pid == child.pid; });
-    return testing::finishBinary(child, kPatienceSeconds, std::move(early));
+    return test_support::finishBinary(child, kPatienceSeconds, std::move(early));
   }
 
   // Environment that stops the binary just before its file-changing call number `call`.
@@ -284,9 +289,9 @@ TEST_F(OverlappingRuns, ARunThatWritesNothingNeverWaits) {
   int fd = open(compiled.c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(flock(fd, LOCK_EX), 0);
-  testing::RunOptions bounded = options();
+  test_support::RunOptions bounded = options();
   bounded.timeoutSeconds = 20;
-  RunResult upToDate = testing::runZavrin({}, bounded);
+  RunResult upToDate = test_support::runZavrin({}, bounded);
   EXPECT_EQ(upToDate.status, 0) << upToDate.out << upToDate.err;
   EXPECT_EQ(upToDate.err, "");
   close(fd);

@@ -25,6 +25,11 @@
 namespace zavrin::e2e {
 namespace {
 
+namespace fs = std::filesystem;
+using test_support::Project;
+using test_support::readFile;
+using test_support::RunResult;
+
 const fs::path kSource = ZAVRIN_SOURCE_DIR;
 const fs::path kGuide = kSource / "docs" / "translation-files.md";
 constexpr char kTableSection[] = "## 11 Messages";

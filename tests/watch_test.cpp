@@ -120,7 +120,7 @@ class WatchBinaryTest : public ::testing::Test {
     return n;
   }
 
-  zavrin::testing::TempDir temp_{"zavrin-e2e-watch"};
+  zavrin::test_support::TempDir temp_{"zavrin-e2e-watch"};
   fs::path dir_ = temp_.path();
   pid_t pid_ = -1;
   int out_ = -1;

@@ -11,6 +11,7 @@ namespace zavrin::execute {
 
 using format::FileSource;
 using format::statPath;
+using text::Error;
 
 namespace {
 

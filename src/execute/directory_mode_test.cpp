@@ -2,8 +2,16 @@
 // other languages, and the fallback linking with its failures.
 #include "support/driver_test_support.h"
 
-namespace zavrin::execute::testing {
+namespace zavrin::execute {
+
+using text::Error;
 namespace {
+
+namespace fs = std::filesystem;
+using test_support::defaultYaml;
+using test_support::DriverTest;
+using test_support::jsonLanguage;
+using test_support::yamlLanguage;
 
 class DirectoryTest : public DriverTest {
  protected:
@@ -261,4 +269,4 @@ TEST_F(DirectoryTest, FallbackLinkingCases) {
 }
 
 }  // namespace
-}  // namespace zavrin::execute::testing
+}  // namespace zavrin::execute

@@ -14,13 +14,13 @@ namespace zavrin::execute {
 
 struct DriverResult {
   ProcessedFileList list;  // may be empty on error
-  Error error;
+  text::Error error;
 };
 
 struct ChainResult {
   ProcessedFileList list;
   std::vector<std::string> chain;  // identifiers in processing order
-  Error error;
+  text::Error error;
 };
 
 // Directory mode: every language file of InputPath, the default language first. The run
@@ -29,14 +29,15 @@ DriverResult Directory(Run& run, ProcessSettings& settings);
 // File mode with the whole fallback chain of `identifier`, linked.
 DriverResult File(Run& run, ProcessSettings& settings, const std::string& identifier);
 // File mode: the language and the default language, no fallbacks linked.
-Error FileNoReturn(Run& run, ProcessSettings& settings, const std::string& identifier);
+text::Error FileNoReturn(Run& run, ProcessSettings& settings, const std::string& identifier);
 // Single-file mode: the default language only from its compiled dictionary, unless the run
 // has a dictionary already.
-Error FileCompileOnly(Run& run, ProcessSettings& settings, const std::string& identifier);
+text::Error FileCompileOnly(Run& run, ProcessSettings& settings, const std::string& identifier);
 ChainResult processLangAndDefault(Run& run, ProcessSettings& settings,
                                   const std::string& identifier, bool followFallbacks,
                                   bool singleFile);
 // One language; the caller stores the result in file.Err.
-Error processFile(Run& run, const ProcessSettings& settings, ProcessedFile& file, bool singleFile);
+text::Error processFile(Run& run, const ProcessSettings& settings, ProcessedFile& file,
+                        bool singleFile);
 
 }  // namespace zavrin::execute

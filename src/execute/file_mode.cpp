@@ -12,6 +12,8 @@
 
 namespace zavrin::execute {
 
+using text::Error;
+
 namespace {
 
 void markLinked(ProcessedFile& file) {

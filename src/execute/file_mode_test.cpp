@@ -3,8 +3,14 @@
 // from its compiled dictionary (FileCompileOnly).
 #include "support/driver_test_support.h"
 
-namespace zavrin::execute::testing {
+namespace zavrin::execute {
 namespace {
+
+namespace fs = std::filesystem;
+using test_support::defaultYaml;
+using test_support::DriverTest;
+using test_support::jsonLanguage;
+using test_support::yamlLanguage;
 
 class FileModeTest : public DriverTest {
  protected:
@@ -189,4 +195,4 @@ TEST_F(FileModeTest, SettingsErrorComesFirst) {
 }
 
 }  // namespace
-}  // namespace zavrin::execute::testing
+}  // namespace zavrin::execute

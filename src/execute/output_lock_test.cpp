@@ -38,7 +38,7 @@ class OutputLocksTest : public ::testing::Test {
     return free;
   }
 
-  zavrin::testing::TempDir temp_{"zavrin-locks"};
+  zavrin::test_support::TempDir temp_{"zavrin-locks"};
   fs::path dir_ = temp_.path();
 };
 

@@ -21,6 +21,7 @@ using format::AtomicFileWriter;
 using format::FileSource;
 using format::statPath;
 using model::ByteSink;
+using text::Error;
 
 namespace {
 

@@ -29,7 +29,7 @@ enum class errFileType {
 
 // "Could not %s %s “%s”: %s", or without ": %s" when there is no cause.
 std::string fileError(errAction action, errFileType type, std::string_view name,
-                      const Error& cause = std::nullopt);
+                      const text::Error& cause = std::nullopt);
 
 // Whether a compiled translation file that failed to load with `error` is compiled again
 // from its text file instead: only one made against another dictionary is.
@@ -38,7 +38,7 @@ bool recompileFromText(const text::ReadError& error);
 // Outcome of an attempt to take a language, or the dictionary, from compiled files.
 struct CompiledLoad {
   bool loaded = false;
-  Error error;  // set: processing stops with it; unset and not loaded: use the text file
+  text::Error error;  // set: processing stops with it; unset and not loaded: use the text file
 };
 
 // The format of the text file of `file`, decided by its extension ("yaml" or "json",
@@ -74,14 +74,14 @@ TextReadAhead readTextAhead(const ProcessSettings& settings, const ProcessedFile
 // directory mode: loading the language, which sets `outputsPending` when it came from its
 // text file and its outputs are still to be written, and writing those outputs.
 // Outputs are written under `locks`, the run's (output_lock.h).
-Error loadLanguageWith(Run& run, const ProcessSettings& settings, ProcessedFile& file,
-                       TextReadAhead* ahead, bool& outputsPending);
-Error writeLanguageOutputs(const ProcessSettings& settings, ProcessedFile& file,
-                           OutputLocks& locks);
+text::Error loadLanguageWith(Run& run, const ProcessSettings& settings, ProcessedFile& file,
+                             TextReadAhead* ahead, bool& outputsPending);
+text::Error writeLanguageOutputs(const ProcessSettings& settings, ProcessedFile& file,
+                                 OutputLocks& locks);
 
 // processFile, taking the text file's bytes from `ahead` when they were read already and
 // writing under the run's `locks`.
-Error processFileWith(Run& run, const ProcessSettings& settings, ProcessedFile& file,
-                      bool singleFile, TextReadAhead* ahead, OutputLocks& locks);
+text::Error processFileWith(Run& run, const ProcessSettings& settings, ProcessedFile& file,
+                            bool singleFile, TextReadAhead* ahead, OutputLocks& locks);
 
 }  // namespace zavrin::execute

@@ -9,8 +9,14 @@
 #include "format/file_stream.h"
 #include "execute/language_files.h"
 
-namespace zavrin::execute::testing {
+namespace zavrin::execute {
 namespace {
+
+namespace fs = std::filesystem;
+using test_support::defaultYaml;
+using test_support::DriverTest;
+using test_support::jsonLanguage;
+using test_support::yamlLanguage;
 
 constexpr ProcessedFileFlag kDefaultTextOutputs =
     Load_YAML | Language_IsDefault | Language_SuccessNoFallbackSet |
@@ -443,4 +449,4 @@ TEST_F(ProcessFileTest, OutputsOfATextSavedDuringTheRunAreDatedBeforeIt) {
 }
 
 }  // namespace
-}  // namespace zavrin::execute::testing
+}  // namespace zavrin::execute

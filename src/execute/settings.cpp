@@ -13,6 +13,8 @@
 
 namespace zavrin::execute {
 
+using text::Error;
+
 namespace {
 
 // A directory path ends in "/", so that file names can be appended directly.

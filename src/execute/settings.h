@@ -12,8 +12,6 @@
 
 namespace zavrin::execute {
 
-using text::Error;
-
 // Name of the settings file in the working directory.
 inline constexpr const char* kSettingsFileName = "settings-zavrin.json";
 
@@ -42,7 +40,7 @@ struct ProcessSettings {
 
   // Checks the default language identifier and the directories; normalises the paths to
   // end in "/". Every problem found is listed in the one error, joined by "\n".
-  Error checkSettings();
+  text::Error checkSettings();
 
   // ".gtr.gz" or ".gtr".
   std::string compiledExtension() const { return CompressCompiled ? ".gtr.gz" : ".gtr"; }
@@ -51,7 +49,7 @@ struct ProcessSettings {
 };
 
 // Decodes a settings file's bytes into `settings`, which already holds the defaults.
-Error decodeSettingsFile(std::string_view json, ProcessSettings& settings);
+text::Error decodeSettingsFile(std::string_view json, ProcessSettings& settings);
 
 // The settings file as the front end creates it (rows 1 to 8, indented).
 std::string encodeSettingsFile(const ProcessSettings& settings);

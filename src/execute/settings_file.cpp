@@ -7,6 +7,7 @@
 
 namespace zavrin::execute {
 
+using text::Error;
 using text::jsonKindName;
 using text::JsonValue;
 using text::parseJson;

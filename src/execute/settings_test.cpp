@@ -11,6 +11,7 @@
 
 namespace zavrin::execute {
 
+using text::Error;
 using text::quoteJson;
 
 namespace {
@@ -154,7 +155,7 @@ class CheckSettingsTest : public ::testing::Test {
     fs::create_directories(root_ + name);
     return root_ + name;
   }
-  zavrin::testing::TempDir temp_{"zavrin-settings"};
+  zavrin::test_support::TempDir temp_{"zavrin-settings"};
   std::string root_ = temp_.pathWithSlash();
 };
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/files.h"
 #include "support/temp_dir.h"
 #include "model/byte_stream.h"
 #include "model/compiled_headers.h"
@@ -38,14 +39,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir : public ::testing::Test {
+using test_support::readFile;
+
+// Files in a fresh temporary directory.
+class FileStreams : public ::testing::Test {
  protected:
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  static std::string slurp(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-  zavrin::testing::TempDir temp_{"zavrin-streams"};
+  zavrin::test_support::TempDir temp_{"zavrin-streams"};
   fs::path dir_ = temp_.path();
 };
 
@@ -79,7 +79,7 @@ TEST(ReadAll, ReadsEverythingUpToTheLimitAndRefusesMore) {
   EXPECT_EQ(slow.value, "xyz");
 }
 
-TEST_F(TempDir, AtomicWriterReplacesTargetOnlyOnCommit) {
+TEST_F(FileStreams, AtomicWriterReplacesTargetOnlyOnCommit) {
   std::string target = path("out.gtr");
   ASSERT_FALSE(writeFileAtomically(target, "old", 0666));
   std::string temporary;
@@ -92,10 +92,10 @@ TEST_F(TempDir, AtomicWriterReplacesTargetOnlyOnCommit) {
     EXPECT_TRUE(temporary.starts_with(target + "."));
     EXPECT_TRUE(temporary.ends_with(kTempSuffix));
     EXPECT_TRUE(fs::exists(temporary));
-    EXPECT_EQ(slurp(target), "old");
+    EXPECT_EQ(readFile(target), "old");
     // Dropped without commit: the old content stays and the temporary file goes.
   }
-  EXPECT_EQ(slurp(target), "old");
+  EXPECT_EQ(readFile(target), "old");
   EXPECT_FALSE(fs::exists(temporary));
 
   auto w = AtomicFileWriter::create(target, 0666);
@@ -104,7 +104,7 @@ TEST_F(TempDir, AtomicWriterReplacesTargetOnlyOnCommit) {
   ASSERT_FALSE(w.value->write(std::string_view("head")).error);
   ASSERT_FALSE(w.value->write(big).error);
   ASSERT_FALSE(w.value->commit());
-  EXPECT_EQ(slurp(target), "head" + big);
+  EXPECT_EQ(readFile(target), "head" + big);
   EXPECT_FALSE(fs::exists(w.value->temporaryPath()));
   EXPECT_TRUE(w.value->commit().has_value());  // a second commit is refused
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
@@ -112,7 +112,7 @@ TEST_F(TempDir, AtomicWriterReplacesTargetOnlyOnCommit) {
 
 // Two writers of one target at once (two runs of one project): each has its own temporary
 // file, neither touches the other's, and the target is always one writer's whole file.
-TEST_F(TempDir, AtomicWritersOfOneTargetNeverShareATemporaryFile) {
+TEST_F(FileStreams, AtomicWritersOfOneTargetNeverShareATemporaryFile) {
   std::string target = path("dictionary.gtr");
   std::string stale = target + kTempSuffix;  // as an older writer named it: not ours
   std::ofstream(stale) << "another writer's";
@@ -123,15 +123,15 @@ TEST_F(TempDir, AtomicWritersOfOneTargetNeverShareATemporaryFile) {
   ASSERT_FALSE(first.value->write(std::string_view("first, complete")).error);
   ASSERT_FALSE(second.value->write(std::string_view("second, complete")).error);
   ASSERT_FALSE(second.value->commit());
-  EXPECT_EQ(slurp(target), "second, complete");
-  EXPECT_EQ(slurp(first.value->temporaryPath()), "");  // still buffered, still there
+  EXPECT_EQ(readFile(target), "second, complete");
+  EXPECT_EQ(readFile(first.value->temporaryPath()), "");  // still buffered, still there
   first.value.reset();                                 // dropped: removes its own file only
-  EXPECT_EQ(slurp(target), "second, complete");
-  EXPECT_EQ(slurp(stale), "another writer's");
+  EXPECT_EQ(readFile(target), "second, complete");
+  EXPECT_EQ(readFile(stale), "another writer's");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
 }
 
-TEST_F(TempDir, AtomicWriterFailureLeavesTargetAndNoTemporaryFile) {
+TEST_F(FileStreams, AtomicWriterFailureLeavesTargetAndNoTemporaryFile) {
   // A directory as the target is refused before anything is created.
   std::string target = path("taken");
   fs::create_directory(target);
@@ -152,14 +152,14 @@ TEST_F(TempDir, AtomicWriterFailureLeavesTargetAndNoTemporaryFile) {
     EXPECT_TRUE(w.value->commit().has_value());
   }
   EXPECT_TRUE(fs::is_directory(late));
-  EXPECT_EQ(slurp(late + "/keep"), "keep");
+  EXPECT_EQ(readFile(late + "/keep"), "keep");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
 
   // A missing directory fails at once.
   EXPECT_FALSE(AtomicFileWriter::create(path("no/such/file"), 0666).ok());
 }
 
-TEST_F(TempDir, AtomicWriterHonoursModeAndGivenModificationTime) {
+TEST_F(FileStreams, AtomicWriterHonoursModeAndGivenModificationTime) {
   std::string target = path("mode.gtr");
   mode_t old = umask(022);
   Error e = writeFileAtomically(target, "fresh", 0666);
@@ -168,7 +168,7 @@ TEST_F(TempDir, AtomicWriterHonoursModeAndGivenModificationTime) {
   struct stat st;
   ASSERT_EQ(stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
-  EXPECT_EQ(slurp(target), "fresh");
+  EXPECT_EQ(readFile(target), "fresh");
 
   // Set after the last write (buffered bytes included), kept through the rename.
   auto w = AtomicFileWriter::create(target, 0666);
@@ -177,12 +177,12 @@ TEST_F(TempDir, AtomicWriterHonoursModeAndGivenModificationTime) {
   const int64_t stamp = 1'600'000'000'123'456'789;
   ASSERT_FALSE(w.value->setModificationTime(stamp));
   ASSERT_FALSE(w.value->commit());
-  EXPECT_EQ(slurp(target), "dated");
+  EXPECT_EQ(readFile(target), "dated");
   FileStatus status = statPath(target);
   EXPECT_EQ(status.mtimeNanos, stamp);
 }
 
-TEST_F(TempDir, StaleTemporaryFilesAreRemovedByAgeOrAll) {
+TEST_F(FileStreams, StaleTemporaryFilesAreRemovedByAgeOrAll) {
   const std::string suffix = kTempSuffix;
   fs::create_directories(path("ns/deeper"));
   const auto hoursAgo = [](int hours) {
@@ -234,17 +234,17 @@ TEST_F(TempDir, StaleTemporaryFilesAreRemovedByAgeOrAll) {
   EXPECT_EQ(removeStaleTemporaryFiles(path("missing"), compiled, goFile, 0), 0u);
 }
 
-TEST_F(TempDir, PresizeSetsLengthAndWritesFillFromTheStart) {
+TEST_F(FileStreams, PresizeSetsLengthAndWritesFillFromTheStart) {
   std::string target = path("sized");
   auto w = AtomicFileWriter::create(target, 0666);
   ASSERT_TRUE(w.ok());
   ASSERT_FALSE(w.value->presize(6));
   ASSERT_FALSE(w.value->write(std::string_view("abc")).error);
   ASSERT_FALSE(w.value->commit());
-  EXPECT_EQ(slurp(target), std::string("abc\0\0\0", 6));
+  EXPECT_EQ(readFile(target), std::string("abc\0\0\0", 6));
 }
 
-TEST_F(TempDir, FileSourceReadsRegularFilesOnly) {
+TEST_F(FileStreams, FileSourceReadsRegularFilesOnly) {
   std::string file = path("plain");
   std::ofstream(file) << "content";
   auto src = FileSource::open(file);
@@ -286,7 +286,7 @@ class CountingSource : public ByteSource {
 // A file that grows between its opening and its reading (appended to, or extended to
 // gigabytes of holes) is read at most to its size when opened plus the margin, into one
 // buffer of that size, and refused beyond it.
-TEST_F(TempDir, FileThatGrowsWhileReadIsReadOnlyToItsSizePlusTheMargin) {
+TEST_F(FileStreams, FileThatGrowsWhileReadIsReadOnlyToItsSizePlusTheMargin) {
   constexpr uint64_t kOpened = 4096;
   constexpr uint64_t kLimit = 256 << 20;
   const std::string grew = "File grew by more than 65536 bytes while it was read";
@@ -333,7 +333,7 @@ TEST_F(TempDir, FileThatGrowsWhileReadIsReadOnlyToItsSizePlusTheMargin) {
   EXPECT_EQ(counted.delivered, 0u);
 }
 
-TEST_F(TempDir, StatPathTellsKindAndMissingIsNoError) {
+TEST_F(FileStreams, StatPathTellsKindAndMissingIsNoError) {
   std::ofstream(path("f")) << "12345";
   FileStatus f = statPath(path("f"));
   EXPECT_TRUE(f.exists && f.isRegular && !f.isDirectory);

@@ -4,9 +4,9 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "support/files.h"
 #include "support/temp_dir.h"
 #include "support/go_module_check.h"
 #include "go/go_writer.h"
@@ -15,15 +15,11 @@
 namespace zavrin::go {
 namespace {
 
-using testing::buildDefaultLanguage;
-using testing::goBuildAll;
-using testing::haveGo;
-using zavrin::testing::TempDir;
-
-void writeFile(const std::string& path, const std::string& content) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << content;
-}
+using test_support::buildDefaultLanguage;
+using test_support::goBuildAll;
+using test_support::haveGo;
+using test_support::TempDir;
+using test_support::writeFile;
 
 std::string allBytesBelow0x20() {
   std::string s;
@@ -59,7 +55,7 @@ TEST(GoBuildTest, GeneratedPackagesCompileAndNumberLikeTheDictionary) {
             "digit or an underscore");
   EXPECT_EQ(written, 3u);
 
-  testing::writeGoModuleWithStub(root);
+  test_support::writeGoModuleWithStub(root);
   // Each line compiles only when the constant has the value: [v + 1] must be [1 + want].
   std::string check =
       "package check\n\nimport (\n\t\"example.com/app/gen/Main\"\n\t_ "

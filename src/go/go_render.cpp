@@ -8,6 +8,7 @@
 #include "compiler/compiled_text.h"
 #include "go/go_source.h"
 #include "go/go_writer.h"
+#include "text/hex_digit.h"
 #include "text/utf8.h"
 
 namespace zavrin::go {
@@ -28,6 +29,7 @@ using compiler::recordKindAt;
 using compiler::VariableRecordView;
 using model::languageDict;
 using model::translationIDNameAndVars;
+using text::appendHex;
 using text::utf8SequenceLength;
 
 namespace {
@@ -38,10 +40,8 @@ constexpr std::string_view kNotFound = "NOT_FOUND";
 constexpr std::string_view kPluralCount = "PluralCount";
 
 void appendHexByte(std::string& out, uint8_t b) {
-  static constexpr char kHex[] = "0123456789abcdef";
   out += "\\x";
-  out += kHex[b >> 4];
-  out += kHex[b & 0x0F];
+  appendHex(out, b, 2);
 }
 
 void appendControl(std::string& out, uint8_t b) {

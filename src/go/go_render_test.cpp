@@ -17,7 +17,7 @@ using model::translationIDNameAndVars;
 
 namespace {
 
-using testing::buildDefaultLanguage;
+using test_support::buildDefaultLanguage;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 

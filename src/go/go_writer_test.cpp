@@ -7,11 +7,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
+#include "support/files.h"
 #include "support/temp_dir.h"
 #include "format/file_stream.h"
 #include "support/hand_built_language.h"
@@ -25,20 +24,11 @@ using text::Error;
 
 namespace {
 
-using testing::buildDefaultLanguage;
+using test_support::buildDefaultLanguage;
+using test_support::readFile;
+using test_support::TempDir;
+using test_support::writeFile;
 using ::testing::HasSubstr;
-using zavrin::testing::TempDir;
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
 
 struct stat statOf(const std::string& path) {
   struct stat st {};

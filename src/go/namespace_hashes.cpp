@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "format/file_stream.h"
+#include "text/hex_digit.h"
 
 namespace zavrin::go {
 
 using format::FileSource;
 using format::readRegularFile;
 using model::ReadResult;
+using text::appendHex;
 using text::Result;
 
 namespace {
@@ -26,13 +28,9 @@ namespace {
 constexpr size_t kHashReadBytes = 64 * 1024;
 
 std::string hexDigest(const unsigned char* digest, unsigned int length) {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   out.reserve(2 * length);
-  for (unsigned int i = 0; i < length; ++i) {
-    out += kHex[digest[i] >> 4];
-    out += kHex[digest[i] & 0x0F];
-  }
+  for (unsigned int i = 0; i < length; ++i) appendHex(out, digest[i], 2);
   return out;
 }
 

@@ -11,12 +11,15 @@
 #include "execute/settings.h"
 #include "main/command_line.h"
 #include "main/help_text.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace zavrin::cli {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::readFile;
+using test_support::writeFile;
 
 // Runs each test in a fresh working directory, since the settings file lives there.
 class RunTest : public ::testing::Test {
@@ -31,16 +34,9 @@ class RunTest : public ::testing::Test {
     err_.str("");
     return runWith("bin/zavrin", args, out_, err_);
   }
-  static void write(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-  static std::string read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
   std::string help() const { return helpText("bin/zavrin", CommandLine()); }
 
-  zavrin::testing::TempDir temp_{"zavrin-cli"};
+  zavrin::test_support::TempDir temp_{"zavrin-cli"};
   fs::path previous_, dir_ = temp_.path();
   std::ostringstream out_, err_;
 };
@@ -59,14 +55,14 @@ TEST_F(RunTest, HelpWinsOverEverythingAndFails) {
 }
 
 TEST_F(RunTest, CreateSettingsWritesDefaultsOverAnExistingFile) {
-  write(execute::kSettingsFileName, "{\"InputPath\": \"old\", \"extra\": 1234567890}");
+  writeFile(execute::kSettingsFileName, "{\"InputPath\": \"old\", \"extra\": 1234567890}");
   mode_t old = ::umask(022);
   int status = run({"--create-settings", "-p", "other", "-m=false", "en"});
   ::umask(old);
   EXPECT_EQ(status, kExitSuccess);
   EXPECT_EQ(err_.str(), "Settings file created\n");
   EXPECT_EQ(out_.str(), "");
-  EXPECT_EQ(read(execute::kSettingsFileName), execute::encodeSettingsFile({}));
+  EXPECT_EQ(readFile(execute::kSettingsFileName), execute::encodeSettingsFile({}));
   struct stat st;
   ASSERT_EQ(::stat(execute::kSettingsFileName, &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
@@ -102,7 +98,7 @@ TEST_F(RunTest, SettingsFileProblems) {
   };
   for (const auto& c : cases) {
     fs::remove(execute::kSettingsFileName);
-    if (c.file) write(execute::kSettingsFileName, *c.file);
+    if (c.file) writeFile(execute::kSettingsFileName, *c.file);
     EXPECT_EQ(run({}), kExitFailure) << c.what;
     EXPECT_EQ(err_.str(), c.message) << c.what;
     EXPECT_EQ(out_.str(), "") << c.what;
@@ -124,7 +120,7 @@ TEST_F(RunTest, SettingsFileProblems) {
 }
 
 TEST_F(RunTest, ModeConflictsFailAfterTheSettingsFileIsRead) {
-  write(execute::kSettingsFileName, "{}");
+  writeFile(execute::kSettingsFileName, "{}");
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"-s"}, "-s and -f flags cannot be used in mode=Directory\n"},
       {{"-s", "-f", "en"}, "-s -f -w flags cannot be used together\n"},
@@ -138,8 +134,9 @@ TEST_F(RunTest, ModeConflictsFailAfterTheSettingsFileIsRead) {
 }
 
 TEST_F(RunTest, FlagsOverrideTheSettingsFileInTheRun) {
-  write(execute::kSettingsFileName,
-        "{\"InputPath\": \"from-file\", \"GoOutputPath\": \"g\", \"CompiledOutputPath\": \"c\"}");
+  writeFile(
+      execute::kSettingsFileName,
+      "{\"InputPath\": \"from-file\", \"GoOutputPath\": \"g\", \"CompiledOutputPath\": \"c\"}");
   fs::create_directories("g");
   fs::create_directories("c");
   EXPECT_EQ(run({}), kExitFailure);
@@ -156,7 +153,7 @@ TEST_F(RunTest, FlagsOverrideTheSettingsFileInTheRun) {
 }
 
 TEST_F(RunTest, FileModesPrintOneStatusLine) {
-  write(execute::kSettingsFileName, "{\"InputPath\": \"missing\"}");
+  writeFile(execute::kSettingsFileName, "{\"InputPath\": \"missing\"}");
   fs::create_directories("const");
   fs::create_directories("compiled");
   const std::string expected =

@@ -4,18 +4,17 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "text/hex_digit.h"
 #include "text/utf8.h"
 
 namespace zavrin::cli {
 
 namespace {
 
-constexpr char kHex[] = "0123456789abcdef";
-
 std::string hexEscape(char prefix, uint32_t value, int digits) {
   std::string out = "\\";
   out += prefix;
-  for (int d = digits - 1; d >= 0; --d) out += kHex[(value >> (4 * d)) & 15];
+  text::appendHex(out, value, digits);
   return out;
 }
 

@@ -12,7 +12,7 @@ void printWatchEvent(std::ostream& out, const watch::ReturnData& event,
   shown.Type = event.Type;
   shown.Message = text::escapeControls(event.Message);
   if (event.Err) shown.Err = text::escapeControlsKeepingLines(*event.Err);
-  out << watch::FormatEvent(shown);
+  out << watch::formatEvent(shown);
   if (event.Type == watch::ReturnTypeDirectory) {
     outputDirData(out, event.Files, event.Err, display);
   }

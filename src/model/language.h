@@ -86,8 +86,7 @@ struct translationRuleSlice {
   bool operator==(const translationRuleSlice&) const = default;
 };
 
-class Language {
- public:
+struct Language {
   // Texts of every rule, concatenated in rule order (compiled encoding, 0xFF records).
   std::string stringsData;
   // All rules grouped by translation in TransIndex order, plus one terminal entry.

@@ -9,6 +9,7 @@
 namespace zavrin::text {
 namespace {
 
+using test_support::dumpTree;
 using ::testing::HasSubstr;
 
 // The tree of a JSON text, or "ERROR: " and the message.

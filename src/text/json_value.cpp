@@ -41,9 +41,9 @@ class Parser {
   static std::string describe(char c) {
     if (c == '\'') return "'\\''";
     if (static_cast<uint8_t>(c) < 0x20 || static_cast<uint8_t>(c) >= 0x7F) {
-      static const char* hex = "0123456789abcdef";
-      uint8_t u = static_cast<uint8_t>(c);
-      return std::string("'\\x") + hex[u >> 4] + hex[u & 15] + "'";
+      std::string out = "'\\x";
+      appendHex(out, static_cast<uint8_t>(c), 2);
+      return out + "'";
     }
     return std::string("'") + c + "'";
   }
@@ -307,7 +307,6 @@ Result<JsonValue> parseJson(std::string_view document) {
 }
 
 std::string quoteJson(std::string_view text) {
-  static const char* hex = "0123456789abcdef";
   std::string out = "\"";
   for (size_t i = 0; i < text.size();) {
     uint8_t c = static_cast<uint8_t>(text[i]);
@@ -346,8 +345,7 @@ std::string quoteJson(std::string_view text) {
       default:
         if (c < 0x20 || c == '<' || c == '>' || c == '&') {
           out += "\\u00";
-          out += hex[c >> 4];
-          out += hex[c & 15];
+          appendHex(out, c, 2);
         } else {
           out += static_cast<char>(c);
         }

@@ -2,16 +2,15 @@
 
 #include <cstdint>
 
+#include "text/hex_digit.h"
 #include "text/utf8.h"
 
 namespace zavrin::text {
 namespace {
 
-constexpr char kHex[] = "0123456789abcdef";
-
 void appendEscape(std::string& out, const char* lead, uint32_t value, int digits) {
   out += lead;
-  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += kHex[(value >> shift) & 0xF];
+  appendHex(out, value, digits);
 }
 
 std::string escape(std::string_view text, bool keepLineFeeds) {

@@ -10,6 +10,7 @@
 namespace zavrin::text {
 namespace {
 
+using test_support::dumpTree;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;

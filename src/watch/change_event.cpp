@@ -16,11 +16,11 @@ struct KindName {
   ChangeKinds kind;
   std::string_view name;
 };
-constexpr std::array<KindName, 5> kKindNames{{{ChangeCreate, "CREATE"},
-                                              {ChangeRemove, "REMOVE"},
-                                              {ChangeWrite, "WRITE"},
-                                              {ChangeRename, "RENAME"},
-                                              {ChangeChmod, "CHMOD"}}};
+constexpr std::array<KindName, 5> kKindNames{{{kChangeCreate, "CREATE"},
+                                              {kChangeRemove, "REMOVE"},
+                                              {kChangeWrite, "WRITE"},
+                                              {kChangeRename, "RENAME"},
+                                              {kChangeChmod, "CHMOD"}}};
 
 }  // namespace
 
@@ -32,7 +32,7 @@ std::string kindsText(ChangeKinds kinds) {
   return text::joinTexts(names, "|");
 }
 
-std::string ChangeEvent::String() const {
+std::string ChangeEvent::string() const {
   return "“" + Name + "”: " + kindsText(Kinds);
 }
 
@@ -46,7 +46,7 @@ ChangeTarget classifyChange(const ChangeEvent& event, const std::string& inputPa
         "Changed file “" + name + "” did not have the correct input path “" + inputPath + "”";
     return target;
   }
-  if ((event.Kinds & (ChangeCreate | ChangeWrite)) == 0) return target;
+  if ((event.Kinds & (kChangeCreate | kChangeWrite)) == 0) return target;
   std::string fName = name.substr(inputPath.size());
   std::optional<std::string> langIdent = execute::watchedLanguageIdentifier(fName);
   if (!langIdent) return target;

@@ -10,11 +10,11 @@ namespace zavrin::watch {
 
 using ChangeKinds = uint32_t;
 // Bit order is the order in which kinds are written.
-inline constexpr ChangeKinds ChangeCreate = 1;
-inline constexpr ChangeKinds ChangeRemove = 2;
-inline constexpr ChangeKinds ChangeWrite = 4;
-inline constexpr ChangeKinds ChangeRename = 8;
-inline constexpr ChangeKinds ChangeChmod = 16;
+inline constexpr ChangeKinds kChangeCreate = 1;
+inline constexpr ChangeKinds kChangeRemove = 2;
+inline constexpr ChangeKinds kChangeWrite = 4;
+inline constexpr ChangeKinds kChangeRename = 8;
+inline constexpr ChangeKinds kChangeChmod = 16;
 
 // The kinds present, upper case, joined by "|": "CREATE|WRITE".
 std::string kindsText(ChangeKinds kinds);
@@ -24,7 +24,7 @@ struct ChangeEvent {
   ChangeKinds Kinds = 0;
 
   // "“name”: KIND|KIND"; two changes share a key exactly when both parts agree.
-  std::string String() const;
+  std::string string() const;
   bool operator==(const ChangeEvent&) const = default;
 };
 

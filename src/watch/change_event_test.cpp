@@ -9,15 +9,15 @@ namespace zavrin::watch {
 namespace {
 
 TEST(ChangeEvent, KindsAreWrittenInFixedOrderAndKeyHoldsNameAndKinds) {
-  EXPECT_EQ(kindsText(ChangeWrite), "WRITE");
-  EXPECT_EQ(kindsText(ChangeChmod | ChangeCreate | ChangeWrite), "CREATE|WRITE|CHMOD");
-  EXPECT_EQ(kindsText(ChangeRename | ChangeRemove), "REMOVE|RENAME");
+  EXPECT_EQ(kindsText(kChangeWrite), "WRITE");
+  EXPECT_EQ(kindsText(kChangeChmod | kChangeCreate | kChangeWrite), "CREATE|WRITE|CHMOD");
+  EXPECT_EQ(kindsText(kChangeRename | kChangeRemove), "REMOVE|RENAME");
   EXPECT_EQ(kindsText(0), "");
-  EXPECT_EQ((ChangeEvent{"in/fr.yaml", ChangeCreate | ChangeWrite}.String()),
+  EXPECT_EQ((ChangeEvent{"in/fr.yaml", kChangeCreate | kChangeWrite}.string()),
             "“in/fr.yaml”: CREATE|WRITE");
   // Same name, other kind: another key.
-  EXPECT_NE((ChangeEvent{"in/fr.yaml", ChangeWrite}.String()),
-            (ChangeEvent{"in/fr.yaml", ChangeCreate}.String()));
+  EXPECT_NE((ChangeEvent{"in/fr.yaml", kChangeWrite}.string()),
+            (ChangeEvent{"in/fr.yaml", kChangeCreate}.string()));
 }
 
 TEST(ChangeEvent, InotifyMasksMapOntoTheFiveKinds) {
@@ -25,12 +25,12 @@ TEST(ChangeEvent, InotifyMasksMapOntoTheFiveKinds) {
     uint32_t mask;
     ChangeKinds kinds;
   } cases[] = {
-      {IN_CREATE, ChangeCreate},
-      {IN_MOVED_TO, ChangeCreate},
-      {IN_MODIFY, ChangeWrite},
-      {IN_DELETE, ChangeRemove},
-      {IN_MOVED_FROM, ChangeRename},
-      {IN_ATTRIB, ChangeChmod},
+      {IN_CREATE, kChangeCreate},
+      {IN_MOVED_TO, kChangeCreate},
+      {IN_MODIFY, kChangeWrite},
+      {IN_DELETE, kChangeRemove},
+      {IN_MOVED_FROM, kChangeRename},
+      {IN_ATTRIB, kChangeChmod},
       {IN_CLOSE_WRITE, 0},
       {IN_OPEN, 0},
       {IN_ACCESS, 0},
@@ -48,19 +48,19 @@ TEST(ChangeEvent, OnlyCreatesAndWritesOfLanguageFilesInTheInputPathAreProcessed)
     ChangeTarget::Action action;
     const char* langIdent;
   } cases[] = {
-      {"in/fr.yaml", ChangeWrite, ChangeTarget::Process, "fr"},
-      {"in/en-US.json", ChangeCreate, ChangeTarget::Process, "en-US"},
-      {"in/de.json", ChangeCreate | ChangeChmod, ChangeTarget::Process, "de"},
-      {"in\\pt-br.yaml", ChangeWrite, ChangeTarget::Process, "pt-br"},
-      {"in/fr.yaml", ChangeRemove, ChangeTarget::Ignore, ""},
-      {"in/fr.yaml", ChangeRename, ChangeTarget::Ignore, ""},
-      {"in/fr.yaml", ChangeChmod, ChangeTarget::Ignore, ""},
+      {"in/fr.yaml", kChangeWrite, ChangeTarget::Process, "fr"},
+      {"in/en-US.json", kChangeCreate, ChangeTarget::Process, "en-US"},
+      {"in/de.json", kChangeCreate | kChangeChmod, ChangeTarget::Process, "de"},
+      {"in\\pt-br.yaml", kChangeWrite, ChangeTarget::Process, "pt-br"},
+      {"in/fr.yaml", kChangeRemove, ChangeTarget::Ignore, ""},
+      {"in/fr.yaml", kChangeRename, ChangeTarget::Ignore, ""},
+      {"in/fr.yaml", kChangeChmod, ChangeTarget::Ignore, ""},
       // Which names count is execute::watchedLanguageIdentifier's, tested with the other
       // modes' rules; here only that it decides.
-      {"in/fr.YAML", ChangeWrite, ChangeTarget::Ignore, ""},
-      {"in/sub/fr.yaml", ChangeWrite, ChangeTarget::Ignore, ""},
-      {"other/fr.yaml", ChangeWrite, ChangeTarget::ForeignPath, ""},
-      {"other/notes.txt", ChangeRemove, ChangeTarget::ForeignPath, ""},
+      {"in/fr.YAML", kChangeWrite, ChangeTarget::Ignore, ""},
+      {"in/sub/fr.yaml", kChangeWrite, ChangeTarget::Ignore, ""},
+      {"other/fr.yaml", kChangeWrite, ChangeTarget::ForeignPath, ""},
+      {"other/notes.txt", kChangeRemove, ChangeTarget::ForeignPath, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -71,7 +71,7 @@ TEST(ChangeEvent, OnlyCreatesAndWritesOfLanguageFilesInTheInputPathAreProcessed)
       EXPECT_EQ(t.fName, std::string(c.name).substr(3));
     }
   }
-  EXPECT_EQ(classifyChange({"other\\fr.yaml", ChangeWrite}, "in/").message,
+  EXPECT_EQ(classifyChange({"other\\fr.yaml", kChangeWrite}, "in/").message,
             "Changed file “other/fr.yaml” did not have the correct input path “in/”");
 }
 

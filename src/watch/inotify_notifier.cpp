@@ -13,6 +13,9 @@
 #include "watch/notifier.h"
 
 namespace zavrin::watch {
+
+using text::Error;
+using text::Result;
 namespace {
 
 // Write end of the signal pipe of the open notifier, -1 when none is open.
@@ -65,9 +68,9 @@ class InotifyNotifier final : public Notifier {
     sigaction(SIGINT, &sa, &oldInt_);
     sigaction(SIGTERM, &sa, &oldTerm_);
   }
-  ~InotifyNotifier() override { Close(); }
+  ~InotifyNotifier() override { close(); }
 
-  Error Add(const std::string& directory) override {
+  Error add(const std::string& directory) override {
     if (fd_ < 0) return std::string("Notifier is closed");
     int wd = inotify_add_watch(fd_, directory.c_str(), kWatchMask);
     if (wd < 0) return "Could not watch “" + directory + "”: " + systemError(errno);
@@ -88,7 +91,7 @@ class InotifyNotifier final : public Notifier {
     return std::nullopt;
   }
 
-  Notice Next() override {
+  Notice next() override {
     for (;;) {
       if (!pending_.empty()) {
         Notice n = std::move(pending_.front());
@@ -123,14 +126,14 @@ class InotifyNotifier final : public Notifier {
     }
   }
 
-  void Close() override {
+  void close() override {
     if (fd_ < 0) return;
     gSignalPipeWrite.store(-1);
     sigaction(SIGINT, &oldInt_, nullptr);
     sigaction(SIGTERM, &oldTerm_, nullptr);
-    close(fd_);
-    close(pipeRead_);
-    close(pipeWrite_);
+    ::close(fd_);
+    ::close(pipeRead_);
+    ::close(pipeWrite_);
     fd_ = pipeRead_ = pipeWrite_ = -1;
   }
 
@@ -197,7 +200,7 @@ class InotifyNotifier final : public Notifier {
   int pipeWrite_;
   int wd_ = -1;
   bool gone_ = false;
-  std::string path_;  // as given to Add()
+  std::string path_;  // as given to add()
   dev_t device_ = 0;  // identity of the directory watched
   ino_t inode_ = 0;
   std::string prefix_;
@@ -210,11 +213,11 @@ class InotifyNotifier final : public Notifier {
 
 ChangeKinds kindsFromInotifyMask(uint32_t mask) {
   ChangeKinds kinds = 0;
-  if (mask & (IN_CREATE | IN_MOVED_TO)) kinds |= ChangeCreate;
-  if (mask & IN_DELETE) kinds |= ChangeRemove;
-  if (mask & IN_MODIFY) kinds |= ChangeWrite;
-  if (mask & IN_MOVED_FROM) kinds |= ChangeRename;
-  if (mask & IN_ATTRIB) kinds |= ChangeChmod;
+  if (mask & (IN_CREATE | IN_MOVED_TO)) kinds |= kChangeCreate;
+  if (mask & IN_DELETE) kinds |= kChangeRemove;
+  if (mask & IN_MODIFY) kinds |= kChangeWrite;
+  if (mask & IN_MOVED_FROM) kinds |= kChangeRename;
+  if (mask & IN_ATTRIB) kinds |= kChangeChmod;
   return kinds;
 }
 

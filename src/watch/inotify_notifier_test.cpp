@@ -16,6 +16,8 @@
 #include "watch/notifier.h"
 
 namespace zavrin::watch {
+
+using text::Error;
 namespace {
 
 namespace fs = std::filesystem;
@@ -48,7 +50,7 @@ class Watchdog {
 };
 
 struct InotifyFixture : ::testing::Test {
-  zavrin::testing::TempDir temp{"zavrin-watch"};
+  zavrin::test_support::TempDir temp{"zavrin-watch"};
   fs::path dir = temp.path();
   std::unique_ptr<Notifier> notifier;
 
@@ -58,7 +60,7 @@ struct InotifyFixture : ::testing::Test {
     notifier = std::move(r.value);
   }
   void TearDown() override {
-    if (notifier) notifier->Close();
+    if (notifier) notifier->close();
   }
   void write(const std::string& name, const std::string& text) {
     std::ofstream(dir / name, std::ios::binary | std::ios::trunc) << text;
@@ -66,7 +68,7 @@ struct InotifyFixture : ::testing::Test {
   // Reads notices until one matches; false when something else ends the wait.
   bool nextMatching(const std::function<bool(const Notice&)>& match) {
     for (;;) {
-      Notice n = notifier->Next();
+      Notice n = notifier->next();
       if (match(n)) return true;
       if (n.kind != Notice::Change) return false;
     }
@@ -81,21 +83,21 @@ struct InotifyFixture : ::testing::Test {
 
 TEST_F(InotifyFixture, EditorSavesAndRemovalsArriveAsTheirKinds) {
   write("fr.yaml", "a: 1\n");
-  ASSERT_FALSE(notifier->Add(dir.string()));
+  ASSERT_FALSE(notifier->add(dir.string()));
   Watchdog watchdog;
 
   write("fr.yaml", "a: 2\n");  // saved in place
-  EXPECT_TRUE(nextMatching(change("fr.yaml", ChangeWrite)));
+  EXPECT_TRUE(nextMatching(change("fr.yaml", kChangeWrite)));
 
   write("fr.yaml.tmp", "a: 3\n");  // saved through a temporary file
   fs::rename(dir / "fr.yaml.tmp", dir / "fr.yaml");
-  EXPECT_TRUE(nextMatching(change("fr.yaml.tmp", ChangeRename)));
-  EXPECT_TRUE(nextMatching(change("fr.yaml", ChangeCreate)));
+  EXPECT_TRUE(nextMatching(change("fr.yaml.tmp", kChangeRename)));
+  EXPECT_TRUE(nextMatching(change("fr.yaml", kChangeCreate)));
 
   chmod((dir / "fr.yaml").c_str(), 0600);
-  EXPECT_TRUE(nextMatching(change("fr.yaml", ChangeChmod)));
+  EXPECT_TRUE(nextMatching(change("fr.yaml", kChangeChmod)));
   fs::remove(dir / "fr.yaml");
-  EXPECT_TRUE(nextMatching(change("fr.yaml", ChangeRemove)));
+  EXPECT_TRUE(nextMatching(change("fr.yaml", kChangeRemove)));
 
   // The interrupt signal arrives as a notice instead of ending the process.
   raise(SIGINT);
@@ -145,20 +147,20 @@ TEST_F(InotifyFixture, DirectoryMovedRemovedOrReplacedIsGone) {
     } else {
       fs::create_directories(dir / "top/in");
     }
-    notifier->Close();
+    notifier->close();
     auto r = newInotifyNotifier();
     ASSERT_TRUE(r.ok()) << *r.error;
     notifier = std::move(r.value);
     const std::string watched = (dir / "top/in").string();
-    ASSERT_FALSE(notifier->Add(watched));
+    ASSERT_FALSE(notifier->add(watched));
 
     c.act(dir);
     if (c.oldDir) std::ofstream(dir / c.oldDir / "fr.yaml") << "a: 1\n";
     // Nothing seen in the old directory is passed on, and nothing comes after the notice.
-    Notice n = notifier->Next();
+    Notice n = notifier->next();
     ASSERT_EQ(n.kind, Notice::DirectoryGone) << n.change.Name << n.failure;
     EXPECT_EQ(n.failure, "Watched directory “" + watched + "/” was moved, removed or replaced");
-    EXPECT_EQ(notifier->Next().kind, Notice::ChangesClosed);
+    EXPECT_EQ(notifier->next().kind, Notice::ChangesClosed);
   }
 }
 
@@ -170,7 +172,7 @@ TEST_F(InotifyFixture, QueueOverflowIsReportedAsLostChanges) {
   if (!(limitFile >> limit) || limit <= 0 || limit > (1L << 22)) {
     GTEST_SKIP() << "inotify queue limit unknown or too large to fill";
   }
-  ASSERT_FALSE(notifier->Add(dir.string()));
+  ASSERT_FALSE(notifier->add(dir.string()));
   Watchdog watchdog;
   {
     std::ofstream a(dir / "a.yaml"), b(dir / "b.yaml");
@@ -181,25 +183,25 @@ TEST_F(InotifyFixture, QueueOverflowIsReportedAsLostChanges) {
   }
   Notice n;
   do {
-    n = notifier->Next();
+    n = notifier->next();
   } while (n.kind == Notice::Change);
   EXPECT_EQ(n.kind, Notice::Overflow);
   EXPECT_EQ(n.failure, "Too many changes at once; some were lost");
   // Watching goes on after it.
   write("fr.yaml", "a: 1\n");
-  EXPECT_TRUE(nextMatching(change("fr.yaml", ChangeCreate)));
+  EXPECT_TRUE(nextMatching(change("fr.yaml", kChangeCreate)));
 }
 
 TEST_F(InotifyFixture, WatchingAMissingDirectoryOrAFileFails) {
-  Error e = notifier->Add((dir / "missing").string());
+  Error e = notifier->add((dir / "missing").string());
   ASSERT_TRUE(e.has_value());
   EXPECT_NE(e->find("No such file or directory"), std::string::npos) << *e;
   write("plain", "");
-  EXPECT_TRUE(notifier->Add((dir / "plain").string()).has_value());
+  EXPECT_TRUE(notifier->add((dir / "plain").string()).has_value());
   // Only one notifier owns the signals at a time.
   EXPECT_FALSE(newInotifyNotifier().ok());
-  notifier->Close();
-  notifier->Close();
+  notifier->close();
+  notifier->close();
   EXPECT_TRUE(newInotifyNotifier().ok());
 }
 

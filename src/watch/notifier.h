@@ -1,6 +1,6 @@
 // The file-change notifier the watcher waits on: change events of one directory, the
 // notifier's own error reports, and the interrupt and termination signals, all from one
-// blocking Next(). The real one uses Linux inotify; tests feed their own implementation.
+// blocking next(). The real one uses Linux inotify; tests feed their own implementation.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +11,6 @@
 #include "watch/change_event.h"
 
 namespace zavrin::watch {
-
-using text::Error;
-using text::Result;
 
 // One thing the watcher has to handle.
 struct Notice {
@@ -37,17 +34,17 @@ class Notifier {
   virtual ~Notifier() = default;
   // Watches `directory` (not recursively). Event names are `directory` joined with the
   // file name by one "/". The directory is the one the path leads to when it is added; once
-  // the path leads elsewhere or nowhere, Next() reports DirectoryGone.
-  virtual Error Add(const std::string& directory) = 0;
+  // the path leads elsewhere or nowhere, next() reports DirectoryGone.
+  virtual text::Error add(const std::string& directory) = 0;
   // Blocks until the next notice.
-  virtual Notice Next() = 0;
+  virtual Notice next() = 0;
   // Stops watching and releases everything; further calls are harmless.
-  virtual void Close() = 0;
+  virtual void close() = 0;
 };
 
 // An inotify notifier that also turns SIGINT and SIGTERM into Signal notices while it is
 // open (one such notifier at a time in a process). Fails with the system's error.
-Result<std::unique_ptr<Notifier>> newInotifyNotifier();
+text::Result<std::unique_ptr<Notifier>> newInotifyNotifier();
 
 // Makes the open inotify notifier report a Signal notice, as SIGINT does, so that its watch
 // ends as after an interrupt. Callable from any thread; does nothing when none is open.

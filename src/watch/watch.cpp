@@ -5,6 +5,9 @@
 #include <thread>
 
 namespace zavrin::watch {
+
+using text::Error;
+using text::Result;
 namespace {
 
 constexpr const char* kClosedOut = "Watcher was closed out";
@@ -57,7 +60,7 @@ void watchLoop(execute::ProcessSettings& settings, const WatchDeps& deps, EventQ
   TimerQueue timers(deps.clock ? *deps.clock : steady, kDebounceDelay);
   ret.push(message("Initiating watch"));
   for (;;) {
-    Notice n = notifier.Next();
+    Notice n = notifier.next();
     switch (n.kind) {
       case Notice::Signal:
         timers.stop();
@@ -98,7 +101,7 @@ void watchLoop(execute::ProcessSettings& settings, const WatchDeps& deps, EventQ
           ret.push(message(std::move(target.message)));
         } else if (target.action == ChangeTarget::Process) {
           ChangeKinds kinds = n.change.Kinds;
-          timers.schedule(n.change.String(), [&run, &settings, &deps, &ret, kinds, target] {
+          timers.schedule(n.change.string(), [&run, &settings, &deps, &ret, kinds, target] {
             ret.push(message(localTimeText() + ": Change (" + kindsText(kinds) + ") occurred on “" +
                              target.fName + "”"));
             processFile(target.langIdent, target.fName, run, settings, deps, ret);
@@ -151,15 +154,15 @@ void execWatchReal(execute::ProcessSettings& settings, const WatchDeps& deps, Ev
       return;
     }
     notifier = std::move(created.value);
-    if (Error e = notifier->Add(settings.InputPath)) {
-      notifier->Close();
+    if (Error e = notifier->add(settings.InputPath)) {
+      notifier->close();
       ret.push(fatal(*e));
       return;
     }
     watchLoop(settings, deps, ret, *notifier);
-    notifier->Close();
+    notifier->close();
   } catch (const std::exception& e) {
-    if (notifier) notifier->Close();
+    if (notifier) notifier->close();
     ret.push(fatal(e.what()));
   }
 }
@@ -193,7 +196,7 @@ int Execute(execute::ProcessSettings& settings,
   return Execute(settings, WatchDeps{}, onEvent);
 }
 
-std::string FormatEvent(const ReturnData& event) {
+std::string formatEvent(const ReturnData& event) {
   switch (event.Type) {
     case ReturnTypeMessage:
       return event.Message + "\n";

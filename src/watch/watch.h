@@ -1,7 +1,7 @@
 // Watch mode: a directory run, then watching InputPath and reprocessing what changes
 // (everything when the default language changed, else that one language). Execute() runs
 // the watch and hands every event to a callback on the calling thread until the watch
-// ends; the caller prints them (FormatEvent gives the lines) and exits with the status.
+// ends; the caller prints them (formatEvent gives the lines) and exits with the status.
 #pragma once
 
 #include <chrono>
@@ -33,7 +33,7 @@ enum ReturnType : int {
 struct ReturnData {
   ReturnType Type = ReturnTypeMessage;
   execute::ProcessedFileList Files;
-  Error Err;
+  text::Error Err;
   std::string Message;
 };
 
@@ -43,10 +43,10 @@ using EventQueue = BoundedQueue<ReturnData>;
 // run gets a fresh run (execute::Run); the single-language runs after it get the same one,
 // so they load against the dictionary it made.
 struct WatchDeps {
-  std::function<Result<std::unique_ptr<Notifier>>()> newNotifier = newInotifyNotifier;
+  std::function<text::Result<std::unique_ptr<Notifier>>()> newNotifier = newInotifyNotifier;
   std::function<execute::DriverResult(execute::Run&, execute::ProcessSettings&)> directory =
       execute::Directory;
-  std::function<Error(execute::Run&, execute::ProcessSettings&, const std::string&)>
+  std::function<text::Error(execute::Run&, execute::ProcessSettings&, const std::string&)>
       fileCompileOnly = execute::FileCompileOnly;
   Clock* clock = nullptr;  // a steady clock if unset
 };
@@ -69,7 +69,7 @@ void processFile(const std::string& langIdent, const std::string& fName, execute
 
 // The text printed for an event, each line ending in a line break; for ReturnTypeDirectory
 // the caller prints the report of the run's files after it. Print and flush at once.
-std::string FormatEvent(const ReturnData& event);
+std::string formatEvent(const ReturnData& event);
 
 // Local time as "2024-05-01 13:45:07".
 std::string localTimeText();

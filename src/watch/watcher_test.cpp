@@ -13,6 +13,9 @@
 #include "watch/watch.h"
 
 namespace zavrin::watch {
+
+using text::Error;
+using text::Result;
 namespace {
 
 using std::chrono::milliseconds;
@@ -40,7 +43,7 @@ struct FakeNotifierState {
   std::mutex mutex;
   std::condition_variable cv;
   std::deque<Notice> notices;
-  bool waiting = false;  // the watcher is blocked in Next() on an empty queue
+  bool waiting = false;  // the watcher is blocked in next() on an empty queue
   std::vector<std::string> added;
   bool closed = false;
   Error addError;
@@ -63,12 +66,12 @@ struct FakeNotifierState {
 class FakeNotifier final : public Notifier {
  public:
   explicit FakeNotifier(FakeNotifierState& s) : s_(s) {}
-  Error Add(const std::string& directory) override {
+  Error add(const std::string& directory) override {
     std::lock_guard<std::mutex> lock(s_.mutex);
     s_.added.push_back(directory);
     return s_.addError;
   }
-  Notice Next() override {
+  Notice next() override {
     std::unique_lock<std::mutex> lock(s_.mutex);
     s_.waiting = true;
     s_.cv.notify_all();
@@ -78,7 +81,7 @@ class FakeNotifier final : public Notifier {
     s_.notices.pop_front();
     return n;
   }
-  void Close() override {
+  void close() override {
     std::lock_guard<std::mutex> lock(s_.mutex);
     s_.closed = true;
   }
@@ -181,7 +184,7 @@ TEST_F(WatchFixture, BurstOfWritesToOneFileLeadsToOneRunAfterTheDelay) {
   // Writes 30 ms apart, each handled before time moves on.
   for (int k = 0; k < 3; ++k) {
     if (k > 0) clock.advance(30);
-    notifier.change("in/fr.yaml", ChangeWrite);
+    notifier.change("in/fr.yaml", kChangeWrite);
     ASSERT_TRUE(notifier.waitDrained());
   }
   clock.advance(100);
@@ -191,7 +194,7 @@ TEST_F(WatchFixture, BurstOfWritesToOneFileLeadsToOneRunAfterTheDelay) {
   EXPECT_EQ(ev[3].Type, ReturnTypeFile);
   EXPECT_EQ(ev[3].Message, "fr.yaml");
   EXPECT_FALSE(ev[3].Err.has_value());
-  EXPECT_EQ(FormatEvent(ev[3]), "Processing file “fr.yaml”: Success\n");
+  EXPECT_EQ(formatEvent(ev[3]), "Processing file “fr.yaml”: Success\n");
 
   notifier.push(Notice{Notice::Signal, {}, {}});
   runner.join();
@@ -206,19 +209,19 @@ TEST_F(WatchFixture, EachKeyRunsOnceAndTheDefaultLanguageRerunsTheDirectory) {
   start();
   waitEvents(2);
   // Ignored without a message.
-  notifier.change("in/notes.json", ChangeWrite);
-  notifier.change("in/fr.yml", ChangeWrite);
-  notifier.change("in/fr.YAML", ChangeWrite);
-  notifier.change("in/fr.yaml", ChangeRemove);
-  notifier.change("in/fr.yaml", ChangeRename);
+  notifier.change("in/notes.json", kChangeWrite);
+  notifier.change("in/fr.yml", kChangeWrite);
+  notifier.change("in/fr.YAML", kChangeWrite);
+  notifier.change("in/fr.yaml", kChangeRemove);
+  notifier.change("in/fr.yaml", kChangeRename);
   // Reported, and watching goes on.
-  notifier.change("elsewhere/fr.yaml", ChangeWrite);
+  notifier.change("elsewhere/fr.yaml", kChangeWrite);
   notifier.push(Notice{Notice::Failure, {}, "queue overflow"});
   // Three keys: create and write of fr are different changes.
-  notifier.change("in/fr.yaml", ChangeCreate);
-  notifier.change("in/fr.yaml", ChangeWrite);
-  notifier.change("in\\de.json", ChangeWrite);
-  notifier.change("in/en-US.yaml", ChangeWrite);
+  notifier.change("in/fr.yaml", kChangeCreate);
+  notifier.change("in/fr.yaml", kChangeWrite);
+  notifier.change("in\\de.json", kChangeWrite);
+  notifier.change("in/en-US.yaml", kChangeWrite);
   ASSERT_TRUE(notifier.waitDrained());
   auto ev = waitEvents(4);
   ASSERT_EQ(ev.size(), 4u);  // nothing runs before the delay
@@ -236,7 +239,7 @@ TEST_F(WatchFixture, EachKeyRunsOnceAndTheDefaultLanguageRerunsTheDirectory) {
   expectChangeMessage(ev[8], "WRITE", "de.json");
   EXPECT_EQ(ev[9].Type, ReturnTypeFile);
   EXPECT_EQ(ev[9].Message, "de.json");
-  EXPECT_EQ(FormatEvent(ev[9]), "Processing file “de.json”: de is broken\n");
+  EXPECT_EQ(formatEvent(ev[9]), "Processing file “de.json”: de is broken\n");
   expectChangeMessage(ev[10], "WRITE", "en-US.yaml");
   EXPECT_EQ(ev[11].Type, ReturnTypeDirectory);
   EXPECT_THAT(callsSoFar(), ElementsAre("dir", "file:fr", "file:fr", "file:de", "dir"));
@@ -245,7 +248,7 @@ TEST_F(WatchFixture, EachKeyRunsOnceAndTheDefaultLanguageRerunsTheDirectory) {
 TEST_F(WatchFixture, SignalDropsPendingChangesAndEndsWithExit) {
   start();
   waitEvents(2);
-  notifier.change("in/fr.yaml", ChangeWrite);
+  notifier.change("in/fr.yaml", kChangeWrite);
   ASSERT_TRUE(notifier.waitDrained());
   notifier.push(Notice{Notice::Signal, {}, {}});
   runner.join();
@@ -253,7 +256,7 @@ TEST_F(WatchFixture, SignalDropsPendingChangesAndEndsWithExit) {
   EXPECT_EQ(status, 0);
   ASSERT_EQ(events.size(), 3u);
   EXPECT_EQ(events[2].Type, ReturnTypeExit);
-  EXPECT_EQ(FormatEvent(events[2]), "Exiting watch\n");
+  EXPECT_EQ(formatEvent(events[2]), "Exiting watch\n");
   EXPECT_THAT(calls, ElementsAre("dir"));
 }
 
@@ -269,7 +272,7 @@ TEST_F(WatchFixture, ClosedNotifierQueuesAreFatal) {
     EXPECT_EQ(status, 1);
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[2].Type, ReturnTypeFatal);
-    EXPECT_EQ(FormatEvent(events[2]), "Fatal error, exiting: Watcher was closed out\n");
+    EXPECT_EQ(formatEvent(events[2]), "Fatal error, exiting: Watcher was closed out\n");
     EXPECT_TRUE(notifier.closed);
   }
 }
@@ -283,7 +286,7 @@ TEST_F(WatchFixture, LostChangesAreFollowedByOneFreshDirectoryRun) {
   notifier.push(Notice{Notice::Overflow, {}, lost});
   ASSERT_TRUE(notifier.waitDrained());
   clock.advance(60);
-  notifier.change("in/fr.yaml", ChangeWrite);
+  notifier.change("in/fr.yaml", kChangeWrite);
   notifier.push(Notice{Notice::Overflow, {}, lost});
   ASSERT_TRUE(notifier.waitDrained());
   clock.advance(60);  // 120 ms after the first overflow, 60 ms after the second
@@ -292,7 +295,7 @@ TEST_F(WatchFixture, LostChangesAreFollowedByOneFreshDirectoryRun) {
   auto ev = waitEvents(5);
   ASSERT_EQ(ev.size(), 5u);
   for (size_t k = 2; k < 5; ++k) {
-    EXPECT_EQ(FormatEvent(ev[k]), "Watcher sent an error: " + lost + "\n");
+    EXPECT_EQ(formatEvent(ev[k]), "Watcher sent an error: " + lost + "\n");
   }
 
   clock.advance(100);
@@ -321,7 +324,7 @@ TEST_F(WatchFixture, LostChangesAreFollowedByOneFreshDirectoryRun) {
 TEST_F(WatchFixture, GoneDirectoryIsFatalAndDropsPendingChanges) {
   start();
   waitEvents(2);
-  notifier.change("in/fr.yaml", ChangeWrite);
+  notifier.change("in/fr.yaml", kChangeWrite);
   notifier.push(Notice{Notice::Overflow, {}, "lost"});
   notifier.push(
       Notice{Notice::DirectoryGone, {}, "Watched directory “in/” was moved, removed or replaced"});
@@ -329,7 +332,7 @@ TEST_F(WatchFixture, GoneDirectoryIsFatalAndDropsPendingChanges) {
   clock.advance(1000);
   EXPECT_EQ(status, 1);
   ASSERT_EQ(events.size(), 4u);
-  EXPECT_EQ(FormatEvent(events[3]),
+  EXPECT_EQ(formatEvent(events[3]),
             "Fatal error, exiting: Watched directory “in/” was moved, removed or replaced\n");
   EXPECT_THAT(calls, ElementsAre("dir"));
   EXPECT_TRUE(notifier.closed);

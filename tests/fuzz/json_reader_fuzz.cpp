@@ -11,6 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace zavrin::text;
   using namespace zavrin::model;
+  using zavrin::test_support::dumpTree;
   if (size == 0) return 0;
   bool trailingCommas = data[0] & 1;
   const std::string text(zavrin::fuzz::asText(data + 1, size - 1));

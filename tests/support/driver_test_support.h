@@ -19,7 +19,7 @@
 #include "execute/run.h"
 #include "support/temp_dir.h"
 
-namespace zavrin::execute::testing {
+namespace zavrin::test_support {
 
 namespace fs = std::filesystem;
 
@@ -96,19 +96,20 @@ class DriverTest : public ::testing::Test {
   }
 
   // A ProcessedFile as the modes create it.
-  static ProcessedFile record(const std::string& identifier, const std::string& fileName,
-                              ProcessedFileFlag flags = Load_NotAttempted) {
-    ProcessedFile file;
+  static execute::ProcessedFile record(
+      const std::string& identifier, const std::string& fileName,
+      execute::ProcessedFileFlag flags = execute::Load_NotAttempted) {
+    execute::ProcessedFile file;
     file.LangIdentifier = identifier;
     file.InputFileName = fileName;
     file.Flags = flags;
     return file;
   }
 
-  zavrin::testing::TempDir temp_{"zavrin-driver"};
+  TempDir temp_{"zavrin-driver"};
   fs::path root_ = temp_.path();
-  ProcessSettings settings_;
+  execute::ProcessSettings settings_;
   execute::Run run_;
 };
 
-}  // namespace zavrin::execute::testing
+}  // namespace zavrin::test_support

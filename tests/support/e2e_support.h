@@ -14,13 +14,9 @@
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 
-namespace zavrin::e2e {
+namespace zavrin::test_support {
 
 namespace fs = std::filesystem;
-
-using testing::readFile;
-using testing::RunResult;
-using testing::writeFile;
 
 // A temporary working directory, filled from tests/data/<fixture> when one is named.
 class Project : public ::testing::Test {
@@ -34,9 +30,9 @@ class Project : public ::testing::Test {
 
   // Runs the binary with `args` in the project directory.
   RunResult run(const std::vector<std::string>& args) const {
-    testing::RunOptions options;
+    RunOptions options;
     options.cwd = dir_;
-    return testing::runZavrin(args, options);
+    return runZavrin(args, options);
   }
 
   fs::path path(const std::string& relative) const { return dir_ / relative; }
@@ -44,7 +40,7 @@ class Project : public ::testing::Test {
   // Every regular file below `relative` with its bytes, keyed by its relative path.
   std::map<std::string, std::string> snapshot(const std::string& relative) const {
     std::map<std::string, std::string> files;
-    for (auto& [name, bytes] : testing::snapshot(dir_ / relative))
+    for (auto& [name, bytes] : test_support::snapshot(dir_ / relative))
       files[(fs::path(relative) / name).string()] = std::move(bytes);
     return files;
   }
@@ -60,8 +56,8 @@ class Project : public ::testing::Test {
     return found;
   }
 
-  testing::TempDir temp_{"zavrin-e2e"};
+  TempDir temp_{"zavrin-e2e"};
   fs::path dir_ = temp_.path();
 };
 
-}  // namespace zavrin::e2e
+}  // namespace zavrin::test_support

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace zavrin::testing {
+namespace zavrin::test_support {
 
 inline bool haveGo() { return std::system("command -v go >/dev/null 2>&1") == 0; }
 
@@ -20,4 +20,4 @@ inline std::vector<std::string> offlineGoEnvironment(const std::string& cache,
           "GOCACHE=" + cache, "GOPATH=" + gopath, "HOME=" + home};
 }
 
-}  // namespace zavrin::testing
+}  // namespace zavrin::test_support

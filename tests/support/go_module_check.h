@@ -13,7 +13,7 @@
 #include "go/go_writer.h"
 #include "support/go_environment.h"
 
-namespace zavrin::testing {
+namespace zavrin::test_support {
 
 // Runs `command` through the shell; returns its exit status and its output.
 inline std::pair<int, std::string> runShell(const std::string& command) {
@@ -47,4 +47,4 @@ inline std::pair<int, std::string> goBuildAll(const std::string& root) {
   return runShell("cd '" + root + "' && env" + env + " go build ./...");
 }
 
-}  // namespace zavrin::testing
+}  // namespace zavrin::test_support

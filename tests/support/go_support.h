@@ -12,7 +12,7 @@
 #include "support/go_environment.h"
 #include "support/run_binary.h"
 
-namespace zavrin::testing {
+namespace zavrin::test_support {
 
 // Debian's golang-golang-x-text-dev; the runtime's only dependency outside the standard library.
 inline constexpr const char* kOfflineXText = "/usr/share/gocode/src/golang.org/x/text";
@@ -46,4 +46,4 @@ inline void useRuntime(const fs::path& module, const fs::path& runtime, const fs
   ASSERT_EQ(edit.status, 0) << edit.out << edit.err;
 }
 
-}  // namespace zavrin::testing
+}  // namespace zavrin::test_support

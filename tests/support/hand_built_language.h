@@ -10,7 +10,7 @@
 
 #include "model/language.h"
 
-namespace zavrin::testing {
+namespace zavrin::test_support {
 
 struct HandID {
   std::string name;
@@ -54,4 +54,4 @@ inline std::unique_ptr<model::Language> buildDefaultLanguage(
   return lang;
 }
 
-}  // namespace zavrin::testing
+}  // namespace zavrin::test_support

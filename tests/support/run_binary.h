@@ -1,6 +1,7 @@
-// Helpers of the end-to-end tests: temporary directories (support/temp_dir.h), file
-// snapshots, and running the zavrin binary as a child process with its own working
-// directory, extra environment (for preloaded fault libraries), file-size limit and a timeout.
+// Helpers of the end-to-end tests: temporary directories (support/temp_dir.h), whole files
+// (support/files.h), file snapshots, and running the zavrin binary as a child process with
+// its own working directory, extra environment (for preloaded fault libraries), file-size
+// limit and a timeout.
 #pragma once
 
 #include <fcntl.h>
@@ -13,28 +14,16 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/temp_dir.h"
 
-namespace zavrin::testing {
+namespace zavrin::test_support {
 
 namespace fs = std::filesystem;
-
-inline std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void writeFile(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 // Every regular file below `root`, by relative path, with its content.
 inline std::map<std::string, std::string> snapshot(const fs::path& root) {
@@ -187,4 +176,4 @@ inline RunResult runZavrin(const std::vector<std::string>& args, const RunOption
   return runBinary(ZAVRIN_BINARY, args, options);
 }
 
-}  // namespace zavrin::testing
+}  // namespace zavrin::test_support

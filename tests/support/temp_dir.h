@@ -12,7 +12,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace zavrin::testing {
+namespace zavrin::test_support {
 
 class TempDir {
  public:
@@ -57,4 +57,4 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-}  // namespace zavrin::testing
+}  // namespace zavrin::test_support

@@ -7,36 +7,36 @@
 
 #include "text/text_file.h"
 
-namespace zavrin::text {
+namespace zavrin::test_support {
 
-inline void dumpNode(const TextNode& node, std::string& out) {
+inline void dumpNode(const text::TextNode& node, std::string& out) {
   switch (node.kind) {
-    case TextNode::Scalar:
+    case text::TextNode::Scalar:
       out += node.text;
       return;
-    case TextNode::Mapping:
-    case TextNode::Sequence:
-      out += node.kind == TextNode::Mapping ? '{' : '[';
+    case text::TextNode::Mapping:
+    case text::TextNode::Sequence:
+      out += node.kind == text::TextNode::Mapping ? '{' : '[';
       for (uint32_t i = 0; i < node.count; ++i) {
-        const TextEntry& e = node.entries[i];
+        const text::TextEntry& e = node.entries[i];
         if (i) out += ", ";
-        if (node.kind == TextNode::Mapping) {
+        if (node.kind == text::TextNode::Mapping) {
           if (!e.nameIsString) out += '#';
           out += e.name;
           out += ": ";
         }
         dumpNode(*e.value, out);
       }
-      out += node.kind == TextNode::Mapping ? '}' : ']';
+      out += node.kind == text::TextNode::Mapping ? '}' : ']';
       return;
   }
 }
 
 // The value of `item` (for a document: top()) rendered as above.
-inline std::string dumpTree(const tpItem& item) {
+inline std::string dumpTree(const text::tpItem& item) {
   std::string out;
   dumpNode(*item.entry().value, out);
   return out;
 }
 
-}  // namespace zavrin::text
+}  // namespace zavrin::test_support
