@@ -221,7 +221,7 @@ TEST(IncludeDirection, FaultsNameTheFileAndTheInclude) {
 }
 
 TEST(IncludeDirection, TreeFaultsNameLooseFilesSubdirectoriesAndMissingRooms) {
-  testing::TempDir dir("zavrin-include-direction");
+  test_support::TempDir dir("zavrin-include-direction");
   const fs::path src = dir / "src";
   for (const auto& [room, below] : allowedIncludes()) {
     if (room != "watch") fs::create_directories(src / room);
