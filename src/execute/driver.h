@@ -1,6 +1,9 @@
-// The processing driver: one language file (processFile), directory mode, file mode and
-// its variants, and the fallback linking. Every operation starts with checkSettings() and
-// works in the given run (run.h), whose current dictionary it sets or uses.
+// Room execute (zavrin::execute, on go, format, compiler, model and text): everything a run
+// does with files, from the settings to the locks of the output directories. This header is
+// its entry, the processing driver: one language file (processFile), directory mode, file
+// mode and its variants, and the fallback linking. Every operation starts with
+// checkSettings() and works in the given run (run.h), whose current dictionary it sets or
+// uses.
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
-// Rendering compiled texts back into source-like text for the comments of the generated
+// Part of go_writer.h (getTranslationWithVarsAsString) and go_source.h (appendCommentSafe):
+// rendering compiled texts back into source-like text for the comments of the generated
 // Go files, and the escaping that keeps any byte string from breaking such a comment.
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
-// Room model (zavrin::model, on text): the data every higher room shares and nothing else,
-// here the records below, language tags, the compiled files' layouts (compiled_headers.h),
-// byte sources and sinks, and the dictionary's bytes with their hash (dictionary_bytes.h),
-// which both the compiler and the file readers need.
+// Room model (zavrin::model, on text): the data every higher room shares, with what both
+// the compiler and the file readers need of it: the records below and their read-only
+// queries, language tags, the compiled files' layouts (compiled_headers.h), byte sources
+// and sinks, and the dictionary's bytes with their hash (dictionary_bytes.h).
 //
 // The in-memory language model: the dictionary shared by all languages of a run
 // (namespaces, translation IDs numbered densely by TransIndex, their variables) and one

@@ -1,3 +1,5 @@
+// Part of notifier.h: the Linux inotify notifier (newInotifyNotifier), the mapping of inotify
+// masks to change kinds, and the wake-up that interrupts a waiting notifier.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
