@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "compiler/translation_values.h"
+#include "execute/language_files.h"
+#include "go/go_writer.h"
 #include "micro_corpus.h"
 #include "model/byte_stream.h"
-#include "go/go_writer.h"
-#include "execute/language_files.h"
 #include "text/text_file.h"
-#include "compiler/translation_values.h"
 #include "text/utf8.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include <sstream>
 
+#include "execute/language_files.h"
+#include "format/file_stream.h"
 #include "support/go_support.h"
 #include "support/run_binary.h"
-#include "format/file_stream.h"
-#include "execute/language_files.h"
 
 namespace zavrin::e2e {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "go/go_writer.h"
 #include "support/go_support.h"
 #include "support/run_binary.h"
-#include "go/go_writer.h"
 
 namespace zavrin::e2e {
 namespace {

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "support/run_binary.h"
 #include "support/go_module_check.h"
+#include "support/run_binary.h"
 
 namespace zavrin::e2e {
 namespace {

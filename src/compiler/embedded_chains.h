@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "text/error.h"
 #include "model/language.h"
+#include "text/error.h"
 
 namespace zavrin::compiler {
 

@@ -2,8 +2,8 @@
 // chains sound: each ends at the default language, which is its own fallback.
 #pragma once
 
-#include "text/error.h"
 #include "model/language.h"
+#include "text/error.h"
 
 namespace zavrin::compiler {
 

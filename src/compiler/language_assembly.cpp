@@ -19,13 +19,13 @@
 #include <utility>
 #include <vector>
 
-#include "model/compiled_headers.h"
 #include "compiler/dictionary_builder.h"
 #include "compiler/embedded_chains.h"
+#include "compiler/translation_values.h"
+#include "model/compiled_headers.h"
 #include "model/language_tag.h"
 #include "text/quoted_text.h"
 #include "text/text_file.h"
-#include "compiler/translation_values.h"
 
 namespace zavrin::compiler {
 

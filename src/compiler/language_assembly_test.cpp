@@ -8,8 +8,8 @@
 #include <tuple>
 #include <vector>
 
-#include "text/text_file.h"
 #include "compiler/translation_values.h"
+#include "text/text_file.h"
 
 namespace zavrin::compiler {
 

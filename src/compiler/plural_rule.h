@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "text/error.h"
 #include "model/language.h"
+#include "text/error.h"
 
 namespace zavrin::compiler {
 

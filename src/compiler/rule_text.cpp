@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "compiler/compiled_text.h"
-#include "text/hex_digit.h"
-#include "text/quoted_text.h"
 #include "compiler/text_patterns.h"
 #include "compiler/translation_values.h"
+#include "text/hex_digit.h"
+#include "text/quoted_text.h"
 #include "text/utf8.h"
 
 namespace zavrin::compiler {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "model/compiled_headers.h"
 #include "compiler/plural_rule.h"
-#include "text/quoted_text.h"
 #include "compiler/rule_text.h"
 #include "compiler/text_patterns.h"
+#include "model/compiled_headers.h"
+#include "text/quoted_text.h"
 
 namespace zavrin::compiler {
 

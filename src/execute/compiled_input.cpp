@@ -3,9 +3,9 @@
 // a language's compiled translation file, plus the file error texts shared by the driver.
 #include <array>
 
+#include "execute/language_files.h"
 #include "execute/process_file.h"
 #include "format/file_stream.h"
-#include "execute/language_files.h"
 
 namespace zavrin::execute {
 

@@ -1,8 +1,8 @@
 // Fallback linking of directory mode; see fallback_links.h.
 #include "execute/fallback_links.h"
 
-#include "execute/util.h"
 #include "compiler/fallback.h"
+#include "execute/util.h"
 #include "text/quoted_text.h"
 
 namespace zavrin::execute {

@@ -2,11 +2,11 @@
 // File mode: one language together with the default language, optionally with its whole
 // fallback chain (processLangAndDefault), and the modes built on it: File links the chain,
 // FileNoReturn and FileCompileOnly only process and write files.
+#include "compiler/fallback.h"
 #include "execute/driver.h"
 #include "execute/language_file_names.h"
 #include "execute/output_lock.h"
 #include "execute/process_file.h"
-#include "compiler/fallback.h"
 #include "format/file_stream.h"
 #include "text/quoted_text.h"
 

@@ -2,15 +2,15 @@
 // and saving the compiled files, plain or gzip-compressed.
 #include "execute/language_files.h"
 
-#include "model/compiled_headers.h"
+#include "compiler/language_assembly.h"
+#include "compiler/translation_values.h"
 #include "format/dictionary_file.h"
 #include "format/gzip_stream.h"
-#include "text/join.h"
-#include "compiler/language_assembly.h"
-#include "text/text_file.h"
 #include "format/translation_file.h"
-#include "compiler/translation_values.h"
 #include "format/variable_file.h"
+#include "model/compiled_headers.h"
+#include "text/join.h"
+#include "text/text_file.h"
 
 namespace zavrin::execute {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "model/byte_stream.h"
 #include "compiler/compile_options.h"
+#include "model/byte_stream.h"
 #include "model/language.h"
 
 namespace zavrin::text {

@@ -10,10 +10,10 @@
 #include <utility>
 
 #include "execute/driver.h"
+#include "execute/language_files.h"
 #include "execute/output_lock.h"
 #include "format/file_stream.h"
 #include "go/go_writer.h"
-#include "execute/language_files.h"
 
 namespace zavrin::execute {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "execute/language_files.h"
 #include "execute/processed_file.h"
 #include "execute/run.h"
 #include "execute/settings.h"
 #include "format/file_stream.h"
-#include "execute/language_files.h"
 #include "text/text_file.h"
 
 namespace zavrin::execute {

@@ -4,10 +4,10 @@
 
 #include <sys/stat.h>
 
-#include "support/driver_test_support.h"
+#include "execute/language_files.h"
 #include "execute/output_lock.h"
 #include "format/file_stream.h"
-#include "execute/language_files.h"
+#include "support/driver_test_support.h"
 
 namespace zavrin::execute {
 namespace {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "text/error.h"
 #include "model/language.h"
+#include "text/error.h"
 
 namespace zavrin::execute {
 

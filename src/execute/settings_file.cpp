@@ -2,8 +2,8 @@
 // Reading and writing the settings file: rows 1 to 8 of ProcessSettings as one JSON object.
 #include <variant>
 
-#include "text/json_value.h"
 #include "execute/settings.h"
+#include "text/json_value.h"
 
 namespace zavrin::execute {
 

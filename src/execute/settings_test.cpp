@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "text/json_value.h"
 #include "support/temp_dir.h"
+#include "text/json_value.h"
 
 namespace zavrin::execute {
 

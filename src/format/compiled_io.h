@@ -19,8 +19,8 @@
 #include "model/byte_stream.h"
 #include "model/compiled_bytes.h"
 #include "model/compiled_headers.h"
-#include "text/error.h"
 #include "model/language.h"
+#include "text/error.h"
 
 namespace zavrin::format {
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "model/compiled_headers.h"
 #include "format/compiled_io.h"
+#include "model/compiled_headers.h"
 #include "text/quoted_text.h"
 
 namespace zavrin::format {

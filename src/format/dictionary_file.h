@@ -6,8 +6,8 @@
 
 #include "model/byte_stream.h"
 #include "model/dictionary_bytes.h"
-#include "text/error.h"
 #include "model/language.h"
+#include "text/error.h"
 
 namespace zavrin::format {
 

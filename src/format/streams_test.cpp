@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "support/files.h"
-#include "support/temp_dir.h"
-#include "model/byte_stream.h"
-#include "model/compiled_headers.h"
 #include "format/file_stream.h"
 #include "format/gzip_stream.h"
+#include "model/byte_stream.h"
+#include "model/compiled_headers.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 namespace zavrin::format {
 

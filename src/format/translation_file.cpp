@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "model/compiled_headers.h"
 #include "format/compiled_io.h"
+#include "model/compiled_headers.h"
 #include "model/language_tag.h"
 
 namespace zavrin::format {

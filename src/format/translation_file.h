@@ -6,8 +6,8 @@
 #include <string>
 
 #include "model/byte_stream.h"
-#include "text/error.h"
 #include "model/language.h"
+#include "text/error.h"
 
 namespace zavrin::format {
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "model/byte_stream.h"
-#include "text/error.h"
 #include "model/language.h"
+#include "text/error.h"
 
 namespace zavrin::format {
 

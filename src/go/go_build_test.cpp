@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <string>
 
-#include "support/files.h"
-#include "support/temp_dir.h"
-#include "support/go_module_check.h"
 #include "go/go_writer.h"
+#include "support/files.h"
+#include "support/go_module_check.h"
 #include "support/hand_built_language.h"
+#include "support/temp_dir.h"
 
 namespace zavrin::go {
 namespace {

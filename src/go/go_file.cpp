@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "compiler/translation_values.h"
 #include "go/go_source.h"
 #include "go/go_writer.h"
-#include "compiler/translation_values.h"
 
 namespace zavrin::go {
 

@@ -19,11 +19,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include "model/compiled_headers.h"
 #include "format/file_stream.h"
 #include "go/go_source.h"
-#include "text/join.h"
 #include "go/namespace_hashes.h"
+#include "model/compiled_headers.h"
+#include "text/join.h"
 #include "text/quoted_text.h"
 
 namespace zavrin::go {

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "text/error.h"
 #include "model/language.h"
+#include "text/error.h"
 
 namespace zavrin::go {
 

@@ -10,11 +10,11 @@
 #include <functional>
 #include <string>
 
-#include "support/files.h"
-#include "support/temp_dir.h"
 #include "format/file_stream.h"
-#include "support/hand_built_language.h"
 #include "go/namespace_hashes.h"
+#include "support/files.h"
+#include "support/hand_built_language.h"
+#include "support/temp_dir.h"
 
 namespace zavrin::go {
 

@@ -7,12 +7,12 @@
 
 #include "execute/driver.h"
 #include "execute/settings.h"
+#include "format/file_stream.h"
 #include "main/command_line.h"
 #include "main/help_text.h"
 #include "main/output_stream.h"
 #include "main/report.h"
 #include "main/watch_events.h"
-#include "format/file_stream.h"
 #include "text/quoted_text.h"
 #include "watch/notifier.h"
 #include "watch/watch.h"

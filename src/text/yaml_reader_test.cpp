@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
-#include "text/text_file.h"
 #include "support/text_tree_dump.h"
+#include "text/text_file.h"
 
 namespace zavrin::text {
 namespace {

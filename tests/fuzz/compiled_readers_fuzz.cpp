@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "fuzz_support.h"
-#include "model/byte_stream.h"
 #include "format/dictionary_file.h"
 #include "format/gzip_stream.h"
 #include "format/translation_file.h"
 #include "format/variable_file.h"
+#include "fuzz_support.h"
+#include "model/byte_stream.h"
 
 namespace {
 

@@ -9,16 +9,16 @@
 #include <fstream>
 #include <string>
 
-#include "fuzz_support.h"
-#include "model/byte_stream.h"
+#include "compiler/language_assembly.h"
+#include "compiler/translation_values.h"
+#include "execute/language_files.h"
 #include "format/dictionary_file.h"
 #include "format/gzip_stream.h"
-#include "compiler/language_assembly.h"
-#include "execute/language_files.h"
-#include "text/text_file.h"
 #include "format/translation_file.h"
-#include "compiler/translation_values.h"
 #include "format/variable_file.h"
+#include "fuzz_support.h"
+#include "model/byte_stream.h"
+#include "text/text_file.h"
 
 namespace {
 
