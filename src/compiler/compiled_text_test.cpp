@@ -204,7 +204,8 @@ TEST(CompiledText, DateTimeRecordWithoutSpecifierEndsAtItsFlagByte) {
   VariableRecordView view = readVariableRecord(text, 0);
   EXPECT_FALSE(view.specifier.has_value());
   EXPECT_EQ(view.end, 3u);
-  view = readVariableRecord(text + bytes({2}) + "%Hz", 0);
+  const std::string inText = text + bytes({2}) + "%Hz";  // the view points into it
+  view = readVariableRecord(inText, 0);
   EXPECT_EQ(view.specifier, "%H");
   EXPECT_EQ(view.end, 6u);
 }
