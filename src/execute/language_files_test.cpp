@@ -8,11 +8,11 @@
 #include "format/gzip_stream.h"
 #include "format/translation_file.h"
 #include "model/compiled_headers.h"
+#include "support/gzip.h"
 
 namespace zavrin::execute {
 
 using compiler::CompileOptions;
-using format::GzipSink;
 using format::openGzipSource;
 using model::ByteSink;
 using model::ByteSource;
@@ -32,6 +32,8 @@ using text::ReadErrorKind;
 using text::Result;
 
 namespace {
+
+using test_support::gzipOf;
 
 // Every test starts without a current dictionary; `current` is the one it passes to the
 // loaders, as a run of the driver does.
@@ -197,12 +199,9 @@ TEST_F(LanguageFiles, FailedLoadsLeaveNoCurrentDictionary) {
 
   // A gzip stream claiming far more than any dictionary file can hold is refused before
   // it is decompressed.
-  StringSink bomb;
-  GzipSink zip(bomb);
-  ASSERT_FALSE(zip.write(std::string(1 << 16, '\0')).error);
-  ASSERT_FALSE(zip.finish());
-  bomb.bytes().replace(bomb.bytes().size() - 4, 4, "\x00\x00\x00\x40");  // 1 GiB
-  MemorySource bombSrc(bomb.bytes());
+  std::string bomb = gzipOf(std::string(1 << 16, '\0'));
+  bomb.replace(bomb.size() - 4, 4, "\x00\x00\x00\x40");  // 1 GiB
+  MemorySource bombSrc(bomb);
   auto refused = LanguageBinaryFileCompiled.LoadDictionary(current, bombSrc, true);
   EXPECT_EQ(messageOf(refused.error), "gzip: decompressed size too large");
   EXPECT_EQ(current, nullptr);
@@ -236,11 +235,8 @@ TEST_F(LanguageFiles, ReadErrorsCarryTheirKind) {
   ASSERT_TRUE(mismatch.error);
   EXPECT_EQ(mismatch.error->message, "@20 Dictionary does not match");
   EXPECT_EQ(mismatch.error->kind, ReadErrorKind::DictionaryMismatch);
-  StringSink otherGz;
-  GzipSink zip(otherGz);
-  ASSERT_FALSE(zip.write(other).error);
-  ASSERT_FALSE(zip.finish());
-  MemorySource otherGzSrc(otherGz.bytes());
+  const std::string otherGz = gzipOf(other);
+  MemorySource otherGzSrc(otherGz);
   EXPECT_EQ(LanguageBinaryFileCompiled.Load(current, otherGzSrc, true).error->kind,
             ReadErrorKind::DictionaryMismatch);
 }

@@ -7,6 +7,7 @@
 #include "format/gzip_stream.h"
 #include "format/translation_file.h"
 #include "format/variable_file.h"
+#include "support/gzip.h"
 
 namespace zavrin::format {
 
@@ -20,6 +21,8 @@ using model::StringSink;
 using model::TransIndex;
 
 namespace {
+
+using test_support::gzipOf;
 
 struct Files {
   std::shared_ptr<languageDict> dict;
@@ -65,14 +68,6 @@ Files validFiles() {
   f.variables = v.bytes();
   f.translation = t.bytes();
   return f;
-}
-
-std::string gzipOf(const std::string& plain) {
-  StringSink out;
-  GzipSink gz(out);
-  EXPECT_FALSE(gz.write(plain).error);
-  EXPECT_FALSE(gz.finish());
-  return out.bytes();
 }
 
 enum class Kind { Dictionary, Variables, Translation };

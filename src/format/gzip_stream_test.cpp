@@ -7,6 +7,7 @@
 #include <libdeflate.h>
 
 #include "model/byte_stream.h"
+#include "support/gzip.h"
 
 namespace zavrin::format {
 
@@ -18,6 +19,9 @@ using model::StringSink;
 using text::Result;
 
 namespace {
+
+using test_support::gzipOf;
+using test_support::gunzip;
 
 std::string deflateOf(const std::string& data, int level) {
   libdeflate_compressor* c = libdeflate_alloc_compressor(level);
@@ -38,14 +42,6 @@ std::string memberOf(const std::string& deflated, const std::string& plain,
                      const std::string& header = std::string("\x1f\x8b\x08\0\0\0\0\0\0\xff", 10)) {
   return header + deflated + le32(libdeflate_crc32(0, plain.data(), plain.size())) +
          le32(static_cast<uint32_t>(plain.size()));
-}
-
-std::string gzipOf(const std::string& plain) {
-  StringSink out;
-  GzipSink zip(out);
-  EXPECT_FALSE(zip.write(plain).error);
-  EXPECT_FALSE(zip.finish());
-  return out.bytes();
 }
 
 std::string sample(size_t n) {
@@ -69,13 +65,6 @@ std::string readSome(ByteSource& source, size_t n) {
   EXPECT_FALSE(r.error) << *r.error;
   out.resize(r.count);
   return out;
-}
-
-Result<std::string> gunzip(const std::string& compressed, uint64_t limit = kMaxDecompressedBytes) {
-  MemorySource src(compressed);
-  auto opened = openGzipSource(src, limit);
-  if (!opened.ok()) return Result<std::string>::failure(opened.error->message);
-  return readAll(*opened.value, limit);
 }
 
 TEST(GzipSource, ServesEveryBlockKindWhateverIsReadFirst) {

@@ -12,6 +12,7 @@
 #include "model/byte_stream.h"
 #include "model/compiled_headers.h"
 #include "support/files.h"
+#include "support/gzip.h"
 #include "support/temp_dir.h"
 
 namespace zavrin::format {
@@ -36,6 +37,9 @@ using text::Error;
 using text::Result;
 
 namespace {
+
+using test_support::gzipOf;
+using test_support::gunzip;
 
 namespace fs = std::filesystem;
 
@@ -344,21 +348,6 @@ TEST_F(FileStreams, StatPathTellsKindAndMissingIsNoError) {
   FileStatus m = statPath(path("missing/x"));
   EXPECT_FALSE(m.exists);
   EXPECT_FALSE(m.error);
-}
-
-std::string gzipOf(std::string_view plain) {
-  StringSink out;
-  GzipSink gz(out);
-  EXPECT_FALSE(gz.write(plain).error);
-  EXPECT_FALSE(gz.finish());
-  return out.bytes();
-}
-
-Result<std::string> gunzip(const std::string& compressed, uint64_t limit = kMaxDecompressedBytes) {
-  MemorySource src(compressed);
-  auto opened = openGzipSource(src, limit);
-  if (!opened.ok()) return Result<std::string>::failure(opened.error->message);
-  return readAll(*opened.value, limit);
 }
 
 TEST(Gzip, RoundTripsWithTheFixedHeader) {
