@@ -19,8 +19,15 @@ using text::ReadErrorKind;
 
 namespace {
 
-// A reader's failure: a message and its kind. A bare message is a corrupt stream.
+// A reader's failure: a message and its kind. A bare message is a corrupt stream; these
+// two are not about the stream's bytes, or about more of them than the reader accepts.
 using GzipError = std::optional<ReadError>;
+ReadError noDecompressor() {
+  return ReadError{ReadErrorKind::Io, "gzip: could not start the decompressor"};
+}
+ReadError tooLarge() {
+  return ReadError{ReadErrorKind::TooLarge, "gzip: decompressed size too large"};
+}
 
 // Deflate level of compiled files.
 constexpr int kCompressionLevel = 6;
@@ -173,18 +180,18 @@ GzipError GzipSource::open() {
   const size_t size = compressed_.size();
   // Shorter than a header: not gzip, whatever its first bytes say.
   if (size < kHeaderSize) return std::string("gzip: invalid header");
-  if (inflateInit2(&zs_, kRawWindowBits) != Z_OK) {
-    return ReadError{ReadErrorKind::Io, "gzip: could not start the decompressor"};
-  }
+  if (inflateInit2(&zs_, kRawWindowBits) != Z_OK) return noDecompressor();
   started_ = true;
   if (GzipError e = readHeader()) return e;
   if (size - in_ < kTrailerSize) return std::string("gzip: unexpected end of stream");
   dataStart_ = in_;
   claim_ = getLE32(bytes() + size - 4);
-  if (claim_ > limit_) return ReadError{ReadErrorKind::TooLarge, "gzip: decompressed size too large"};
+  if (claim_ > limit_) return tooLarge();
   const uint64_t deflateSize = size - in_ - kTrailerSize;
   const uint64_t mostPossible = (deflateSize + 1) * kMaxDeflateRatio;
-  if (claim_ > mostPossible) return ReadError{ReadErrorKind::TooLarge, "gzip: implausible decompressed size"};
+  if (claim_ > mostPossible) {
+    return ReadError{ReadErrorKind::TooLarge, "gzip: implausible decompressed size"};
+  }
   bound_ = std::min(limit_, mostPossible);
   return claim_ <= kPrefixBytes ? decompressWhole() : inflatePrefix();
 }
@@ -205,7 +212,7 @@ GzipError GzipSource::readHeader() {
     if (in_ == before) break;
   }
   inflateReset2(&zs_, kRawWindowBits);  // which also forgets `header`
-  if (result == Z_MEM_ERROR) return ReadError{ReadErrorKind::Io, "gzip: could not start the decompressor"};
+  if (result == Z_MEM_ERROR) return noDecompressor();
   if (header.done != 1) {
     // zlib checks the magic bytes before the method, so a header it refuses with the magic
     // right and another method was refused for its method.
@@ -242,7 +249,7 @@ GzipError GzipSource::inflatePrefix() {
       if (startsMember(in_ + kTrailerSize)) return startMembers(kPrefixBytes);
       return std::string("gzip: size mismatch");
     }
-    if (result == Z_MEM_ERROR) return ReadError{ReadErrorKind::Io, "gzip: could not start the decompressor"};
+    if (result == Z_MEM_ERROR) return noDecompressor();
     // Z_OK is progress; Z_BUF_ERROR, none: the data ends before the trailer.
     if (result != Z_OK) return std::string("gzip: corrupt stream");
   }
@@ -251,7 +258,7 @@ GzipError GzipSource::inflatePrefix() {
 
 GzipError GzipSource::decompressWhole() {
   libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-  if (d == nullptr) return ReadError{ReadErrorKind::Io, "gzip: could not start the decompressor"};
+  if (d == nullptr) return noDecompressor();
   auto whole = reserve(claim_);
   const size_t deflateSize = oneMemberEnd() - dataStart_;
   size_t usedIn = 0;
@@ -345,12 +352,12 @@ GzipError GzipSource::inflateMembers(uint64_t want) {
     size_ += produced;
     memberOut_ += produced;
     memberCrc_ = libdeflate_crc32(memberCrc_, out, produced);
-    if (size_ > bound_) return ReadError{ReadErrorKind::TooLarge, "gzip: decompressed size too large"};
+    if (size_ > bound_) return tooLarge();
     if (result == Z_STREAM_END) {
       if (GzipError e = endMember()) return e;
       continue;
     }
-    if (result == Z_MEM_ERROR) return ReadError{ReadErrorKind::Io, "gzip: could not start the decompressor"};
+    if (result == Z_MEM_ERROR) return noDecompressor();
     // Z_OK is progress; Z_BUF_ERROR, none with room to write: the input was cut short.
     if (result != Z_OK) return std::string("gzip: corrupt stream");
   }
