@@ -5,6 +5,8 @@
 #
 #   bench/run.sh [--size small|medium|large] [--reps 5] [--pin]   (--pin: taskset -c 0,1)
 #   bench/run.sh --scaling [--reps 5] [--pin]     per-entry cost, large vs 100x smaller
+#   bench/run.sh --watch [--reps 9] [--pin]       watch mode on the medium corpus: a saved
+#                                                 language's compiled file replaced, in ms
 #   bench/run.sh --compare OLD_BUILD [...]   also runs OLD_BUILD/zavrin on the same cases,
 #                                             interleaved, and prints new / old per case
 #
@@ -13,13 +15,14 @@
 #   cmake --build build-bench && BENCH_BUILD=build-bench bench/run.sh
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-size=medium reps=5 pin="" scaling=0 build="${BENCH_BUILD:-build}" compare=""
+size=medium reps=5 pin="" scaling=0 watch=0 build="${BENCH_BUILD:-build}" compare=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --size) size="$2"; shift 2 ;;
     --reps) reps="$2"; shift 2 ;;
     --pin) pin="taskset -c 0,1"; shift ;;
     --scaling) scaling=1; shift ;;
+    --watch) watch=1; shift ;;
     --build) build="$2"; shift 2 ;;
     --compare) compare="$2"; shift 2 ;;
     *) echo "unknown argument $1" >&2; exit 2 ;;
@@ -77,6 +80,13 @@ run_peers() {
   measure "${prefix}floor_1thread" "$dir" bash -c "'$floor' -j 1 translations/*.yaml"
   measure "${prefix}floor_allcores" "$dir" bash -c "'$floor' -j $(nproc) translations/*.yaml"
 }
+
+if [ "$watch" = 1 ]; then
+  dir="$(corpus medium 10 1000 20)"
+  clear_outputs "$dir"
+  # With --pin, node and the watch it starts share the two cores.
+  exec $pin node "$root/bench/watch-latency.mjs" "$zavrin" "$dir" fr "$reps"
+fi
 
 if [ "$scaling" = 1 ]; then
   large="$(corpus large 20 2500 20)"

@@ -30,13 +30,24 @@ const ratio = (label, a, b, target) => {
 };
 const g = (n, k) => med.get(n)?.[k];
 console.log("\n# ratios");
-ratio("cold plain wall / msgfmt -c parallel wall", g("cold_plain", "wall"), g("msgfmt_parallel", "wall"), 1 / 3);
-ratio("cold gzip wall / msgfmt -c parallel wall", g("cold_gzip", "wall"), g("msgfmt_parallel", "wall"), 1 / 2);
+ratio("cold plain wall / msgfmt -c parallel wall", g("cold_plain", "wall"), g("msgfmt_parallel", "wall"), 1 / 4);
+ratio("cold gzip wall / msgfmt -c parallel wall", g("cold_gzip", "wall"), g("msgfmt_parallel", "wall"), 1 / 3);
 ratio("cold plain cpu / libyaml floor cpu (1 thread)", g("cold_plain", "cpu"), g("floor_1thread", "cpu"), 2);
+// The floor moves from run to run as much as zavrin does: the same ratio taken per round
+// (each round runs both back to back), then its median, is the steadier figure.
+const cold = runs.get("cold_plain"), floors = runs.get("floor_1thread");
+if (cold && floors && cold.length === floors.length && cold.length > 1) {
+  const perRound = median(cold.map((c, i) => c.cpu / floors[i].cpu));
+  console.log(`${"  the same, median of the per-round ratios".padEnd(52)} ${perRound.toFixed(3).padStart(7)}  (target <= 2) ${perRound <= 2 ? "ok" : "MISSED"}`);
+}
 ratio("up-to-date rerun wall / cold gzip wall", g("uptodate_gzip", "wall"), g("cold_gzip", "wall"), 0.1);
 if (med.has("input_bytes")) {
   const inputMB = med.get("input_bytes").wall / 1048576;
-  ratio("cold plain peak RSS / (4 x input + 20 MB)", g("cold_plain", "rss"), 4 * inputMB + 20, 1);
+  // Every zavrin case of this size, the largest peak of them.
+  const zavrinCases = [...med.keys()].filter((n) => !n.includes("@") && !n.startsWith("msgfmt") &&
+    !n.startsWith("lrelease") && !n.startsWith("floor") && n !== "input_bytes" && n !== "uptodate_rewrote_files");
+  const worst = zavrinCases.reduce((a, n) => (g(n, "rss") > g(a, "rss") ? n : a), zavrinCases[0]);
+  if (worst) ratio(`largest peak RSS (${worst}) / (3 x input + 20 MiB)`, g(worst, "rss"), 3 * inputMB + 20, 1);
 }
 if (med.has("uptodate_rewrote_files")) console.log("up-to-date rerun rewrote files: MISSED");
 if (med.has("scaling_large")) {

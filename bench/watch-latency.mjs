@@ -22,8 +22,11 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 
 await ready;
+// The file the first run wrote: of fr.gtr and fr.gtr.gz (a run with the other setting may
+// have left one), the newer.
 const target = fs.readdirSync(compiledDir).map((f) => path.join(compiledDir, f))
-  .find((f) => path.basename(f).startsWith(`${lang}.gtr`));
+  .filter((f) => path.basename(f).startsWith(`${lang}.gtr`))
+  .sort((a, b) => Number(fs.statSync(b, { bigint: true }).mtimeNs - fs.statSync(a, { bigint: true }).mtimeNs))[0];
 const latencies = [];
 for (let i = 0; i < Number(reps); i++) {
   await sleep(300);
@@ -39,4 +42,4 @@ for (let i = 0; i < Number(reps); i++) {
 }
 child.kill("SIGINT");
 latencies.sort((a, b) => a - b);
-console.log(`watch latency ms: ${latencies.map((l) => l.toFixed(1)).join(" ")}; median ${latencies[latencies.length >> 1].toFixed(1)} (target <= 150)`);
+console.log(`watch latency ms: ${latencies.map((l) => l.toFixed(1)).join(" ")}; median ${latencies[latencies.length >> 1].toFixed(1)} (target <= 130: the 100 ms debounce + 30 ms)`);

@@ -10,7 +10,7 @@ profile="${1:-test}"
 
 EXAMPLE_PACKAGES=(
   build-essential g++ cmake pkg-config
-  libyaml-dev rapidjson-dev libre2-dev libdeflate-dev zlib1g-dev libssl-dev libtbb-dev
+  libyaml-dev rapidjson-dev libre2-dev libdeflate-dev zlib1g-dev libssl-dev libtbb-dev libmimalloc-dev
   golang-go golang-golang-x-text-dev
 )
 TEST_PACKAGES=(
