@@ -5,6 +5,7 @@
 // their compiling waits for the dictionary, and they compile while the default language
 // writes its outputs; only their own outputs wait for those.
 #include <dirent.h>
+#include <oneapi/tbb/task_arena.h>
 #include <oneapi/tbb/task_group.h>
 
 #include <algorithm>
@@ -104,14 +105,22 @@ DriverResult Directory(Run& run, ProcessSettings& settings) {
   std::vector<size_t> parkedWrites;
   uint64_t bytesAhead = 0;  // of the files parsing, parsed or compiling
   size_t nextToParse = 0;
+  // The other languages' work runs in an arena of low priority: every language waits for the
+  // default one, so a worker that could help the default language's parsing, compiling or
+  // writing (tasks of the calling thread's arena) does that first. One slot is kept for the
+  // calling thread, which joins the arena only to wait for the others at the end.
+  tbb::task_arena othersArena(tbb::task_arena::automatic, 1, tbb::task_arena::priority::low);
   tbb::task_group group;
+  const auto runOther = [&](auto&& task) {
+    othersArena.execute([&] { group.run(std::move(task)); });
+  };
   std::function<void(size_t)> parse;
   // Starts the parses the budget allows; call with gateMutex held.
   const auto startParses = [&] {
     while (nextToParse < others.size() &&
            (bytesAhead == 0 || bytesAhead + sizes[nextToParse] <= kParseAheadBytes)) {
       bytesAhead += sizes[nextToParse];
-      group.run([&parse, k = nextToParse] { parse(k); });
+      runOther([&parse, k = nextToParse] { parse(k); });
       ++nextToParse;
     }
   };
@@ -160,7 +169,7 @@ DriverResult Directory(Run& run, ProcessSettings& settings) {
       gate = true;
       waiting.swap(parked);
     }
-    for (size_t k : waiting) group.run([&step, k] { step(k); });
+    for (size_t k : waiting) runOther([&step, k] { step(k); });
   };
   bool defaultPending = false;
   defaultRecord->Err = loadLanguageWith(run, settings, *defaultRecord, nullptr, defaultPending);
@@ -169,7 +178,7 @@ DriverResult Directory(Run& run, ProcessSettings& settings) {
     if (defaultPending) defaultRecord->Err = writeLanguageOutputs(settings, *defaultRecord, locks);
   }
   if (!defaultRecord->Err) release(outputsAllowed, parkedWrites, write);
-  group.wait();
+  othersArena.execute([&] { group.wait(); });
   if (defaultRecord->Err) {
     ProcessedFileList only;
     only.emplace(settings.DefaultLanguage, defaultRecord);
