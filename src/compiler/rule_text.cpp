@@ -113,7 +113,6 @@ class RuleText {
         context_(context),
         errors_(errors),
         embeddedTIDs_(embeddedTIDs),
-        patterns_(textPatterns()),
         s_(scratch()) {}
 
   std::string compile(bool hasFF) {
@@ -196,18 +195,16 @@ class RuleText {
       record.type = decl->type;
     }
     if (!flags.empty()) {
-      StringPiece f[5];
-      if (!patterns_.flagText().Match(StringPiece(flags.data(), flags.size()), 0, flags.size(),
-                                      RE2::ANCHOR_BOTH, f, 5)) {
+      FlagGroups f;
+      if (!readFlagText(flags, f)) {
         std::string e = "Flags " + quotedName(flags) + " are invalid";
         useError(e);
       } else {
-        record.minus = !f[1].empty();
-        record.zero = !f[2].empty();
-        auto number = [&](const StringPiece& digits, const char* what,
-                          std::optional<uint8_t>& out) {
+        record.minus = f.minus;
+        record.zero = f.zero;
+        auto number = [&](std::string_view digits, const char* what, std::optional<uint8_t>& out) {
           if (digits.empty()) return;
-          uint32_t n = decimal(view(digits));
+          uint32_t n = decimal(digits);
           if (n > kMaxFlagNumber) {
             useError("The " + std::string(what) + " (" + std::to_string(n) +
                      ") cannot be greater than 255");
@@ -215,8 +212,8 @@ class RuleText {
           }
           out = static_cast<uint8_t>(n);
         };
-        number(f[3], "width", record.width);
-        number(f[4], "precision", record.precision);
+        number(f.width, "width", record.width);
+        number(f.precision, "precision", record.precision);
       }
     }
     if (record.type == kTypeDateTime) {
@@ -379,7 +376,6 @@ class RuleText {
   const RuleTextContext& context_;
   std::vector<std::string>& errors_;
   std::vector<TransIndex>& embeddedTIDs_;
-  const TextPatterns& patterns_;
   Scratch& s_;
 };
 
