@@ -107,15 +107,18 @@ uint32_t hexValue(std::string_view digits) {
 class RuleText {
  public:
   RuleText(std::string_view text, int ruleNumber, const RuleTextContext& context,
-           std::vector<std::string>& errors, std::vector<TransIndex>& embeddedTIDs)
+           std::vector<std::string>& errors, std::vector<TransIndex>& embeddedTIDs,
+           size_t embeddedBegin)
       : text_(text),
         ruleNumber_(ruleNumber),
         context_(context),
         errors_(errors),
         embeddedTIDs_(embeddedTIDs),
+        embeddedBegin_(embeddedBegin),
         s_(scratch()) {}
 
-  std::string compile(bool hasFF) {
+  // Appends the compiled text to `out`.
+  void compile(bool hasFF, std::string& out) {
     if (text_.find("{{.") != std::string_view::npos) {
       variableUses();
     } else {
@@ -125,8 +128,6 @@ class RuleText {
     for (Part& part : s_.parts) {
       if (!part.record) escapes(part, hasFF);
     }
-    std::string out;
-    out.reserve(text_.size() + 8);
     for (const Part& part : s_.parts) {
       std::string_view bytes = partBytes(part);
       if (part.record || bytes.find("{{*") == std::string_view::npos) {
@@ -135,7 +136,6 @@ class RuleText {
         embedded(bytes, out);
       }
     }
-    return out;
   }
 
  private:
@@ -358,16 +358,18 @@ class RuleText {
     addEmbedded(index);
   }
 
-  // Short lists are searched; a long one (many references in one value) gets a set.
+  // Short lists are searched; a long one (many references in one value) gets a set. Only
+  // the value's own IDs (from embeddedBegin_) count.
   void addEmbedded(TransIndex index) {
     auto& seen = context_.embeddedSeen;
-    if (embeddedTIDs_.size() < kSearchedEmbeddedIDs) {
-      if (std::find(embeddedTIDs_.begin(), embeddedTIDs_.end(), index) == embeddedTIDs_.end()) {
+    const auto begin = embeddedTIDs_.begin() + static_cast<std::ptrdiff_t>(embeddedBegin_);
+    if (embeddedTIDs_.size() - embeddedBegin_ < kSearchedEmbeddedIDs) {
+      if (std::find(begin, embeddedTIDs_.end(), index) == embeddedTIDs_.end()) {
         embeddedTIDs_.push_back(index);
       }
       return;
     }
-    if (seen.empty()) seen.insert(embeddedTIDs_.begin(), embeddedTIDs_.end());
+    if (seen.empty()) seen.insert(begin, embeddedTIDs_.end());
     if (seen.insert(index).second) embeddedTIDs_.push_back(index);
   }
 
@@ -376,27 +378,30 @@ class RuleText {
   const RuleTextContext& context_;
   std::vector<std::string>& errors_;
   std::vector<TransIndex>& embeddedTIDs_;
+  size_t embeddedBegin_;
   Scratch& s_;
 };
 
 }  // namespace
 
-std::string compileRuleText(std::string_view text, int ruleNumber, const RuleTextContext& context,
-                            std::vector<std::string>& errors,
-                            std::vector<TransIndex>& embeddedTIDs) {
+void compileRuleText(std::string_view text, int ruleNumber, const RuleTextContext& context,
+                     std::string& out, std::vector<std::string>& errors,
+                     std::vector<TransIndex>& embeddedTIDs, size_t embeddedBegin) {
+  const size_t begin = out.size();
   // Most texts hold nothing any pass looks for: they compile to themselves.
   // find, not memchr: an empty view may carry a null pointer, which memchr must not get.
   bool hasFF = text.find(static_cast<char>(kRecordIntroducer)) != std::string_view::npos;
   bool special = hasFF || text.find('\\') != std::string_view::npos ||
                  text.find("{{") != std::string_view::npos;
-  std::string out = special
-                        ? RuleText(text, ruleNumber, context, errors, embeddedTIDs).compile(hasFF)
-                        : std::string(text);
-  if (out.size() > context.maxTextBytes) {
-    errors.push_back("Rule #" + std::to_string(ruleNumber) + " is too long");
-    out.clear();
+  if (special) {
+    RuleText(text, ruleNumber, context, errors, embeddedTIDs, embeddedBegin).compile(hasFF, out);
+  } else {
+    out.append(text);
   }
-  return out;
+  if (out.size() - begin > context.maxTextBytes) {
+    errors.push_back("Rule #" + std::to_string(ruleNumber) + " is too long");
+    out.resize(begin);
+  }
 }
 
 }  // namespace zavrin::compiler

@@ -56,7 +56,7 @@ struct ValueScratch {
 
 class ValueReader {
  public:
-  ValueReader(CompiledValue& out, translationIDNameAndVars& entry, bool isDefaultLanguage,
+  ValueReader(const ValueSink& out, translationIDNameAndVars& entry, bool isDefaultLanguage,
               ValueScratch& scratch)
       : out_(out), entry_(entry), isDefault_(isDefaultLanguage), s_(scratch) {
     s_.declarations.clear();
@@ -141,7 +141,7 @@ class ValueReader {
     }
   }
 
-  CompiledValue& out_;
+  const ValueSink& out_;
   translationIDNameAndVars& entry_;
   bool isDefault_;
   ValueScratch& s_;
@@ -152,30 +152,46 @@ class ValueReader {
 
 }  // namespace
 
-CompiledValue addTranslationIDFromTextFile(const std::vector<ValueMember>& members,
-                                           std::string_view namespaceName, const languageDict& dict,
-                                           translationIDNameAndVars& entry,
-                                           const CompileOptions& options, bool isDefaultLanguage) {
+void compileValue(const std::vector<ValueMember>& members, std::string_view namespaceName,
+                  const languageDict& dict, translationIDNameAndVars& entry,
+                  const CompileOptions& options, bool isDefaultLanguage, const ValueSink& sink) {
   thread_local ValueScratch scratch;
-  CompiledValue out;
   // Every member is read before any text is compiled: a variable may be declared after the
   // variants that use it.
-  ValueReader(out, entry, isDefaultLanguage, scratch).read(members);
+  ValueReader(sink, entry, isDefaultLanguage, scratch).read(members);
 
   // A compiled text must fit the length of its rule record: 16 bits, or 32 with big strings.
   RuleTextContext context{scratch.declarations, namespaceName, dict,
                           options.allowBigStrings ? kLangMaxWideRuleText : kLangMaxNarrowRuleText,
                           scratch.embeddedSeen};
-  out.texts.reserve(scratch.rules.size());
-  out.rules.reserve(scratch.rules.size());
+  const size_t embeddedBegin = sink.embeddedTIDs.size();
   int ruleNumber = 0;
   for (const PendingPluralRule& pending : scratch.rules) {
-    out.texts.push_back(
-        compileRuleText(pending.value, ++ruleNumber, context, out.errors, out.embeddedTIDs));
-    out.rules.push_back(pending.rule);
+    const size_t textBegin = sink.texts.size();
+    compileRuleText(pending.value, ++ruleNumber, context, sink.texts, sink.errors,
+                    sink.embeddedTIDs, embeddedBegin);
+    sink.textSizes.push_back(static_cast<uint32_t>(sink.texts.size() - textBegin));
+    sink.rules.push_back(pending.rule);
   }
   // A set that grew is dropped rather than cleared, which would walk all its buckets.
   if (!scratch.embeddedSeen.empty()) scratch.embeddedSeen = {};
+}
+
+CompiledValue addTranslationIDFromTextFile(const std::vector<ValueMember>& members,
+                                           std::string_view namespaceName, const languageDict& dict,
+                                           translationIDNameAndVars& entry,
+                                           const CompileOptions& options, bool isDefaultLanguage) {
+  CompiledValue out;
+  std::string texts;
+  std::vector<uint32_t> sizes;
+  compileValue(members, namespaceName, dict, entry, options, isDefaultLanguage,
+               ValueSink{texts, sizes, out.rules, out.embeddedTIDs, out.errors, out.warnings});
+  out.texts.reserve(sizes.size());
+  size_t pos = 0;
+  for (uint32_t size : sizes) {
+    out.texts.emplace_back(texts, pos, size);
+    pos += size;
+  }
   return out;
 }
 
