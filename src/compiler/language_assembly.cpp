@@ -181,7 +181,7 @@ void compileTranslation(const tpItem& entry, const languageDict& dict, namespace
   const size_t warningsBegin = block.warnings.size();
   const size_t rulesBegin = block.rules.size();
   const size_t textsBegin = block.textSizes.size();
-  compileValue(members, ns.name, dict, id, options, isDefaultLanguage,
+  compileValue(members, ns.name, &ns, dict, id, options, isDefaultLanguage,
                ValueSink{block.texts, block.textSizes, block.rules, block.embedded, block.errors,
                          block.warnings});
   if (block.errors.size() > errorsBegin || block.warnings.size() > warningsBegin) {

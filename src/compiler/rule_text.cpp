@@ -104,6 +104,13 @@ uint32_t hexValue(std::string_view digits) {
   return n;
 }
 
+// What the first scan of a text found.
+struct Scanned {
+  bool ff = false;         // a raw 0xFF byte
+  bool backslash = false;  // a backslash
+  size_t braces = std::string_view::npos;  // the first "{{"
+};
+
 class RuleText {
  public:
   RuleText(std::string_view text, int ruleNumber, const RuleTextContext& context,
@@ -117,20 +124,26 @@ class RuleText {
         embeddedBegin_(embeddedBegin),
         s_(scratch()) {}
 
-  // Appends the compiled text to `out`.
-  void compile(bool hasFF, std::string& out) {
-    if (text_.find("{{.") != std::string_view::npos) {
+  // Appends the compiled text to `out`. `found` is what the caller's scan of the text saw;
+  // a pass with nothing to look for is skipped. Escapes can make braces ("\\x7B"), so the
+  // embedded pass runs after escapes even in a text that had none.
+  void compile(const Scanned& found, std::string& out) {
+    if (found.braces != std::string_view::npos &&
+        text_.find("{{.", found.braces) != std::string_view::npos) {
       variableUses();
     } else {
       addLiteral(Source::input, 0, text_.size());
     }
-    if (hasFF) error(kRawFF);
-    for (Part& part : s_.parts) {
-      if (!part.record) escapes(part, hasFF);
+    if (found.ff) error(kRawFF);
+    if (found.ff || found.backslash) {
+      for (Part& part : s_.parts) {
+        if (!part.record) escapes(part, found.ff);
+      }
     }
+    const bool mayEmbed = found.braces != std::string_view::npos || found.backslash;
     for (const Part& part : s_.parts) {
       std::string_view bytes = partBytes(part);
-      if (part.record || bytes.find("{{*") == std::string_view::npos) {
+      if (part.record || !mayEmbed || bytes.find("{{*") == std::string_view::npos) {
         out.append(bytes);
       } else {
         embedded(bytes, out);
@@ -343,13 +356,18 @@ class RuleText {
       e.append(idName);
       error(e);
     };
-    auto ns = context_.dict.namespaces.find(std::string(nsName));
-    if (ns == context_.dict.namespaces.end()) {
-      specifierError("Invalid namespace for specifier ");
-      return;
+    // Most references name an ID of the value's own namespace, known without a lookup.
+    const model::namespace_* ns = context_.ownNamespace;
+    if (ns == nullptr || nsName != ns->name) {
+      auto it = context_.dict.namespaces.find(std::string(nsName));
+      if (it == context_.dict.namespaces.end()) {
+        specifierError("Invalid namespace for specifier ");
+        return;
+      }
+      ns = &it->second;
     }
-    auto id = ns->second.ids.find(std::string(idName));
-    if (id == ns->second.ids.end()) {
+    auto id = ns->ids.find(std::string(idName));
+    if (id == ns->ids.end()) {
       specifierError("Invalid Translation ID in namespace for specifier ");
       return;
     }
@@ -390,11 +408,12 @@ void compileRuleText(std::string_view text, int ruleNumber, const RuleTextContex
   const size_t begin = out.size();
   // Most texts hold nothing any pass looks for: they compile to themselves.
   // find, not memchr: an empty view may carry a null pointer, which memchr must not get.
-  bool hasFF = text.find(static_cast<char>(kRecordIntroducer)) != std::string_view::npos;
-  bool special = hasFF || text.find('\\') != std::string_view::npos ||
-                 text.find("{{") != std::string_view::npos;
-  if (special) {
-    RuleText(text, ruleNumber, context, errors, embeddedTIDs, embeddedBegin).compile(hasFF, out);
+  Scanned found;
+  found.ff = text.find(static_cast<char>(kRecordIntroducer)) != std::string_view::npos;
+  found.backslash = text.find('\\') != std::string_view::npos;
+  found.braces = text.find("{{");
+  if (found.ff || found.backslash || found.braces != std::string_view::npos) {
+    RuleText(text, ruleNumber, context, errors, embeddedTIDs, embeddedBegin).compile(found, out);
   } else {
     out.append(text);
   }

@@ -24,6 +24,7 @@ struct RuleTextContext {
   const std::vector<DeclaredVariable>& declarations;
   std::string_view namespaceName;
   const model::languageDict& dict;
+  const model::namespace_* ownNamespace;  // dict's namespace of that name; null: looked up
   uint64_t maxTextBytes;  // a longer compiled text is an error and is stored empty
   // Mirrors the value's embedded IDs once that list is long, so that adding stays fast; empty before
   // the first text of a value.

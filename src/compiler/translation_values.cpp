@@ -17,6 +17,7 @@ using model::kLangMaxWideRuleText;
 using model::kVarMaxNameBytes;
 using model::kVarMaxVariablesPerId;
 using model::languageDict;
+using model::namespace_;
 using model::pluralRule;
 using model::TransIndex;
 using model::translationIDNameAndVars;
@@ -59,9 +60,12 @@ class ValueReader {
   ValueReader(const ValueSink& out, translationIDNameAndVars& entry, bool isDefaultLanguage,
               ValueScratch& scratch)
       : out_(out), entry_(entry), isDefault_(isDefaultLanguage), s_(scratch) {
-    s_.declarations.clear();
+    // PluralCount holds slot 0 of every table: written once per thread, kept by resize.
+    if (s_.declarations.empty()) {
+      s_.declarations.push_back(DeclaredVariable{kPluralCount, 0, kTypeIntegerWithSymbols});
+    }
+    s_.declarations.resize(1);
     s_.rules.clear();
-    s_.declarations.push_back(DeclaredVariable{kPluralCount, 0, kTypeIntegerWithSymbols});
     if (isDefault_) entry_.vars.clear();
   }
 
@@ -153,15 +157,16 @@ class ValueReader {
 }  // namespace
 
 void compileValue(const std::vector<ValueMember>& members, std::string_view namespaceName,
-                  const languageDict& dict, translationIDNameAndVars& entry,
-                  const CompileOptions& options, bool isDefaultLanguage, const ValueSink& sink) {
+                  const namespace_* ownNamespace, const languageDict& dict,
+                  translationIDNameAndVars& entry, const CompileOptions& options,
+                  bool isDefaultLanguage, const ValueSink& sink) {
   thread_local ValueScratch scratch;
   // Every member is read before any text is compiled: a variable may be declared after the
   // variants that use it.
   ValueReader(sink, entry, isDefaultLanguage, scratch).read(members);
 
   // A compiled text must fit the length of its rule record: 16 bits, or 32 with big strings.
-  RuleTextContext context{scratch.declarations, namespaceName, dict,
+  RuleTextContext context{scratch.declarations, namespaceName, dict, ownNamespace,
                           options.allowBigStrings ? kLangMaxWideRuleText : kLangMaxNarrowRuleText,
                           scratch.embeddedSeen};
   const size_t embeddedBegin = sink.embeddedTIDs.size();
@@ -184,7 +189,7 @@ CompiledValue addTranslationIDFromTextFile(const std::vector<ValueMember>& membe
   CompiledValue out;
   std::string texts;
   std::vector<uint32_t> sizes;
-  compileValue(members, namespaceName, dict, entry, options, isDefaultLanguage,
+  compileValue(members, namespaceName, nullptr, dict, entry, options, isDefaultLanguage,
                ValueSink{texts, sizes, out.rules, out.embeddedTIDs, out.errors, out.warnings});
   out.texts.reserve(sizes.size());
   size_t pos = 0;

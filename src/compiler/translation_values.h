@@ -64,9 +64,12 @@ struct ValueSink {
 // change literal text only, never the bytes of a record. Escapes inside a DateTime
 // specifier are stored as written. A raw 0xFF byte in a text is an error and is dropped.
 // Safe to call from many threads at once; the dictionary's namespaces and IDs are only read.
+// `ownNamespace` is the dictionary's namespace named `namespaceName` when the caller has it
+// (embedded references into it then need no lookup), or null.
 void compileValue(const std::vector<ValueMember>& members, std::string_view namespaceName,
-                  const model::languageDict& dict, model::translationIDNameAndVars& entry,
-                  const CompileOptions& options, bool isDefaultLanguage, const ValueSink& sink);
+                  const model::namespace_* ownNamespace, const model::languageDict& dict,
+                  model::translationIDNameAndVars& entry, const CompileOptions& options,
+                  bool isDefaultLanguage, const ValueSink& sink);
 
 // compileValue into a record of the value's own.
 CompiledValue addTranslationIDFromTextFile(const std::vector<ValueMember>& members,
