@@ -20,7 +20,7 @@ namespace {
 
 class ChainWalker {
  public:
-  explicit ChainWalker(const std::vector<const std::vector<TransIndex>*>& edges)
+  explicit ChainWalker(const std::vector<std::span<const TransIndex>>& edges)
       : edges_(edges), state_(edges.size(), kUnseen), height_(edges.size(), 0) {}
 
   // Walks from `start`; true when a chain was found (it is then in chain()).
@@ -34,7 +34,7 @@ class ChainWalker {
   enum State : uint8_t { kUnseen, kOnChain, kFinished };
 
   bool isNode(TransIndex t) const {
-    return t < edges_.size() && edges_[t] != nullptr && !edges_[t]->empty();
+    return t < edges_.size() && !edges_[t].empty();
   }
 
   bool walk(TransIndex x) {
@@ -51,7 +51,7 @@ class ChainWalker {
     }
     state_[x] = kOnChain;
     uint32_t below = 0;
-    for (TransIndex target : *edges_[x]) {
+    for (TransIndex target : edges_[x]) {
       if (!isNode(target)) continue;
       if (walk(target)) return true;
       if (height_[target] > below) below = height_[target];
@@ -67,7 +67,7 @@ class ChainWalker {
   void descendToDeepest(TransIndex x) {
     while (chain_.size() <= kMaxEmbeddedDepth) {
       bool stepped = false;
-      for (TransIndex target : *edges_[x]) {
+      for (TransIndex target : edges_[x]) {
         if (isNode(target) && chain_.size() + height_[target] > kMaxEmbeddedDepth) {
           chain_.push_back(target);
           x = target;
@@ -79,7 +79,7 @@ class ChainWalker {
     }
   }
 
-  const std::vector<const std::vector<TransIndex>*>& edges_;
+  const std::vector<std::span<const TransIndex>>& edges_;
   std::vector<State> state_;
   std::vector<uint32_t> height_;  // finished: nodes on the longest chain starting here
   std::vector<TransIndex> chain_;
@@ -87,7 +87,7 @@ class ChainWalker {
 
 }  // namespace
 
-Error findEmbeddedTranslationChain(const std::vector<const std::vector<TransIndex>*>& edges,
+Error findEmbeddedTranslationChain(const std::vector<std::span<const TransIndex>>& edges,
                                    const std::function<std::string(TransIndex)>& label) {
   ChainWalker walker(edges);
   for (size_t t = 0; t < edges.size(); ++t) {

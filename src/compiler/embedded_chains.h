@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ inline constexpr size_t kMaxEmbeddedDepth = 100;
 // Returns "Found embedded translation loop: ..." or "Max embedded translation nested level
 // (100) reached: ..." for the first chain found, nothing when there is none.
 text::Error findEmbeddedTranslationChain(
-    const std::vector<const std::vector<model::TransIndex>*>& edges,
+    const std::vector<std::span<const model::TransIndex>>& edges,
     const std::function<std::string(model::TransIndex)>& label);
 
 }  // namespace zavrin::compiler

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,9 @@ namespace {
 struct Graph {
   explicit Graph(size_t size) : lists(size) {}
   std::vector<std::vector<TransIndex>> lists;
-  std::vector<const std::vector<TransIndex>*> edges() const {
-    std::vector<const std::vector<TransIndex>*> result;
-    for (const auto& list : lists) result.push_back(&list);
+  std::vector<std::span<const TransIndex>> edges() const {
+    std::vector<std::span<const TransIndex>> result;
+    for (const auto& list : lists) result.emplace_back(list);
     return result;
   }
 };

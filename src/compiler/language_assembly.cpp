@@ -3,16 +3,18 @@
 // against the dictionary, the parallel compile of every value, the packing into the three
 // arrays, the embedded-translation check and the size checks of the translation file.
 //
-// Values compile as oneTBB tasks, one per namespace and one per translation ID; each writes
-// only its own result slot. Messages are merged afterwards in dictionary order (per
-// translation: its errors and warnings; per namespace: then its extra entries in file
-// order), so the lists never depend on thread timing.
+// Values compile as oneTBB tasks, one per namespace and one per block of consecutive IDs;
+// each writes only its own block, whose bounds are fixed by the dictionary alone. Messages
+// are merged afterwards in dictionary order (per translation: its errors and warnings; per
+// namespace: then its extra entries in file order), so the lists never depend on thread
+// timing.
 #include "compiler/language_assembly.h"
 
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -41,6 +43,7 @@ using model::Language;
 using model::languageDict;
 using model::namespace_;
 using model::parseLanguageTag;
+using model::pluralRule;
 using model::storeHeader;
 using model::TransIndex;
 using model::translationIDNameAndVars;
@@ -113,12 +116,32 @@ Settings readSettings(const tpMap& top, Messages& errors) {
   return result;
 }
 
+// The IDs of a namespace compile in blocks of this many consecutive IDs, one task each.
+// A block is large enough that its buffers, grown once, serve hundreds of values (a value
+// then allocates nothing of its own), and small enough that a namespace still spreads
+// over the threads.
+constexpr size_t kBlockIds = 256;
+
+// The compiled values of one block, in ID order, in buffers of the block's own; merged
+// into the language's arrays in block order.
+struct CompiledBlock {
+  std::string texts;                  // every rule's text, one after the other
+  std::vector<uint32_t> textSizes;    // per rule
+  std::vector<pluralRule> rules;
+  std::vector<uint32_t> ruleEnds;     // per ID: the end of its rules in `rules`
+  std::vector<TransIndex> embedded;   // per ID its distinct embedded IDs, one after the other
+  std::vector<uint32_t> embeddedEnds;  // per ID: the end of its IDs in `embedded`
+  Messages errors;                    // prefixed, in ID order
+  Messages warnings;                  // prefixed, in ID order
+  bool wide = false;                  // some text is too long for a narrow rule record
+};
+
 struct NamespaceWork {
   namespace_* ns = nullptr;
-  TransIndex first = 0;              // TransIndex of the namespace's first ID
-  std::optional<tpMap> file;         // the file's mapping; empty when not matched
-  std::vector<CompiledValue> slots;  // one per ID in idsInOrder order, messages prefixed
-  Messages extraWarnings;            // extra translations, in file order
+  TransIndex first = 0;               // TransIndex of the namespace's first ID
+  std::optional<tpMap> file;          // the file's mapping; empty when not matched
+  std::vector<CompiledBlock> blocks;  // covering every ID when the file matched, else none
+  Messages extraWarnings;             // extra translations, in file order
 };
 
 // An empty view may carry no pointer at all; the value compiler hands its texts to C
@@ -127,13 +150,12 @@ std::string_view nonNull(std::string_view text) {
   return text.empty() ? std::string_view("") : text;
 }
 
-// Compiles one translation ID's entry into its slot.
+// Compiles one translation ID's entry onto the end of its block.
 void compileTranslation(const tpItem& entry, const languageDict& dict, namespace_& ns, size_t j,
                         const CompileOptions& options, bool isDefaultLanguage,
-                        CompiledValue& slot) {
+                        CompiledBlock& block) {
   translationIDNameAndVars& id = ns.idsInOrder[j];
   const auto prefix = [&] { return escapeControls(ns.name) + "." + escapeControls(id.name); };
-  Messages memberErrors;
   // Reused by every value compiled on this thread; the compiler copies what it keeps.
   thread_local std::vector<ValueMember> members;
   members.clear();
@@ -147,65 +169,81 @@ void compileTranslation(const tpItem& entry, const languageDict& dict, namespace
       if (auto text = member.getString())
         members.emplace_back(nonNull(member.getName()), nonNull(*text));
       else
-        memberErrors.push_back(prefix() + "." + escapeControls(member.getName()) +
+        block.errors.push_back(prefix() + "." + escapeControls(member.getName()) +
                                ": Must be a string");
     }
   } else {
-    slot.errors.push_back(prefix() + ": Invalid type: Must be a string or dictionary");
+    block.errors.push_back(prefix() + ": Invalid type: Must be a string or dictionary");
     return;
   }
 
-  CompiledValue value =
-      addTranslationIDFromTextFile(members, ns.name, dict, id, options, isDefaultLanguage);
-  for (std::string& e : value.errors) e = prefix() + ": " + e;
-  for (std::string& w : value.warnings) w = prefix() + ": " + w;
-  value.errors.insert(value.errors.begin(), std::make_move_iterator(memberErrors.begin()),
-                      std::make_move_iterator(memberErrors.end()));
-  if (value.rules.empty()) value.errors.push_back(prefix() + ": Translation has no rules");
-  slot = std::move(value);
+  const size_t errorsBegin = block.errors.size();
+  const size_t warningsBegin = block.warnings.size();
+  const size_t rulesBegin = block.rules.size();
+  const size_t textsBegin = block.textSizes.size();
+  compileValue(members, ns.name, &ns, dict, id, options, isDefaultLanguage,
+               ValueSink{block.texts, block.textSizes, block.rules, block.embedded, block.errors,
+                         block.warnings});
+  if (block.errors.size() > errorsBegin || block.warnings.size() > warningsBegin) {
+    const std::string p = prefix() + ": ";
+    for (size_t k = errorsBegin; k < block.errors.size(); ++k) block.errors[k].insert(0, p);
+    for (size_t k = warningsBegin; k < block.warnings.size(); ++k) block.warnings[k].insert(0, p);
+  }
+  if (block.rules.size() == rulesBegin) block.errors.push_back(prefix() + ": Translation has no rules");
+  for (size_t k = textsBegin; k < block.textSizes.size(); ++k) {
+    if (block.textSizes[k] > kLangMaxNarrowRuleText) block.wide = true;
+  }
 }
 
-// Matches one namespace's entries against its IDs and compiles the matched ones.
+// Matches one namespace's entries against its IDs and compiles the matched ones, block by
+// block; a missing ID's warning goes to its block in ID order.
 void compileNamespace(NamespaceWork& work, const languageDict& dict, const CompileOptions& options,
                       bool isDefaultLanguage) {
   namespace_& ns = *work.ns;
-  struct Task {
-    size_t slot;
-    tpItem entry;
-  };
-  std::vector<Task> tasks;
-  tasks.reserve(ns.idsInOrder.size());
+  const size_t numIds = ns.idsInOrder.size();
 
   // The usual file lists the namespace's IDs exactly as the dictionary does. Then entry j
   // is ID j, nothing is missing and nothing extra (the dictionary's IDs are distinct), as
   // the lookup by name below would find, and no name map is built.
   const std::vector<tpItem> ordered = work.file->toOrdered();
-  bool sameOrder = ordered.size() == ns.idsInOrder.size();
+  bool sameOrder = ordered.size() == numIds;
   for (size_t j = 0; sameOrder && j < ordered.size(); ++j) {
     sameOrder = ordered[j].getName() == ns.idsInOrder[j].name;
   }
-  if (sameOrder) {
-    for (size_t j = 0; j < ordered.size(); ++j) tasks.push_back({j, ordered[j]});
-  }
 
   std::unordered_map<std::string_view, tpItem> unmatched;
-  if (!sameOrder) unmatched = work.file->toMap();
-  for (size_t j = 0; !sameOrder && j < ns.idsInOrder.size(); ++j) {
-    auto it = unmatched.find(ns.idsInOrder[j].name);
-    if (it != unmatched.end()) {
-      tasks.push_back({j, it->second});
+  std::vector<std::optional<tpItem>> matched;  // per ID, when not in the same order
+  if (!sameOrder) {
+    unmatched = work.file->toMap();
+    matched.resize(numIds);
+    for (size_t j = 0; j < numIds; ++j) {
+      auto it = unmatched.find(ns.idsInOrder[j].name);
+      if (it == unmatched.end()) continue;
+      matched[j] = it->second;
       unmatched.erase(it);
-    } else {
-      work.slots[j].warnings.push_back(
-          escapeControls(ns.name) + "." + escapeControls(ns.idsInOrder[j].name) +
-          (isDefaultLanguage ? ": Default language is somehow missing namespace translation"
-                             : ": Translation is missing from namespace"));
     }
   }
 
-  tbb::parallel_for(size_t{0}, tasks.size(), [&](size_t k) {
-    compileTranslation(tasks[k].entry, dict, ns, tasks[k].slot, options, isDefaultLanguage,
-                       work.slots[tasks[k].slot]);
+  work.blocks.resize((numIds + kBlockIds - 1) / kBlockIds);
+  tbb::parallel_for(size_t{0}, work.blocks.size(), [&](size_t b) {
+    CompiledBlock& block = work.blocks[b];
+    const size_t begin = b * kBlockIds;
+    const size_t end = std::min(numIds, begin + kBlockIds);
+    block.ruleEnds.reserve(end - begin);
+    block.embeddedEnds.reserve(end - begin);
+    for (size_t j = begin; j < end; ++j) {
+      const tpItem* entry = sameOrder ? &ordered[j] : matched[j] ? &*matched[j] : nullptr;
+      if (entry) {
+        compileTranslation(*entry, dict, ns, j, options, isDefaultLanguage, block);
+      } else {
+        block.warnings.push_back(
+            escapeControls(ns.name) + "." + escapeControls(ns.idsInOrder[j].name) +
+            (isDefaultLanguage ? ": Default language is somehow missing namespace translation"
+                               : ": Translation is missing from namespace"));
+      }
+      block.ruleEnds.push_back(static_cast<uint32_t>(block.rules.size()));
+      block.embeddedEnds.push_back(static_cast<uint32_t>(block.embedded.size()));
+    }
   });
 
   if (unmatched.empty()) return;
@@ -282,7 +320,6 @@ std::pair<std::vector<std::string>, std::vector<std::string>> fromTextFile(
     namespace_& ns = dictionary->namespaces.find(d.namespacesInOrder[k])->second;
     work[k].ns = &ns;
     work[k].first = static_cast<TransIndex>(total);
-    work[k].slots.resize(ns.idsInOrder.size());
     total += ns.idsInOrder.size();
     auto it = unmatched.find(ns.name);
     if (it == unmatched.end()) {
@@ -307,25 +344,27 @@ std::pair<std::vector<std::string>, std::vector<std::string>> fromTextFile(
     if (work[k].file) compileNamespace(work[k], d, options, isDefaultLanguage);
   });
 
-  // Messages in dictionary order; totals for the arrays.
+  // Messages in dictionary order; totals for the arrays; each translation's embedded IDs.
   uint64_t dataSize = 0;
   uint64_t numRules = 0;
   uint8_t width = kLangNarrowRuleRecordSize;
-  std::vector<const std::vector<TransIndex>*> edges;
+  std::vector<std::span<const TransIndex>> edges;
   edges.reserve(total);
   for (NamespaceWork& w : work) {
-    for (CompiledValue& v : w.slots) {
-      errors.insert(errors.end(), std::make_move_iterator(v.errors.begin()),
-                    std::make_move_iterator(v.errors.end()));
-      warnings.insert(warnings.end(), std::make_move_iterator(v.warnings.begin()),
-                      std::make_move_iterator(v.warnings.end()));
-      v.texts.resize(v.rules.size());  // one text per rule
-      for (const std::string& text : v.texts) {
-        dataSize += text.size();
-        if (text.size() > kLangMaxNarrowRuleText) width = kLangWideRuleRecordSize;
+    if (w.blocks.empty()) edges.resize(edges.size() + w.ns->idsInOrder.size());
+    for (CompiledBlock& b : w.blocks) {
+      errors.insert(errors.end(), std::make_move_iterator(b.errors.begin()),
+                    std::make_move_iterator(b.errors.end()));
+      warnings.insert(warnings.end(), std::make_move_iterator(b.warnings.begin()),
+                      std::make_move_iterator(b.warnings.end()));
+      dataSize += b.texts.size();
+      numRules += b.rules.size();
+      if (b.wide) width = kLangWideRuleRecordSize;
+      uint32_t from = 0;
+      for (uint32_t to : b.embeddedEnds) {
+        edges.emplace_back(b.embedded.data() + from, to - from);
+        from = to;
       }
-      numRules += v.rules.size();
-      edges.push_back(&v.embeddedTIDs);
     }
     warnings.insert(warnings.end(), std::make_move_iterator(w.extraWarnings.begin()),
                     std::make_move_iterator(w.extraWarnings.end()));
@@ -348,25 +387,28 @@ std::pair<std::vector<std::string>, std::vector<std::string>> fromTextFile(
     return {std::move(errors), std::move(warnings)};
   }
 
-  // Pack every slot into the three arrays, in TransIndex order.
-  lang.stringsData.resize(dataSize);
+  // Pack the blocks into the three arrays, in TransIndex order: the blocks' texts are the
+  // rules' texts in rule order already, so they are appended whole.
+  lang.stringsData.reserve(dataSize);
   lang.rules.assign(numRules + 1, translationRule{});
   lang.translations.assign(total + 1, translationRuleSlice{});
   uint32_t pos = 0;
   uint32_t r = 0;
   uint32_t t = 0;
   for (const NamespaceWork& w : work) {
-    for (const CompiledValue& v : w.slots) {
-      for (size_t k = 0; k < v.rules.size(); ++k) {
-        const std::string& text = v.texts[k];
-        std::memcpy(lang.stringsData.data() + pos, text.data(), text.size());
-        lang.rules[r].rule = v.rules[k];
-        pos += static_cast<uint32_t>(text.size());
+    if (w.blocks.empty()) {
+      for (size_t k = 0; k < w.ns->idsInOrder.size(); ++k) lang.translations[++t].startIndex = r;
+    }
+    for (const CompiledBlock& b : w.blocks) {
+      lang.stringsData.append(b.texts);
+      const uint32_t blockFirstRule = r;
+      for (size_t k = 0; k < b.rules.size(); ++k) {
+        lang.rules[r].rule = b.rules[k];
+        pos += b.textSizes[k];
         lang.rules[r + 1].startPos = pos;
         ++r;
       }
-      lang.translations[t + 1].startIndex = r;
-      ++t;
+      for (uint32_t end : b.ruleEnds) lang.translations[++t].startIndex = blockFirstRule + end;
     }
   }
   storeHeader header;

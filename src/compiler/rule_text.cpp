@@ -104,39 +104,51 @@ uint32_t hexValue(std::string_view digits) {
   return n;
 }
 
+// What the first scan of a text found.
+struct Scanned {
+  bool ff = false;         // a raw 0xFF byte
+  bool backslash = false;  // a backslash
+  size_t braces = std::string_view::npos;  // the first "{{"
+};
+
 class RuleText {
  public:
   RuleText(std::string_view text, int ruleNumber, const RuleTextContext& context,
-           std::vector<std::string>& errors, std::vector<TransIndex>& embeddedTIDs)
+           std::vector<std::string>& errors, std::vector<TransIndex>& embeddedTIDs,
+           size_t embeddedBegin)
       : text_(text),
         ruleNumber_(ruleNumber),
         context_(context),
         errors_(errors),
         embeddedTIDs_(embeddedTIDs),
-        patterns_(textPatterns()),
+        embeddedBegin_(embeddedBegin),
         s_(scratch()) {}
 
-  std::string compile(bool hasFF) {
-    if (text_.find("{{.") != std::string_view::npos) {
+  // Appends the compiled text to `out`. `found` is what the caller's scan of the text saw;
+  // a pass with nothing to look for is skipped. Escapes can make braces ("\\x7B"), so the
+  // embedded pass runs after escapes even in a text that had none.
+  void compile(const Scanned& found, std::string& out) {
+    if (found.braces != std::string_view::npos &&
+        text_.find("{{.", found.braces) != std::string_view::npos) {
       variableUses();
     } else {
       addLiteral(Source::input, 0, text_.size());
     }
-    if (hasFF) error(kRawFF);
-    for (Part& part : s_.parts) {
-      if (!part.record) escapes(part, hasFF);
+    if (found.ff) error(kRawFF);
+    if (found.ff || found.backslash) {
+      for (Part& part : s_.parts) {
+        if (!part.record) escapes(part, found.ff);
+      }
     }
-    std::string out;
-    out.reserve(text_.size() + 8);
+    const bool mayEmbed = found.braces != std::string_view::npos || found.backslash;
     for (const Part& part : s_.parts) {
       std::string_view bytes = partBytes(part);
-      if (part.record || bytes.find("{{*") == std::string_view::npos) {
+      if (part.record || !mayEmbed || bytes.find("{{*") == std::string_view::npos) {
         out.append(bytes);
       } else {
         embedded(bytes, out);
       }
     }
-    return out;
   }
 
  private:
@@ -196,18 +208,16 @@ class RuleText {
       record.type = decl->type;
     }
     if (!flags.empty()) {
-      StringPiece f[5];
-      if (!patterns_.flagText().Match(StringPiece(flags.data(), flags.size()), 0, flags.size(),
-                                      RE2::ANCHOR_BOTH, f, 5)) {
+      FlagGroups f;
+      if (!readFlagText(flags, f)) {
         std::string e = "Flags " + quotedName(flags) + " are invalid";
         useError(e);
       } else {
-        record.minus = !f[1].empty();
-        record.zero = !f[2].empty();
-        auto number = [&](const StringPiece& digits, const char* what,
-                          std::optional<uint8_t>& out) {
+        record.minus = f.minus;
+        record.zero = f.zero;
+        auto number = [&](std::string_view digits, const char* what, std::optional<uint8_t>& out) {
           if (digits.empty()) return;
-          uint32_t n = decimal(view(digits));
+          uint32_t n = decimal(digits);
           if (n > kMaxFlagNumber) {
             useError("The " + std::string(what) + " (" + std::to_string(n) +
                      ") cannot be greater than 255");
@@ -215,8 +225,8 @@ class RuleText {
           }
           out = static_cast<uint8_t>(n);
         };
-        number(f[3], "width", record.width);
-        number(f[4], "precision", record.precision);
+        number(f.width, "width", record.width);
+        number(f.precision, "precision", record.precision);
       }
     }
     if (record.type == kTypeDateTime) {
@@ -346,13 +356,18 @@ class RuleText {
       e.append(idName);
       error(e);
     };
-    auto ns = context_.dict.namespaces.find(std::string(nsName));
-    if (ns == context_.dict.namespaces.end()) {
-      specifierError("Invalid namespace for specifier ");
-      return;
+    // Most references name an ID of the value's own namespace, known without a lookup.
+    const model::namespace_* ns = context_.ownNamespace;
+    if (ns == nullptr || nsName != ns->name) {
+      auto it = context_.dict.namespaces.find(std::string(nsName));
+      if (it == context_.dict.namespaces.end()) {
+        specifierError("Invalid namespace for specifier ");
+        return;
+      }
+      ns = &it->second;
     }
-    auto id = ns->second.ids.find(std::string(idName));
-    if (id == ns->second.ids.end()) {
+    auto id = ns->ids.find(std::string(idName));
+    if (id == ns->ids.end()) {
       specifierError("Invalid Translation ID in namespace for specifier ");
       return;
     }
@@ -361,16 +376,18 @@ class RuleText {
     addEmbedded(index);
   }
 
-  // Short lists are searched; a long one (many references in one value) gets a set.
+  // Short lists are searched; a long one (many references in one value) gets a set. Only
+  // the value's own IDs (from embeddedBegin_) count.
   void addEmbedded(TransIndex index) {
     auto& seen = context_.embeddedSeen;
-    if (embeddedTIDs_.size() < kSearchedEmbeddedIDs) {
-      if (std::find(embeddedTIDs_.begin(), embeddedTIDs_.end(), index) == embeddedTIDs_.end()) {
+    const auto begin = embeddedTIDs_.begin() + static_cast<std::ptrdiff_t>(embeddedBegin_);
+    if (embeddedTIDs_.size() - embeddedBegin_ < kSearchedEmbeddedIDs) {
+      if (std::find(begin, embeddedTIDs_.end(), index) == embeddedTIDs_.end()) {
         embeddedTIDs_.push_back(index);
       }
       return;
     }
-    if (seen.empty()) seen.insert(embeddedTIDs_.begin(), embeddedTIDs_.end());
+    if (seen.empty()) seen.insert(begin, embeddedTIDs_.end());
     if (seen.insert(index).second) embeddedTIDs_.push_back(index);
   }
 
@@ -379,28 +396,31 @@ class RuleText {
   const RuleTextContext& context_;
   std::vector<std::string>& errors_;
   std::vector<TransIndex>& embeddedTIDs_;
-  const TextPatterns& patterns_;
+  size_t embeddedBegin_;
   Scratch& s_;
 };
 
 }  // namespace
 
-std::string compileRuleText(std::string_view text, int ruleNumber, const RuleTextContext& context,
-                            std::vector<std::string>& errors,
-                            std::vector<TransIndex>& embeddedTIDs) {
+void compileRuleText(std::string_view text, int ruleNumber, const RuleTextContext& context,
+                     std::string& out, std::vector<std::string>& errors,
+                     std::vector<TransIndex>& embeddedTIDs, size_t embeddedBegin) {
+  const size_t begin = out.size();
   // Most texts hold nothing any pass looks for: they compile to themselves.
   // find, not memchr: an empty view may carry a null pointer, which memchr must not get.
-  bool hasFF = text.find(static_cast<char>(kRecordIntroducer)) != std::string_view::npos;
-  bool special = hasFF || text.find('\\') != std::string_view::npos ||
-                 text.find("{{") != std::string_view::npos;
-  std::string out = special
-                        ? RuleText(text, ruleNumber, context, errors, embeddedTIDs).compile(hasFF)
-                        : std::string(text);
-  if (out.size() > context.maxTextBytes) {
-    errors.push_back("Rule #" + std::to_string(ruleNumber) + " is too long");
-    out.clear();
+  Scanned found;
+  found.ff = text.find(static_cast<char>(kRecordIntroducer)) != std::string_view::npos;
+  found.backslash = text.find('\\') != std::string_view::npos;
+  found.braces = text.find("{{");
+  if (found.ff || found.backslash || found.braces != std::string_view::npos) {
+    RuleText(text, ruleNumber, context, errors, embeddedTIDs, embeddedBegin).compile(found, out);
+  } else {
+    out.append(text);
   }
-  return out;
+  if (out.size() - begin > context.maxTextBytes) {
+    errors.push_back("Rule #" + std::to_string(ruleNumber) + " is too long");
+    out.resize(begin);
+  }
 }
 
 }  // namespace zavrin::compiler

@@ -24,16 +24,18 @@ struct RuleTextContext {
   const std::vector<DeclaredVariable>& declarations;
   std::string_view namespaceName;
   const model::languageDict& dict;
+  const model::namespace_* ownNamespace;  // dict's namespace of that name; null: looked up
   uint64_t maxTextBytes;  // a longer compiled text is an error and is stored empty
-  // Mirrors embeddedTIDs once that list is long, so that adding stays fast; empty before
+  // Mirrors the value's embedded IDs once that list is long, so that adding stays fast; empty before
   // the first text of a value.
   std::unordered_set<model::TransIndex>& embeddedSeen;
 };
 
-// The compiled text of variant number `ruleNumber` (1-based). Errors are appended with
-// their "Rule #n " prefix; embedded TransIndex values are added to `embeddedTIDs` once.
-std::string compileRuleText(std::string_view text, int ruleNumber, const RuleTextContext& context,
-                            std::vector<std::string>& errors,
-                            std::vector<model::TransIndex>& embeddedTIDs);
+// Appends the compiled text of variant number `ruleNumber` (1-based) to `out`. Errors are
+// appended with their "Rule #n " prefix; embedded TransIndex values are added to
+// `embeddedTIDs` once, looking only at the value's own, from `embeddedBegin` on.
+void compileRuleText(std::string_view text, int ruleNumber, const RuleTextContext& context,
+                     std::string& out, std::vector<std::string>& errors,
+                     std::vector<model::TransIndex>& embeddedTIDs, size_t embeddedBegin);
 
 }  // namespace zavrin::compiler

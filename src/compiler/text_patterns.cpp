@@ -30,8 +30,15 @@ size_t skipSpaces(std::string_view s, size_t pos, size_t end) {
 
 // A name ([\pL\pN_]+) runs up to the first byte of `stops` or white space; no byte of a
 // letter, number or "_" is one of those, and the pattern needs one of them after the name.
+// The stops are one to three bytes, compared one by one: a find in `stops` per byte of
+// the name would be a library call each.
 size_t nameEnd(std::string_view s, size_t pos, std::string_view stops) {
-  while (pos < s.size() && !isSpace(s[pos]) && stops.find(s[pos]) == std::string_view::npos) {
+  const char a = stops[0];
+  const char b = stops.size() > 1 ? stops[1] : a;
+  const char c = stops.size() > 2 ? stops[2] : a;
+  while (pos < s.size()) {
+    const char x = s[pos];
+    if (isSpace(x) || x == a || x == b || x == c) break;
     ++pos;
   }
   return pos;
@@ -173,6 +180,40 @@ VariableUseGroups variableUseGroups(std::string_view match) {
     g.hasSpecifier = true;
   }
   return g;
+}
+
+bool readFlagText(std::string_view flags, FlagGroups& groups) {
+  // ^(-?)\s*(0?)\s*(\d{0,8})\s*(?:\.\s*(\d{1,8}))?\s*$
+  constexpr size_t kMostDigits = 8;
+  const size_t size = flags.size();
+  auto digitsEnd = [&](size_t pos) {
+    size_t end = pos;
+    while (end < size && end - pos < kMostDigits && flags[end] >= '0' && flags[end] <= '9') ++end;
+    return end;
+  };
+  groups = FlagGroups{};
+  size_t pos = 0;
+  if (pos < size && flags[pos] == '-') {
+    groups.minus = true;
+    ++pos;
+  }
+  pos = skipSpaces(flags, pos, size);
+  if (pos < size && flags[pos] == '0') {
+    groups.zero = true;
+    ++pos;
+  }
+  pos = skipSpaces(flags, pos, size);
+  size_t end = digitsEnd(pos);
+  groups.width = flags.substr(pos, end - pos);
+  pos = skipSpaces(flags, end, size);
+  if (pos < size && flags[pos] == '.') {
+    pos = skipSpaces(flags, pos + 1, size);
+    end = digitsEnd(pos);
+    if (end == pos) return false;
+    groups.precision = flags.substr(pos, end - pos);
+    pos = skipSpaces(flags, end, size);
+  }
+  return pos == size;
 }
 
 EmbeddedGroups embeddedGroups(std::string_view match) {

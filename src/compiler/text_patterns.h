@@ -15,7 +15,7 @@ namespace zavrin::compiler {
 struct TextPatterns {
   const RE2& variableName() const;  // a declared variable's name, whole
   const RE2& variableUse() const;   // {{.Name|flags!specifier}}: 1 name, 2 flag text, 3 specifier
-  const RE2& flagText() const;      // 1 minus, 2 zero, 3 width, 4 precision
+  const RE2& flagText() const;      // 1 minus, 2 zero, 3 width, 4 precision (readFlagText)
   const RE2& escape() const;        // a backslash escape
   const RE2& embedded() const;      // {{*ID}} or {{*Namespace.ID}}: 1 and 2 the names
 };
@@ -50,6 +50,19 @@ QuickMatch quickEscape(std::string_view text, size_t at);  // never Unsure
 
 // Whether `name` is a valid variable name ([\pL\pN_]+), by hand when it is ASCII.
 bool isVariableName(std::string_view name);
+
+// The groups of a use's flag text, read by hand as the flag pattern reads it (whole text):
+// an optional "-", an optional "0", up to eight width digits, optionally "." and one to
+// eight precision digits, white space between any two and at both ends. Each optional
+// part is greedy and what follows it can never take its bytes, so the first reading that
+// fits is the only one and the pattern captures the same groups. False when it does not fit.
+struct FlagGroups {
+  bool minus = false;
+  bool zero = false;
+  std::string_view width;      // empty when absent
+  std::string_view precision;  // empty when absent
+};
+bool readFlagText(std::string_view flags, FlagGroups& groups);
 
 // The one or two names of an embedded reference; `match` as above.
 struct EmbeddedGroups {

@@ -134,6 +134,28 @@ TEST(TextPatterns, QuickMatchersAgreeWithThePatterns) {
   }
 }
 
+// The flag text read by hand must fit where the pattern does and give its groups.
+TEST(TextPatterns, FlagTextAgreesWithTheCapturesOfThePattern) {
+  const std::string texts[] = {
+      "", "-", "0", "-0", "00", "05", "5", "-05", "0 5", "- 0 5", " -05 ", "12345678",
+      "123456789", "012345678", "0123456789", ".2", "5.2", "5.", ".", "5 . 2", "-0 8 . 2 \t",
+      "5.123456789", "5.12345678", "..2", "5.2.", "x", "-x", "--5", "0-5", "5 5", "\f5\r",
+      "\v5", "5.2 x", "é", "0.0", "00000000", "000000000", " ", "-.", "\n-\n0\n1\n.\n2\n",
+  };
+  const RE2& re = textPatterns().flagText();
+  for (const std::string& text : texts) {
+    re2::StringPiece m[5];
+    const bool matched = re.Match(text, 0, text.size(), RE2::ANCHOR_BOTH, m, 5);
+    FlagGroups g;
+    ASSERT_EQ(readFlagText(text, g), matched) << text;
+    if (!matched) continue;
+    EXPECT_EQ(g.minus, !m[1].empty()) << text;
+    EXPECT_EQ(g.zero, !m[2].empty()) << text;
+    EXPECT_EQ(g.width, view(m[3])) << text;
+    EXPECT_EQ(g.precision, view(m[4])) << text;
+  }
+}
+
 TEST(TextPatterns, VariableNamesAgreeWithThePattern) {
   for (const char* name : {"a", "A_1", "_", "Größe", "名前", "", "a-b", "a b", "é-"}) {
     EXPECT_EQ(isVariableName(name), RE2::FullMatch(name, textPatterns().variableName())) << name;

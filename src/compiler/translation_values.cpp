@@ -17,6 +17,7 @@ using model::kLangMaxWideRuleText;
 using model::kVarMaxNameBytes;
 using model::kVarMaxVariablesPerId;
 using model::languageDict;
+using model::namespace_;
 using model::pluralRule;
 using model::TransIndex;
 using model::translationIDNameAndVars;
@@ -56,12 +57,15 @@ struct ValueScratch {
 
 class ValueReader {
  public:
-  ValueReader(CompiledValue& out, translationIDNameAndVars& entry, bool isDefaultLanguage,
+  ValueReader(const ValueSink& out, translationIDNameAndVars& entry, bool isDefaultLanguage,
               ValueScratch& scratch)
       : out_(out), entry_(entry), isDefault_(isDefaultLanguage), s_(scratch) {
-    s_.declarations.clear();
+    // PluralCount holds slot 0 of every table: written once per thread, kept by resize.
+    if (s_.declarations.empty()) {
+      s_.declarations.push_back(DeclaredVariable{kPluralCount, 0, kTypeIntegerWithSymbols});
+    }
+    s_.declarations.resize(1);
     s_.rules.clear();
-    s_.declarations.push_back(DeclaredVariable{kPluralCount, 0, kTypeIntegerWithSymbols});
     if (isDefault_) entry_.vars.clear();
   }
 
@@ -141,7 +145,7 @@ class ValueReader {
     }
   }
 
-  CompiledValue& out_;
+  const ValueSink& out_;
   translationIDNameAndVars& entry_;
   bool isDefault_;
   ValueScratch& s_;
@@ -152,30 +156,47 @@ class ValueReader {
 
 }  // namespace
 
+void compileValue(const std::vector<ValueMember>& members, std::string_view namespaceName,
+                  const namespace_* ownNamespace, const languageDict& dict,
+                  translationIDNameAndVars& entry, const CompileOptions& options,
+                  bool isDefaultLanguage, const ValueSink& sink) {
+  thread_local ValueScratch scratch;
+  // Every member is read before any text is compiled: a variable may be declared after the
+  // variants that use it.
+  ValueReader(sink, entry, isDefaultLanguage, scratch).read(members);
+
+  // A compiled text must fit the length of its rule record: 16 bits, or 32 with big strings.
+  RuleTextContext context{scratch.declarations, namespaceName, dict, ownNamespace,
+                          options.allowBigStrings ? kLangMaxWideRuleText : kLangMaxNarrowRuleText,
+                          scratch.embeddedSeen};
+  const size_t embeddedBegin = sink.embeddedTIDs.size();
+  int ruleNumber = 0;
+  for (const PendingPluralRule& pending : scratch.rules) {
+    const size_t textBegin = sink.texts.size();
+    compileRuleText(pending.value, ++ruleNumber, context, sink.texts, sink.errors,
+                    sink.embeddedTIDs, embeddedBegin);
+    sink.textSizes.push_back(static_cast<uint32_t>(sink.texts.size() - textBegin));
+    sink.rules.push_back(pending.rule);
+  }
+  // A set that grew is dropped rather than cleared, which would walk all its buckets.
+  if (!scratch.embeddedSeen.empty()) scratch.embeddedSeen = {};
+}
+
 CompiledValue addTranslationIDFromTextFile(const std::vector<ValueMember>& members,
                                            std::string_view namespaceName, const languageDict& dict,
                                            translationIDNameAndVars& entry,
                                            const CompileOptions& options, bool isDefaultLanguage) {
-  thread_local ValueScratch scratch;
   CompiledValue out;
-  // Every member is read before any text is compiled: a variable may be declared after the
-  // variants that use it.
-  ValueReader(out, entry, isDefaultLanguage, scratch).read(members);
-
-  // A compiled text must fit the length of its rule record: 16 bits, or 32 with big strings.
-  RuleTextContext context{scratch.declarations, namespaceName, dict,
-                          options.allowBigStrings ? kLangMaxWideRuleText : kLangMaxNarrowRuleText,
-                          scratch.embeddedSeen};
-  out.texts.reserve(scratch.rules.size());
-  out.rules.reserve(scratch.rules.size());
-  int ruleNumber = 0;
-  for (const PendingPluralRule& pending : scratch.rules) {
-    out.texts.push_back(
-        compileRuleText(pending.value, ++ruleNumber, context, out.errors, out.embeddedTIDs));
-    out.rules.push_back(pending.rule);
+  std::string texts;
+  std::vector<uint32_t> sizes;
+  compileValue(members, namespaceName, nullptr, dict, entry, options, isDefaultLanguage,
+               ValueSink{texts, sizes, out.rules, out.embeddedTIDs, out.errors, out.warnings});
+  out.texts.reserve(sizes.size());
+  size_t pos = 0;
+  for (uint32_t size : sizes) {
+    out.texts.emplace_back(texts, pos, size);
+    pos += size;
   }
-  // A set that grew is dropped rather than cleared, which would walk all its buckets.
-  if (!scratch.embeddedSeen.empty()) scratch.embeddedSeen = {};
   return out;
 }
 

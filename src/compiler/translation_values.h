@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,20 @@ struct CompiledValue {
 
 using ValueMember = std::pair<std::string_view, std::string_view>;  // (key, text)
 
+// Where compileValue puts one value: at the end of buffers that many values share (the
+// values of a block of IDs, language_assembly.cpp), so that a value allocates nothing of
+// its own once the buffers have grown.
+struct ValueSink {
+  std::string& texts;                     // the compiled texts, one after the other
+  std::vector<uint32_t>& textSizes;       // per rule: the size of its text in `texts`
+  std::vector<model::pluralRule>& rules;  // one per accepted rule
+  // The value's embedded TransIndex values, distinct, in order of first appearance: from
+  // the size the vector had at the call (earlier values' are left alone).
+  std::vector<model::TransIndex>& embeddedTIDs;
+  std::vector<std::string>& errors;    // without namespace/ID prefix
+  std::vector<std::string>& warnings;  // without namespace/ID prefix
+};
+
 // Compiles one translation ID's value. For the default language entry.vars becomes the
 // declared variables (it is cleared first, so a second compile does not add them twice);
 // for other languages the declarations are checked against it and it is only read.
@@ -49,6 +64,14 @@ using ValueMember = std::pair<std::string_view, std::string_view>;  // (key, tex
 // change literal text only, never the bytes of a record. Escapes inside a DateTime
 // specifier are stored as written. A raw 0xFF byte in a text is an error and is dropped.
 // Safe to call from many threads at once; the dictionary's namespaces and IDs are only read.
+// `ownNamespace` is the dictionary's namespace named `namespaceName` when the caller has it
+// (embedded references into it then need no lookup), or null.
+void compileValue(const std::vector<ValueMember>& members, std::string_view namespaceName,
+                  const model::namespace_* ownNamespace, const model::languageDict& dict,
+                  model::translationIDNameAndVars& entry, const CompileOptions& options,
+                  bool isDefaultLanguage, const ValueSink& sink);
+
+// compileValue into a record of the value's own.
 CompiledValue addTranslationIDFromTextFile(const std::vector<ValueMember>& members,
                                            std::string_view namespaceName,
                                            const model::languageDict& dict,
