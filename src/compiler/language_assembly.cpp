@@ -163,9 +163,9 @@ void compileTranslation(const tpItem& entry, const languageDict& dict, namespace
     members.emplace_back("^", nonNull(*text));
   } else if (entry.getObject()) {
     // The members in document order, as tpMap::toOrdered gives them.
-    const TextNode& node = *entry.entry().value;
+    const TextNode& node = entry.entry().value;
     for (uint32_t i = 0; i < node.count; ++i) {
-      const tpItem member(node.entries + i, entry.format());
+      const tpItem member(node.entries() + i, entry.format());
       if (auto text = member.getString())
         members.emplace_back(nonNull(member.getName()), nonNull(*text));
       else

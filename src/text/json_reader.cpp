@@ -22,9 +22,9 @@ constexpr size_t kMaxJsonDepth = 1000;
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
-const TextNode kTrueNode{.text = "true"};
-const TextNode kFalseNode{.text = "false"};
-const TextNode kNullNode{.text = "null"};
+constexpr std::string_view kTrue = "true";
+constexpr std::string_view kFalse = "false";
+constexpr std::string_view kNull = "null";
 
 class JsonDocument final : public TextDocument {
  public:
@@ -32,7 +32,7 @@ class JsonDocument final : public TextDocument {
 
   std::string data;
   NodeArena arena;
-  TextEntry topEntry{"TOP", true, nullptr};
+  TextEntry topEntry{"TOP", true, {}};
 };
 
 bool isRegexSpace(char c) {
@@ -77,11 +77,11 @@ class TreeBuilder {
   TreeBuilder(NodeArena& arena, bool mayHoldSurrogates)
       : arena_(arena), mayHoldSurrogates_(mayHoldSurrogates) {}
 
-  const TextNode* root() const { return root_; }
+  const TextNode& root() const { return root_; }
   const std::string& error() const { return error_; }
 
-  bool Null() { return add(&kNullNode); }
-  bool Bool(bool b) { return add(b ? &kTrueNode : &kFalseNode); }
+  bool Null() { return add(TextNode::scalar(kNull)); }
+  bool Bool(bool b) { return add(TextNode::scalar(b ? kTrue : kFalse)); }
   // Numbers arrive as their source text only (RawNumber).
   bool Int(int) { return false; }
   bool Uint(unsigned) { return false; }
@@ -122,14 +122,9 @@ class TreeBuilder {
     return false;
   }
 
-  bool addScalar(std::string_view text) {
-    TextNode* node = arena_.make<TextNode>();
-    node->kind = TextNode::Scalar;
-    node->text = arena_.copy(text);
-    return add(node);
-  }
+  bool addScalar(std::string_view text) { return add(TextNode::scalar(arena_.copy(text))); }
 
-  bool add(const TextNode* node) {
+  bool add(const TextNode& node) {
     if (frames_.empty()) {
       root_ = node;
     } else {
@@ -157,17 +152,14 @@ class TreeBuilder {
       error_ = "More than 4294967295 members in one object or array";
       return false;
     }
-    TextNode* node = arena_.make<TextNode>();
-    node->kind = kind;
-    node->count = static_cast<uint32_t>(count);
+    TextEntry* entries = nullptr;
     if (count) {
-      TextEntry* entries = arena_.allocateArray<TextEntry>(count);
+      entries = arena_.allocateArray<TextEntry>(count);
       std::memcpy(entries, entries_.data() + frame.first, count * sizeof(TextEntry));
-      node->entries = entries;
     }
     entries_.resize(frame.first);
     key_ = frame.key;
-    return add(node);
+    return add(TextNode::list(kind, entries, static_cast<uint32_t>(count)));
   }
 
   NodeArena& arena_;
@@ -175,7 +167,7 @@ class TreeBuilder {
   std::vector<TextEntry> entries_;
   std::vector<Frame> frames_;
   std::string_view key_;
-  const TextNode* root_ = nullptr;
+  TextNode root_;
   std::string error_;
 };
 

@@ -46,11 +46,15 @@ class NodeArena {
  private:
   static constexpr size_t kFirstBlock = 16 * 1024;
   static constexpr size_t kLargestBlock = 1024 * 1024;
+  static constexpr size_t kOwnBlock = 8 * 1024;
 
   // `align` is a power of two.
   void* allocate(size_t bytes, size_t align) {
     size_t pad = static_cast<size_t>(-reinterpret_cast<uintptr_t>(cursor_)) & (align - 1);
     if (bytes + pad > left_) [[unlikely]] {
+      // A large array gets a block of its own, so that the current block's rest stays in
+      // use: abandoning it would leave up to half of every block empty.
+      if (bytes >= kOwnBlock) return ownBlock(bytes);
       grow(bytes + align);
       pad = static_cast<size_t>(-reinterpret_cast<uintptr_t>(cursor_)) & (align - 1);
     }
@@ -58,6 +62,12 @@ class NodeArena {
     cursor_ = result + bytes;
     left_ -= bytes + pad;
     return result;
+  }
+
+  // Sized for `bytes` exactly; the new block's memory is aligned for any object.
+  void* ownBlock(size_t bytes) {
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(bytes));
+    return blocks_.back().get();
   }
 
   void grow(size_t atLeast) {

@@ -25,24 +25,49 @@ namespace zavrin::text {
 // per syntax below); the file formats a language file may have are execute::TextFormat.
 enum class TreeSyntax : uint8_t { YAML, JSON };
 
-struct TextNode;
+struct TextEntry;
 
-// One key/value pair of a mapping.
-struct TextEntry {
-  std::string_view name;      // the key's text form ("" for a key that is not a scalar)
-  bool nameIsString = false;  // YAML: the key resolved to a string; JSON: always true
-  const TextNode* value = nullptr;
-};
-
-// Laid out in 32 bytes: a large file holds one node per value.
+// A value of the tree, laid out in 16 bytes: a large file holds one per value, inline in
+// the entry that names it. A scalar's text and a mapping's or sequence's entries share one
+// pointer, told apart by `kind`.
 struct TextNode {
   enum Kind : uint8_t { Scalar, Mapping, Sequence };
-  std::string_view text;             // Scalar: its text form (see the per-format rules)
-  const TextEntry* entries = nullptr;  // Mapping: its pairs in document order; Sequence: its
-                                       // items in order, as entries with empty names
-  uint32_t count = 0;                // Mapping: number of pairs; Sequence: number of items
+  const void* data = nullptr;  // Scalar: its text's bytes; otherwise its entries
+  uint32_t count = 0;          // Scalar: its text's length in bytes; Mapping: number of
+                               // pairs; Sequence: number of items
   Kind kind = Scalar;
+
+  static TextNode scalar(std::string_view text) {
+    return {text.data(), static_cast<uint32_t>(text.size()), Scalar};
+  }
+  static TextNode list(Kind kind, const TextEntry* entries, uint32_t count) {
+    return {entries, count, kind};
+  }
+  // Scalar: its text form (see the per-format rules).
+  std::string_view text() const { return {static_cast<const char*>(data), count}; }
+  // Mapping: its pairs in document order; Sequence: its items in order, as entries with
+  // empty names.
+  const TextEntry* entries() const { return static_cast<const TextEntry*>(data); }
 };
+
+// One key/value pair of a mapping, in 32 bytes. Texts longer than 4294967295 bytes are
+// refused by the readers, so a length fits in 32 bits.
+struct TextEntry {
+  TextNode value;
+  const char* nameData = nullptr;
+  uint32_t nameSize = 0;
+  bool nameIsString = false;  // YAML: the key resolved to a string; JSON: always true
+
+  TextEntry() = default;
+  TextEntry(std::string_view name, bool isString, TextNode node)
+      : value(node),
+        nameData(name.data()),
+        nameSize(static_cast<uint32_t>(name.size())),
+        nameIsString(isString) {}
+  // The key's text form ("" for a key that is not a scalar).
+  std::string_view name() const { return {nameData, nameSize}; }
+};
+static_assert(sizeof(void*) != 8 || (sizeof(TextNode) == 16 && sizeof(TextEntry) == 32));
 
 class tpItem;
 
@@ -67,7 +92,7 @@ class tpMap {
 class tpItem {
  public:
   tpItem(const TextEntry* entry, TreeSyntax format) : entry_(entry), format_(format) {}
-  std::string_view getName() const { return entry_->name; }
+  std::string_view getName() const { return entry_->name(); }
   // The value as a mapping when it is one (an empty mapping included).
   std::optional<tpMap> getObject() const;
   // The value's text when it is a scalar.

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -32,23 +33,30 @@ constexpr uint64_t kMaxAliasExpansion = 1'000'000;
 
 constexpr std::string_view kYamlTagPrefix = "tag:yaml.org,2002:";
 
-const TextNode kNullNode{.text = ""};
-const TextNode kYesNode{.text = "Yes"};
-const TextNode kNoNode{.text = "No"};
+constexpr std::string_view kYes = "Yes";
+constexpr std::string_view kNo = "No";
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
+// Scalars longer than this end the parse with an error: a text's length is kept in 32 bits
+// (a file holds at most that many bytes, but escapes such as \L grow when decoded).
+constexpr size_t kMaxScalarBytes = std::numeric_limits<uint32_t>::max();
+
+// Owns the file's bytes, which most texts of the tree are views into, and the arenas of
+// everything else. Never moved once composing starts.
 class YamlDocument final : public TextDocument {
  public:
+  explicit YamlDocument(std::string text) : data(std::move(text)) {}
   tpItem top() const override { return tpItem(&topEntry, TreeSyntax::YAML); }
 
+  const std::string data;
   NodeArena arena;
   std::vector<std::unique_ptr<NodeArena>> pieceArenas;  // of a file parsed in pieces
-  TextEntry topEntry{"TOP", true, nullptr};
+  TextEntry topEntry{"TOP", true, {}};
 };
 
 // A finished node with what its parent needs to know about it.
 struct Composed {
-  const TextNode* node = nullptr;  // null for a scalar key without an anchor: only its text counts
-  std::string_view text;         // a scalar's text
+  TextNode node;
   bool scalar = false;
   uint64_t weight = 1;    // nodes it stands for, aliased subtrees expanded
   bool isString = false;  // a scalar that reads as a string (null included)
@@ -88,7 +96,7 @@ using KeySet = std::unordered_set<KeyText, KeyTextHash>;
 
 // A key that is a mapping or a sequence has no text and never equals another key.
 bool isScalarKey(const TextEntry& e) {
-  return e.nameIsString || !e.name.empty();
+  return e.nameIsString || e.nameSize != 0;
 }
 
 std::string at(const yaml_mark_t& mark) {
@@ -97,10 +105,11 @@ std::string at(const yaml_mark_t& mark) {
 
 class Composer {
  public:
+  // `data` outlives the tree: scalar texts that are its very bytes are views into it.
   Composer(std::string_view data, NodeArena& arena) : data_(data), arena_(arena) {}
 
   // The document's top-level mapping, or the error description.
-  const TextNode* compose(std::string& error);
+  std::optional<TextNode> compose(std::string& error);
   // After compose: the nodes aliases stood for, and whether the top-level mapping had a
   // merge key.
   uint64_t aliasExpansion() const { return aliasExpansion_; }
@@ -120,8 +129,14 @@ class Composer {
     return false;
   }
   std::string parserError(const yaml_parser_t& parser) const;
+  std::string_view keep(std::string_view text, const yaml_event_t& event);
+  size_t byteOffset(size_t characters);
 
   std::string_view data_;
+  // Where the character the last byteOffset call found starts: libyaml's marks count
+  // characters, the views need bytes. Marks only grow, so the walk is once over the data.
+  size_t cursorCharacters_ = 0;
+  size_t cursorBytes_ = 0;
   NodeArena& arena_;
   std::vector<OpenEntry> entries_;
   std::vector<Frame> frames_;
@@ -136,12 +151,14 @@ class Composer {
   std::string error_;
 };
 
-const TextNode* Composer::compose(std::string& error) {
+std::optional<TextNode> Composer::compose(std::string& error) {
   yaml_parser_t parser;
   if (!yaml_parser_initialize(&parser)) {
     error = "out of memory";
-    return nullptr;
+    return std::nullopt;
   }
+  // libyaml skips a byte order mark without counting it as a character.
+  cursorBytes_ = data_.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
   yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(data_.data()),
                                data_.size());
   bool ok = true;
@@ -160,18 +177,67 @@ const TextNode* Composer::compose(std::string& error) {
   yaml_parser_delete(&parser);
   if (!ok) {
     error = std::move(error_);
-    return nullptr;
+    return std::nullopt;
   }
-  if (!haveRoot_ || root_.isNull) {
-    TextNode* empty = arena_.make<TextNode>();
-    empty->kind = TextNode::Mapping;
-    return empty;
-  }
-  if (root_.scalar || root_.node->kind != TextNode::Mapping) {
+  if (!haveRoot_ || root_.isNull) return TextNode::list(TextNode::Mapping, nullptr, 0);
+  if (root_.scalar || root_.node.kind != TextNode::Mapping) {
     error = "the top level is not a mapping" + at(rootMark_);
-    return nullptr;
+    return std::nullopt;
   }
   return root_.node;
+}
+
+size_t Composer::byteOffset(size_t characters) {
+  if (characters < cursorCharacters_) {  // never seen; start again rather than trust it
+    cursorCharacters_ = 0;
+    cursorBytes_ = data_.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
+  }
+  // Locals, so that the loops keep them in registers.
+  const char* const bytes = data_.data();
+  const size_t size = data_.size();
+  size_t at = cursorBytes_;
+  size_t counted = cursorCharacters_;
+  // Eight bytes at a time while they hold no more characters than are wanted: every byte
+  // but a UTF-8 continuation byte (10xxxxxx) starts a character.
+  constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+  while (at + 8 <= size) {
+    uint64_t word;
+    std::memcpy(&word, bytes + at, 8);
+    size_t starts = 8;
+    if (word & kHighBits) {
+      // One bit 0 per continuation byte; the multiplication sums the eight bytes into the
+      // top one (no popcount instruction in the baseline instruction set).
+      const uint64_t continuations = (word & ~(word << 1) & kHighBits) >> 7;
+      starts -= static_cast<size_t>((continuations * 0x0101010101010101ULL) >> 56);
+    }
+    if (counted + starts > characters) break;
+    counted += starts;
+    at += 8;
+  }
+  for (; at < size; ++at) {
+    if ((static_cast<unsigned char>(bytes[at]) & 0xC0) == 0x80) continue;
+    if (counted == characters) break;
+    ++counted;
+  }
+  cursorBytes_ = at;
+  cursorCharacters_ = counted;
+  return at;
+}
+
+// The text as it lives in the tree: a view into the file's bytes where the scalar's
+// source is exactly these bytes (a plain scalar, or a quoted one, on one line without
+// escapes), which the comparison proves; otherwise a copy in the arena.
+std::string_view Composer::keep(std::string_view text, const yaml_event_t& event) {
+  if (text.empty()) return {};
+  const auto style = event.data.scalar.style;
+  if (style == YAML_PLAIN_SCALAR_STYLE || style == YAML_SINGLE_QUOTED_SCALAR_STYLE ||
+      style == YAML_DOUBLE_QUOTED_SCALAR_STYLE) {
+    const size_t at = byteOffset(event.start_mark.index) + (style != YAML_PLAIN_SCALAR_STYLE);
+    if (at <= data_.size() && data_.size() - at >= text.size() &&
+        std::memcmp(data_.data() + at, text.data(), text.size()) == 0)
+      return data_.substr(at, text.size());
+  }
+  return arena_.copy(text);
 }
 
 std::string Composer::parserError(const yaml_parser_t& parser) const {
@@ -267,22 +333,16 @@ bool Composer::scalar(const yaml_event_t& event) {
   composed.isNull = kind == ScalarKind::Null;
   composed.scalar = true;
   if (composed.isNull) {
-    composed.node = &kNullNode;
+    composed.node = TextNode::scalar("");
   } else if (kind == ScalarKind::Bool) {
-    composed.node = converted_ == "Yes" ? &kYesNode : &kNoNode;
+    composed.node = TextNode::scalar(converted_ == "Yes" ? kYes : kNo);
   } else {
     const bool asWritten = kind == ScalarKind::String && !decoded;
-    composed.text = arena_.copy(asWritten ? text : std::string_view(converted_));
-    // A key needs only its text; a value, or anything an alias may name, needs a node.
-    const bool isKey =
-        !frames_.empty() && frames_.back().kind == TextNode::Mapping && !frames_.back().haveKey;
-    if (!isKey || s.anchor) {
-      TextNode* node = arena_.make<TextNode>();
-      node->text = composed.text;
-      composed.node = node;
-    }
+    const std::string_view final = asWritten ? text : std::string_view(converted_);
+    if (final.size() > kMaxScalarBytes)
+      return fail("more than 4294967295 bytes in one scalar" + at(event.start_mark));
+    composed.node = TextNode::scalar(keep(final, event));
   }
-  if (composed.node) composed.text = composed.node->text;
   if (s.anchor) remember(reinterpret_cast<const char*>(s.anchor), composed);
   return add(composed, event.start_mark);
 }
@@ -339,12 +399,8 @@ bool Composer::close() {
   if (count > std::numeric_limits<uint32_t>::max())
     return fail("more than 4294967295 entries in one mapping or sequence" + at(frame.start));
 
-  TextNode* node = arena_.make<TextNode>();
-  node->kind = frame.kind;
-  node->entries = entries;
-  node->count = static_cast<uint32_t>(count);
   Composed composed;
-  composed.node = node;
+  composed.node = TextNode::list(frame.kind, entries, static_cast<uint32_t>(count));
   composed.weight = frame.weight;
   if (!frame.anchor.empty()) remember(frame.anchor.c_str(), composed);
   return add(composed, frame.start);
@@ -357,16 +413,16 @@ const TextEntry* Composer::spliceMerges(const Frame& frame, size_t& count) {
   KeySet local;
   for (size_t i = frame.first; i < entries_.size(); ++i) {
     const OpenEntry& e = entries_[i];
-    if (!e.merge && isScalarKey(e.entry)) local.insert({e.entry.name, e.entry.nameIsString});
+    if (!e.merge && isScalarKey(e.entry)) local.insert({e.entry.name(), e.entry.nameIsString});
   }
   std::vector<TextEntry> out;
   KeySet merged;
-  auto mergeOne = [&](const TextNode* source) {
+  auto mergeOne = [&](const TextNode& source) {
     KeySet given;
-    for (uint32_t j = 0; j < source->count; ++j) {
-      const TextEntry& e = source->entries[j];
+    for (uint32_t j = 0; j < source.count; ++j) {
+      const TextEntry& e = source.entries()[j];
       if (isScalarKey(e)) {
-        const KeyText key{e.name, e.nameIsString};
+        const KeyText key{e.name(), e.nameIsString};
         if (local.contains(key) || merged.contains(key)) continue;
         given.insert(key);
       }
@@ -378,10 +434,11 @@ const TextEntry* Composer::spliceMerges(const Frame& frame, size_t& count) {
     const OpenEntry& e = entries_[i];
     if (!e.merge) {
       out.push_back(e.entry);
-    } else if (e.entry.value->kind == TextNode::Mapping) {
+    } else if (e.entry.value.kind == TextNode::Mapping) {
       mergeOne(e.entry.value);
     } else {
-      for (uint32_t j = 0; j < e.entry.value->count; ++j) mergeOne(e.entry.value->entries[j].value);
+      for (uint32_t j = 0; j < e.entry.value.count; ++j)
+        mergeOne(e.entry.value.entries()[j].value);
     }
   }
   count = out.size();
@@ -401,7 +458,7 @@ bool Composer::add(const Composed& composed, const yaml_mark_t& mark) {
   Frame& frame = frames_.back();
   frame.weight += composed.weight;
   if (frame.kind == TextNode::Sequence) {
-    entries_.push_back(OpenEntry{TextEntry{{}, false, composed.node}, false});
+    entries_.push_back(OpenEntry{TextEntry({}, false, composed.node), false});
     return true;
   }
   if (!frame.haveKey) {
@@ -411,17 +468,19 @@ bool Composer::add(const Composed& composed, const yaml_mark_t& mark) {
   }
   frame.haveKey = false;
   const Composed& key = frame.key;
-  const TextEntry entry{key.text, key.scalar && key.isString, composed.node};
+  // A key that is a mapping or a sequence has no text.
+  const std::string_view name = key.scalar ? key.node.text() : std::string_view();
+  const TextEntry entry(name, key.scalar && key.isString, composed.node);
   if (!key.isMergeKey) {
     entries_.push_back(OpenEntry{entry, false});
     return true;
   }
-  const TextNode* value = composed.node;
-  bool mergeable = value->kind == TextNode::Mapping;
-  if (value->kind == TextNode::Sequence) {
+  const TextNode& value = composed.node;
+  bool mergeable = value.kind == TextNode::Mapping;
+  if (value.kind == TextNode::Sequence) {
     mergeable = true;
-    for (uint32_t i = 0; i < value->count; ++i)
-      mergeable &= value->entries[i].value->kind == TextNode::Mapping;
+    for (uint32_t i = 0; i < value.count; ++i)
+      mergeable &= value.entries()[i].value.kind == TextNode::Mapping;
   }
   if (!mergeable)
     return fail("the value of a merge key must be a mapping or a sequence of mappings" + at(mark));
@@ -464,10 +523,11 @@ std::vector<size_t> pieceStarts(std::string_view data) {
 // pairs, so in every other case the pieces' pairs in order are the document's pairs (a cut
 // inside a quoted or flow value leaves a piece that fails to parse); an alias to an anchor
 // of another piece fails too. One pass then decides, and reports errors as it always does.
-const TextNode* composeInPieces(std::string_view data, const std::vector<size_t>& starts,
-                                YamlDocument& document) {
+std::optional<TextNode> composeInPieces(const std::vector<size_t>& starts,
+                                        YamlDocument& document) {
+  const std::string_view data = document.data;
   struct Piece {
-    const TextNode* top = nullptr;
+    std::optional<TextNode> top;
     uint64_t aliasExpansion = 0;
     bool trusted = false;
   };
@@ -481,28 +541,25 @@ const TextNode* composeInPieces(std::string_view data, const std::vector<size_t>
     Piece& piece = pieces[i];
     piece.top = composer.compose(error);
     piece.aliasExpansion = composer.aliasExpansion();
-    piece.trusted = piece.top != nullptr && piece.top->kind == TextNode::Mapping &&
-                    piece.top->count > 0 && !composer.topHadMerge();
+    piece.trusted = piece.top && piece.top->kind == TextNode::Mapping && piece.top->count > 0 &&
+                    !composer.topHadMerge();
   });
   uint64_t aliases = 0;
   uint64_t count = 0;
   for (const Piece& piece : pieces) {
-    if (!piece.trusted) return nullptr;
+    if (!piece.trusted) return std::nullopt;
     aliases += piece.aliasExpansion;
     count += piece.top->count;
   }
-  if (aliases > kMaxAliasExpansion || count > std::numeric_limits<uint32_t>::max()) return nullptr;
+  if (aliases > kMaxAliasExpansion || count > std::numeric_limits<uint32_t>::max())
+    return std::nullopt;
   TextEntry* entries = document.arena.allocateArray<TextEntry>(count);
   size_t next = 0;
   for (const Piece& piece : pieces) {
-    std::copy(piece.top->entries, piece.top->entries + piece.top->count, entries + next);
+    std::copy(piece.top->entries(), piece.top->entries() + piece.top->count, entries + next);
     next += piece.top->count;
   }
-  TextNode* top = document.arena.make<TextNode>();
-  top->kind = TextNode::Mapping;
-  top->entries = entries;
-  top->count = static_cast<uint32_t>(count);
-  return top;
+  return TextNode::list(TextNode::Mapping, entries, static_cast<uint32_t>(count));
 }
 
 }  // namespace
@@ -510,19 +567,20 @@ const TextNode* composeInPieces(std::string_view data, const std::vector<size_t>
 Result<std::unique_ptr<TextDocument>> fromYamlFile(std::string data) {
   using R = Result<std::unique_ptr<TextDocument>>;
   if (!isValidUtf8(data)) return R::failure("File is not utf8 valid");
-  if (const auto starts = pieceStarts(data); starts.size() > 1) {
-    auto document = std::make_unique<YamlDocument>();
-    if (const TextNode* top = composeInPieces(data, starts, *document)) {
-      document->topEntry.value = top;
+  auto document = std::make_unique<YamlDocument>(std::move(data));
+  if (const auto starts = pieceStarts(document->data); starts.size() > 1) {
+    if (const std::optional<TextNode> top = composeInPieces(starts, *document)) {
+      document->topEntry.value = *top;
       return R::success(std::move(document));
     }
+    // One pass decides; what the pieces built is not needed.
+    document->pieceArenas.clear();
   }
-  auto document = std::make_unique<YamlDocument>();
-  Composer composer(data, document->arena);
+  Composer composer(document->data, document->arena);
   std::string error;
-  const TextNode* top = composer.compose(error);
+  const std::optional<TextNode> top = composer.compose(error);
   if (!top) return R::failure("Error parsing YAML File: " + error);
-  document->topEntry.value = top;
+  document->topEntry.value = *top;
   return R::success(std::move(document));
 }
 

@@ -60,6 +60,14 @@ const TreeCase kTreeCases[] = {
      "\xEF\xBB\xBF"
      "a: 1\n",
      "{a: 1}"},
+    // texts read in place from the file's bytes, found by character positions
+    {"texts after multi-byte characters",
+     "\xEF\xBB\xBF\xC3\xA9: \"\xE2\x82\xAC \xF0\x9F\x98\x80\"\nb: '\xD0\xB6'\nc: x\n",
+     "{\xC3\xA9: \xE2\x82\xAC \xF0\x9F\x98\x80, b: \xD0\xB6, c: x}"},
+    {"quoted texts whose escapes shorten them",
+     "a: 'x'''\nb: \"\\\\\\\\\"\nc: \"\xC3\xA9\\t\"\nd: e\n", "{a: x', b: \\\\, c: \xC3\xA9\t, d: e}"},
+    {"line ends of two characters", "a: one\r\nb: \"two\"\r\nc: 'th\r\n  ree'\r\n",
+     "{a: one, b: two, c: th ree}"},
     // tags
     {"!!str keeps the text", "a: !!str 0x1F\nb: !!str yes\n", "{a: 0x1F, b: yes}"},
     {"!!int and !!float read their forms", "a: !!int \"0x1F\"\nb: !!float 2\nc: !!bool 'on'\n",

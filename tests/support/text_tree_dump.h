@@ -12,20 +12,20 @@ namespace zavrin::test_support {
 inline void dumpNode(const text::TextNode& node, std::string& out) {
   switch (node.kind) {
     case text::TextNode::Scalar:
-      out += node.text;
+      out += node.text();
       return;
     case text::TextNode::Mapping:
     case text::TextNode::Sequence:
       out += node.kind == text::TextNode::Mapping ? '{' : '[';
       for (uint32_t i = 0; i < node.count; ++i) {
-        const text::TextEntry& e = node.entries[i];
+        const text::TextEntry& e = node.entries()[i];
         if (i) out += ", ";
         if (node.kind == text::TextNode::Mapping) {
           if (!e.nameIsString) out += '#';
-          out += e.name;
+          out += e.name();
           out += ": ";
         }
-        dumpNode(*e.value, out);
+        dumpNode(e.value, out);
       }
       out += node.kind == text::TextNode::Mapping ? '}' : ']';
       return;
@@ -35,7 +35,7 @@ inline void dumpNode(const text::TextNode& node, std::string& out) {
 // The value of `item` (for a document: top()) rendered as above.
 inline std::string dumpTree(const text::tpItem& item) {
   std::string out;
-  dumpNode(*item.entry().value, out);
+  dumpNode(item.entry().value, out);
   return out;
 }
 
