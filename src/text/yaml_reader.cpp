@@ -490,8 +490,10 @@ bool Composer::add(const Composed& composed, const yaml_mark_t& mark) {
 }
 
 // Large files are parsed in pieces at once, each piece a run of top-level keys of about
-// this many bytes (and at most kMaxPieces pieces).
-constexpr size_t kPieceBytes = 512 * 1024;
+// this many bytes (and at most kMaxPieces pieces). Small enough that a file of 1 MB, the
+// default language everyone waits for or the one file a watch compiles, spreads over
+// eight cores; a piece costs one parser set-up and one arena, nothing per byte.
+constexpr size_t kPieceBytes = 128 * 1024;
 constexpr size_t kMaxPieces = 64;
 
 bool startsWith(std::string_view data, size_t at, std::string_view text) {

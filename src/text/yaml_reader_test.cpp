@@ -212,11 +212,11 @@ TEST(YamlReader, StopsDeepNesting) {
 // Large files are parsed in pieces cut at top-level keys; a directive forbids the cuts, so
 // the same body behind one must give the same tree, and errors must name the same place.
 TEST(YamlReader, LargeFilesParsedInPiecesGiveWhatOnePassGives) {
-  // About 512 KB of top-level pairs, then `beforeCut` ending where the second piece (of
-  // 512 KB pieces) starts, then `afterCut`, a few more pairs and `tail`.
+  // About 128 KiB of top-level pairs, then `beforeCut` ending where the second piece (of
+  // the reader's 128 KiB pieces) starts, then `afterCut`, a few more pairs and `tail`.
   const auto big = [](const std::string& beforeCut, const std::string& afterCut,
                       const std::string& tail = "") {
-    const size_t cut = 512 * 1024;
+    const size_t cut = 128 * 1024;
     std::string yaml = "Settings:\n  LanguageIdentifier: fr\nAnchored: &shared {a: 1}\n";
     for (int n = 0; yaml.size() + 4096 < cut; ++n) {
       yaml += "Namespace" + std::to_string(n) + ":\n";
