@@ -92,18 +92,18 @@ class GzipSource : public ByteSource {
   GzipError open();
 
   ReadResult read(uint8_t* buffer, size_t n) override {
-    if (failed_) return failure();
-    if (!ended_ && n > size_ - pos_) {
-      if (GzipError e = members_ ? inflateMembers(kEverything) : decompressWhole()) {
-        failed_ = std::move(e);
-        stop();
-        return failure();
-      }
-    }
+    if (!decompressFor(n)) return failure();
     size_t count = std::min(n, size_ - pos_);
     if (count > 0) std::memcpy(buffer, data_.get() + pos_, count);
     pos_ += count;
     return {count, ended_ && pos_ == size_, std::nullopt};
+  }
+  const uint8_t* borrow(size_t n) override {
+    // Only once all the data is there: until then a later read may move the buffer.
+    if (!decompressFor(n) || !ended_ || n > size_ - pos_) return nullptr;
+    const uint8_t* p = data_.get() + pos_;
+    pos_ += n;
+    return p;
   }
   int64_t remainingHint() const override {
     return static_cast<int64_t>(ended_ ? size_ : std::max<uint64_t>(claim_, size_)) -
@@ -112,6 +112,19 @@ class GzipSource : public ByteSource {
   uint64_t largestReservation() const { return largestReservation_; }
 
  private:
+  // Decompresses the rest when n bytes are more than what is there; false on a failure,
+  // which failed_ keeps.
+  bool decompressFor(size_t n) {
+    if (failed_) return false;
+    if (!ended_ && n > size_ - pos_) {
+      if (GzipError e = members_ ? inflateMembers(kEverything) : decompressWhole()) {
+        failed_ = std::move(e);
+        stop();
+        return false;
+      }
+    }
+    return true;
+  }
   ReadResult failure() const { return {0, false, failed_->message, failed_->kind}; }
   const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(compressed_.data()); }
   // Where the deflate data of a file of one member ends: at its trailer, the last 8 bytes.
