@@ -64,6 +64,12 @@ std::optional<ReadError> compiledReader::readView(std::string_view& out, std::st
 }
 
 std::optional<ReadError> compiledReader::readExactInto(std::string& out, size_t n) {
+  if (source_.takeRest(out, n)) {
+    lastStart = position;
+    position += n;
+    if (hashing_) hash_.update(reinterpret_cast<const uint8_t*>(out.data()), n);
+    return std::nullopt;
+  }
   if (const uint8_t* p = borrow(n)) {
     // One copy from the source's memory into room allocated once, never zero-filled.
     out.assign(reinterpret_cast<const char*>(p), n);

@@ -79,7 +79,9 @@ class compiledReader {
   // Reads exactly n bytes: "File ended early" (corrupt) when the source ends first, the
   // source's own error, of the source's kind (I/O for a file), when it fails.
   std::optional<text::ReadError> readExact(uint8_t* buffer, size_t n);
-  // Reads exactly n bytes into `out` (resized to n), growing it as data arrives.
+  // Reads exactly n bytes into `out` (resized to n), growing it as data arrives; the last
+  // bytes of a source may be handed over whole (ByteSource::takeRest), which ends what
+  // readView lent before.
   std::optional<text::ReadError> readExactInto(std::string& out, size_t n);
   // Reads exactly n bytes and points `out` at them: in place when the source lends them
   // (ByteSource::borrow), valid while the source lives, else read into `scratch` as

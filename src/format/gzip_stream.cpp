@@ -94,16 +94,27 @@ class GzipSource : public ByteSource {
   ReadResult read(uint8_t* buffer, size_t n) override {
     if (!decompressFor(n)) return failure();
     size_t count = std::min(n, size_ - pos_);
-    if (count > 0) std::memcpy(buffer, data_.get() + pos_, count);
+    if (count > 0) std::memcpy(buffer, at(pos_), count);
     pos_ += count;
     return {count, ended_ && pos_ == size_, std::nullopt};
   }
   const uint8_t* borrow(size_t n) override {
     // Only once all the data is there: until then a later read may move the buffer.
     if (!decompressFor(n) || !ended_ || n > size_ - pos_) return nullptr;
-    const uint8_t* p = data_.get() + pos_;
+    const uint8_t* p = at(pos_);
     pos_ += n;
     return p;
+  }
+  bool takeRest(std::string& out, size_t n) override {
+    if (!decompressFor(n) || !ended_ || n != size_ - pos_) return false;
+    // In place: the bytes before the rest are moved out of the way, and the room, only as
+    // large as the claimed size, becomes the caller's.
+    data_.resize(size_);
+    data_.erase(0, pos_);
+    out = std::move(data_);
+    data_.clear();
+    size_ = capacity_ = pos_ = 0;
+    return true;
   }
   int64_t remainingHint() const override {
     return static_cast<int64_t>(ended_ ? size_ : std::max<uint64_t>(claim_, size_)) -
@@ -152,11 +163,14 @@ class GzipSource : public ByteSource {
   // returns its result, and moves in_ past the input it consumed.
   int inflateSome(size_t end, uint8_t* out, uint64_t room, size_t& produced,
                   int flush = Z_NO_FLUSH);
-  // Room for n bytes of data, kept or scratch, left uninitialised.
-  std::unique_ptr<uint8_t[]> reserve(size_t n) {
+  // Room for n bytes of data, kept or scratch. A string, so that the whole data can become
+  // the reader's without a copy (takeRest); it is zero-filled, which costs less than that copy.
+  std::string reserve(size_t n) {
     largestReservation_ = std::max<uint64_t>(largestReservation_, n);
-    return std::make_unique_for_overwrite<uint8_t[]>(n);
+    return std::string(n, '\0');
   }
+  uint8_t* at(size_t offset) { return reinterpret_cast<uint8_t*>(data_.data()) + offset; }
+  static uint8_t* start(std::string& room) { return reinterpret_cast<uint8_t*>(room.data()); }
   void finish() {
     ended_ = true;
     std::string().swap(compressed_);
@@ -179,8 +193,8 @@ class GzipSource : public ByteSource {
   uint64_t memberOut_ = 0;  // data of the current member so far
   uint32_t memberCrc_ = 0;
   bool atHeader_ = false;  // the next member's header is still to be read
-  // Room for capacity_ bytes, left uninitialised: every byte that is read was written.
-  std::unique_ptr<uint8_t[]> data_;
+  // Room for capacity_ bytes.
+  std::string data_;
   size_t capacity_ = 0;
   size_t size_ = 0;  // the data so far
   size_t pos_ = 0;
@@ -254,7 +268,7 @@ GzipError GzipSource::inflatePrefix() {
   capacity_ = kPrefixBytes;
   while (size_ < kPrefixBytes) {
     size_t produced = 0;
-    int result = inflateSome(oneMemberEnd(), data_.get() + size_, kPrefixBytes - size_, produced);
+    int result = inflateSome(oneMemberEnd(), at(size_), kPrefixBytes - size_, produced);
     size_ += produced;
     if (size_ == kPrefixBytes) break;
     if (result == Z_STREAM_END) {
@@ -277,7 +291,7 @@ GzipError GzipSource::decompressWhole() {
   size_t usedIn = 0;
   size_t actualOut = 0;
   libdeflate_result result = libdeflate_deflate_decompress_ex(
-      d, bytes() + dataStart_, deflateSize, whole.get(), claim_, &usedIn, &actualOut);
+      d, bytes() + dataStart_, deflateSize, start(whole), claim_, &usedIn, &actualOut);
   libdeflate_free_decompressor(d);
   // Several members, decompressed again into the room for the claim and beyond.
   const auto asMembers = [&] {
@@ -295,7 +309,7 @@ GzipError GzipSource::decompressWhole() {
   }
   if (actualOut != claim_) return std::string("gzip: size mismatch");
   if (usedIn != deflateSize) return std::string("gzip: trailing data after the stream");
-  if (libdeflate_crc32(0, whole.get(), actualOut) != getLE32(bytes() + oneMemberEnd())) {
+  if (libdeflate_crc32(0, start(whole), actualOut) != getLE32(bytes() + oneMemberEnd())) {
     return std::string("gzip: checksum mismatch");
   }
   data_ = std::move(whole);
@@ -324,7 +338,7 @@ bool GzipSource::followedAfterClaim() {
   uint64_t out = 0;
   for (;;) {
     size_t produced = 0;
-    int result = inflateSome(size, scratch.get(), kScratchBytes, produced);
+    int result = inflateSome(size, start(scratch), kScratchBytes, produced);
     out += produced;
     if (out > most) return false;
     if (result == Z_STREAM_END) return startsMember(in_ + kTrailerSize);
@@ -355,10 +369,10 @@ GzipError GzipSource::inflateMembers(uint64_t want) {
       uint64_t room = size_ < claim_ ? claim_ : std::max<uint64_t>(2 * capacity_, kPrefixBytes);
       capacity_ = static_cast<size_t>(std::min({room, want, bound_ + 1}));
       auto grown = reserve(capacity_);
-      if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
+      if (size_ > 0) std::memcpy(start(grown), at(0), size_);
       data_ = std::move(grown);
     }
-    uint8_t* out = data_.get() + size_;
+    uint8_t* out = at(size_);
     size_t produced = 0;
     int result = inflateSome(compressed_.size(), out, std::min<uint64_t>(capacity_, want) - size_,
                              produced);

@@ -43,6 +43,11 @@ class ByteSource {
   // cannot (a file, fewer than n bytes left, a failure): the caller then reads the bytes,
   // and read() reports why they are missing.
   virtual const uint8_t* borrow(size_t /*n*/) { return nullptr; }
+  // Hands the source's last n bytes over as `out` (its contents replaced) without copying
+  // them, when exactly n are left and the source holds them in a string of its own (fully
+  // decompressed gzip data): true then, the bytes count as read, and what borrow() lent
+  // before is gone. false, with nothing consumed, when it cannot: the caller reads them.
+  virtual bool takeRest(std::string& /*out*/, size_t /*n*/) { return false; }
 };
 
 class ByteSink {
