@@ -70,7 +70,8 @@ uint32_t getLE32(const uint8_t* p) {
 // claim and no more, and the checks come in the order of that file's faults: "size
 // mismatch" when the data is not the claimed size, "trailing data after the stream" when
 // it ends before the trailer, "checksum mismatch". libdeflate decompresses it whole (about
-// half of zlib's time); zlib serves the start of a large file before that.
+// half of zlib's time), at once when it is sound; zlib serves the start of a large file
+// that is not, before its fault is reported.
 //
 // The file is several members only when the first one ends, before the last eight bytes,
 // and a member's magic bytes follow its trailer. A first member that stops short of the
@@ -146,6 +147,17 @@ class GzipSource : public ByteSource {
   GzipError inflatePrefix();
   // As one member: all of it with libdeflate, or as members when that shows there are more.
   GzipError decompressWhole();
+  // One libdeflate pass over the data as one member, into room for the claim.
+  struct Whole {
+    bool started = false;  // false: the decompressor could not be started
+    std::string data;
+    libdeflate_result result = LIBDEFLATE_BAD_DATA;
+    size_t usedIn = 0;
+    size_t actualOut = 0;
+  };
+  Whole inflateWhole();
+  // Keeps the data when that pass finds one member of the claimed size and checksum.
+  bool decompressedAtOnce();
   // Whether the first member, larger than the claim, ends and is followed by another.
   bool followedAfterClaim();
   // Reads the file as members from the start, `want` bytes of data first.
@@ -220,7 +232,11 @@ GzipError GzipSource::open() {
     return ReadError{ReadErrorKind::TooLarge, "gzip: implausible decompressed size"};
   }
   bound_ = std::min(limit_, mostPossible);
-  return claim_ <= kPrefixBytes ? decompressWhole() : inflatePrefix();
+  if (claim_ <= kPrefixBytes) return decompressWhole();
+  // A large file that is the one sound member it should be is decompressed and checked in
+  // one pass now; only one that is not serves its start before its faults are looked into.
+  if (decompressedAtOnce()) return std::nullopt;
+  return inflatePrefix();
 }
 
 GzipError GzipSource::readHeader() {
@@ -283,16 +299,39 @@ GzipError GzipSource::inflatePrefix() {
   return std::nullopt;
 }
 
-GzipError GzipSource::decompressWhole() {
+GzipSource::Whole GzipSource::inflateWhole() {
+  Whole w;
   libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-  if (d == nullptr) return noDecompressor();
-  auto whole = reserve(claim_);
-  const size_t deflateSize = oneMemberEnd() - dataStart_;
-  size_t usedIn = 0;
-  size_t actualOut = 0;
-  libdeflate_result result = libdeflate_deflate_decompress_ex(
-      d, bytes() + dataStart_, deflateSize, start(whole), claim_, &usedIn, &actualOut);
+  if (d == nullptr) return w;
+  w.started = true;
+  w.data = reserve(claim_);
+  w.result = libdeflate_deflate_decompress_ex(d, bytes() + dataStart_, oneMemberEnd() - dataStart_,
+                                              start(w.data), claim_, &w.usedIn, &w.actualOut);
   libdeflate_free_decompressor(d);
+  return w;
+}
+
+bool GzipSource::decompressedAtOnce() {
+  Whole w = inflateWhole();
+  if (!w.started || w.result != LIBDEFLATE_SUCCESS || w.usedIn != oneMemberEnd() - dataStart_ ||
+      w.actualOut != claim_ ||
+      libdeflate_crc32(0, start(w.data), w.actualOut) != getLE32(bytes() + oneMemberEnd())) {
+    return false;
+  }
+  data_ = std::move(w.data);
+  capacity_ = size_ = claim_;
+  finish();
+  return true;
+}
+
+GzipError GzipSource::decompressWhole() {
+  Whole w = inflateWhole();
+  if (!w.started) return noDecompressor();
+  std::string& whole = w.data;
+  const size_t deflateSize = oneMemberEnd() - dataStart_;
+  const size_t usedIn = w.usedIn;
+  const size_t actualOut = w.actualOut;
+  const libdeflate_result result = w.result;
   // Several members, decompressed again into the room for the claim and beyond.
   const auto asMembers = [&] {
     data_ = std::move(whole);
