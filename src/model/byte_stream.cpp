@@ -1,8 +1,5 @@
 #include "model/byte_stream.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -27,16 +24,6 @@ const uint8_t* MemorySource::borrow(size_t n) {
 WriteResult StringSink::write(const uint8_t* data, size_t n) {
   bytes_.append(reinterpret_cast<const char*>(data), n);
   return {n, std::nullopt};
-}
-
-void prefault(void* room, size_t n) {
-  if (n < kPrefaultBytes) return;
-  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const uintptr_t from = (reinterpret_cast<uintptr_t>(room) + page - 1) & ~(page - 1);
-  const uintptr_t to = (reinterpret_cast<uintptr_t>(room) + n) & ~(page - 1);
-#ifdef MADV_POPULATE_WRITE
-  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-#endif
 }
 
 namespace {
@@ -64,8 +51,6 @@ Result<std::string> readAll(ByteSource& source, uint64_t limit, text::ReadErrorK
   } else if (hint > 0) {
     data.reserve(static_cast<size_t>(hint) + 1);
   }
-  // The bytes the source expects to deliver are written next; a bound's margin is not.
-  if (hint > 0) prefault(data.data(), std::min(data.capacity(), static_cast<size_t>(hint)));
   for (;;) {
     size_t want = kReadChunk;
     if (data.capacity() > data.size()) want = std::max(want, data.capacity() - data.size());

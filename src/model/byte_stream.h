@@ -94,14 +94,6 @@ class DiscardSink : public ByteSink {
   using ByteSink::write;
 };
 
-// Maps the pages of fresh room (an allocation about to be filled, `n` bytes from `room`)
-// in one call instead of one page fault each as they are first written, which for
-// megabytes is several times cheaper. Only a hint for room of at least kPrefaultBytes: the
-// content stays as it is, and a kernel that cannot (before Linux 5.14) leaves the pages to
-// be faulted in as they are written.
-inline constexpr size_t kPrefaultBytes = 256 * 1024;
-void prefault(void* room, size_t n);
-
 // Reads a source to its end, refusing more than `limit` bytes. A source of known size above
 // the limit is refused before anything is read; with a bound, the result is allocated once.
 // On a failure, `failureKind` (when given) receives TooLarge for a source above the limit
