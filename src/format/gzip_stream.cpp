@@ -176,7 +176,9 @@ class GzipSource : public ByteSource {
   int inflateSome(size_t end, uint8_t* out, uint64_t room, size_t& produced,
                   int flush = Z_NO_FLUSH);
   // Room for n bytes of data, kept or scratch. A string, so that the whole data can become
-  // the reader's without a copy (takeRest); it is zero-filled, which costs less than that copy.
+  // the reader's without a copy (takeRest); it is zero-filled, which costs less than that
+  // copy. A file that lies about its size thus touches as much memory as an honest file of
+  // its compressed size could fill: no more than kMaxDeflateRatio times that, and the limit.
   std::string reserve(size_t n) {
     largestReservation_ = std::max<uint64_t>(largestReservation_, n);
     return std::string(n, '\0');
