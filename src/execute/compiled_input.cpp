@@ -1,7 +1,10 @@
 // Part of execute/process_file.h: fileError, recompileFromText and the loadCompiled* functions.
 // The compiled-input route of processFile: the compiled dictionary with its variables, and
 // a language's compiled translation file, plus the file error texts shared by the driver.
+#include <oneapi/tbb/task_group.h>
+
 #include <array>
+#include <memory>
 
 #include "execute/language_files.h"
 #include "execute/process_file.h"
@@ -62,7 +65,16 @@ bool recompileFromText(const text::ReadError& error) {
   return error.kind == text::ReadErrorKind::DictionaryMismatch;
 }
 
-CompiledLoad loadCompiledDictionary(Run& run, const ProcessSettings& settings) {
+namespace {
+
+// The compiled dictionary made the run's current one, and the source of its variables,
+// which are still to be loaded (variablesOf).
+struct DictionaryStep {
+  CompiledLoad load;  // loaded: the dictionary is current and `variables` open
+  std::unique_ptr<FileSource> variables;
+};
+
+DictionaryStep loadDictionaryOnly(Run& run, const ProcessSettings& settings) {
   const std::string extension = settings.compiledExtension();
   const std::string dictionaryName = "dictionary" + extension;
   auto dictionarySource = openCompiledInput(settings.CompiledOutputPath + dictionaryName);
@@ -70,24 +82,39 @@ CompiledLoad loadCompiledDictionary(Run& run, const ProcessSettings& settings) {
   auto dictionary = LanguageBinaryFileCompiled.LoadDictionary(run.dictionary, *dictionarySource,
                                                               settings.CompressCompiled);
   if (!dictionary.present) {
-    return {false, fileError(errAction::Load, errFileType::CompiledDictionaryFile, dictionaryName,
-                             text::messageOf(dictionary.error))};
+    return {{false, fileError(errAction::Load, errFileType::CompiledDictionaryFile, dictionaryName,
+                              text::messageOf(dictionary.error))},
+            nullptr};
   }
 
   // From here on a failure must not leave a dictionary without its variables current.
-  const std::string variablesName = "variables" + extension;
-  auto variablesSource = openCompiledInput(settings.CompiledOutputPath + variablesName);
+  auto variablesSource = openCompiledInput(settings.CompiledOutputPath + "variables" + extension);
   if (!variablesSource) {
     run.dictionary.reset();
     return {};
   }
-  if (auto error = LanguageBinaryFileCompiled.LoadDictionaryVars(run.dictionary, *variablesSource,
+  return {{true, std::nullopt}, std::move(variablesSource)};
+}
+
+// Loads the variables into the run's current dictionary; on a failure it is no longer
+// current. Writes only the variables of the dictionary's namespaces, which a translation
+// loaded meanwhile does not read (it reads the hash and the IDs' count).
+CompiledLoad variablesOf(Run& run, const ProcessSettings& settings, FileSource& variables) {
+  if (auto error = LanguageBinaryFileCompiled.LoadDictionaryVars(run.dictionary, variables,
                                                                  settings.CompressCompiled)) {
     run.dictionary.reset();
     return {false, fileError(errAction::Load, errFileType::CompiledVariableDictionaryFile,
-                             variablesName, text::messageOf(error))};
+                             "variables" + settings.compiledExtension(), text::messageOf(error))};
   }
   return {true, std::nullopt};
+}
+
+}  // namespace
+
+CompiledLoad loadCompiledDictionary(Run& run, const ProcessSettings& settings) {
+  DictionaryStep step = loadDictionaryOnly(run, settings);
+  if (!step.load.loaded) return step.load;
+  return variablesOf(run, settings, *step.variables);
 }
 
 CompiledLoad loadCompiledTranslation(Run& run, const ProcessSettings& settings, ProcessedFile& file,
@@ -96,17 +123,33 @@ CompiledLoad loadCompiledTranslation(Run& run, const ProcessSettings& settings, 
   if (!opened.ok()) return {};
   const bool isDefault = file.LangIdentifier == settings.DefaultLanguage;
 
-  if (!run.dictionary) {
-    auto dictionary = loadCompiledDictionary(run, settings);
-    if (!dictionary.loaded) return {false, dictionary.error};
+  const bool compressed = settings.CompressCompiled;
+  const auto loadTranslation = [&](const CurrentDictionary& dictionary) {
+    return isDefault
+               ? LanguageBinaryFileCompiled.LoadDefault(dictionary, *opened.value, compressed)
+               : LanguageBinaryFileCompiled.Load(dictionary, *opened.value, compressed);
+  };
+  BinaryLoadResult result;
+  if (run.dictionary) {
+    result = loadTranslation(run.dictionary);
+  } else {
+    // The dictionary's variables load while this translation does, on the critical path of
+    // a run: it needs only the dictionary. A failure of the variables still comes first,
+    // and the translation is then dropped unseen, as if it had not been read.
+    DictionaryStep step = loadDictionaryOnly(run, settings);
+    if (!step.load.loaded) return {false, step.load.error};
+    // The translation's own pointer: the variables' task may clear the run's meanwhile.
+    const CurrentDictionary dictionary = run.dictionary;
+    CompiledLoad variables;
+    tbb::task_group group;
+    group.run([&] { variables = variablesOf(run, settings, *step.variables); });
+    result = loadTranslation(dictionary);
+    group.wait();
+    if (!variables.loaded) return {false, variables.error};
   }
 
   file.Flags &= ~Load_NotAttempted;
   file.Flags |= Load_Compiled;
-  const bool compressed = settings.CompressCompiled;
-  auto result =
-      isDefault ? LanguageBinaryFileCompiled.LoadDefault(run.dictionary, *opened.value, compressed)
-                : LanguageBinaryFileCompiled.Load(run.dictionary, *opened.value, compressed);
   file.Lang = result.lang;
 
   if (result.error && recompileFromText(*result.error)) {

@@ -43,7 +43,38 @@ std::optional<ReadError> compiledReader::readExact(uint8_t* buffer, size_t n) {
   return fill(buffer, n);
 }
 
+const uint8_t* compiledReader::borrow(size_t n) {
+  const uint8_t* p = source_.borrow(n);
+  if (p == nullptr) return nullptr;
+  lastStart = position;
+  position += n;
+  if (hashing_) hash_.update(p, n);
+  return p;
+}
+
+std::optional<ReadError> compiledReader::readView(std::string_view& out, std::string& scratch,
+                                                  size_t n) {
+  if (const uint8_t* p = borrow(n)) {
+    out = {reinterpret_cast<const char*>(p), n};
+    return std::nullopt;
+  }
+  auto e = readExactInto(scratch, n);
+  out = scratch;
+  return e;
+}
+
 std::optional<ReadError> compiledReader::readExactInto(std::string& out, size_t n) {
+  if (source_.takeRest(out, n)) {
+    lastStart = position;
+    position += n;
+    if (hashing_) hash_.update(reinterpret_cast<const uint8_t*>(out.data()), n);
+    return std::nullopt;
+  }
+  if (const uint8_t* p = borrow(n)) {
+    // One copy from the source's memory into room allocated once, never zero-filled.
+    out.assign(reinterpret_cast<const char*>(p), n);
+    return std::nullopt;
+  }
   lastStart = position;
   position += n;
   int64_t hint = source_.remainingHint();

@@ -79,34 +79,45 @@ class compiledReader {
   // Reads exactly n bytes: "File ended early" (corrupt) when the source ends first, the
   // source's own error, of the source's kind (I/O for a file), when it fails.
   std::optional<text::ReadError> readExact(uint8_t* buffer, size_t n);
-  // Reads exactly n bytes into `out` (resized to n), growing it as data arrives.
+  // Reads exactly n bytes into `out` (resized to n), growing it as data arrives; the last
+  // bytes of a source may be handed over whole (ByteSource::takeRest), which ends what
+  // readView lent before.
   std::optional<text::ReadError> readExactInto(std::string& out, size_t n);
+  // Reads exactly n bytes and points `out` at them: in place when the source lends them
+  // (ByteSource::borrow), valid while the source lives, else read into `scratch` as
+  // readExactInto does, valid until `scratch` changes.
+  std::optional<text::ReadError> readView(std::string_view& out, std::string& scratch, size_t n);
   uint64_t position = 0;   // bytes consumed so far (counting a read that failed)
   uint64_t lastStart = 0;  // where the latest read began
   std::string digest() { return hash_.digest(); }
 
  private:
   std::optional<text::ReadError> fill(uint8_t* buffer, size_t n);
+  // The source's next n bytes in place, counted and hashed as read, or nullptr.
+  const uint8_t* borrow(size_t n);
   model::ByteSource& source_;
   bool hashing_;
   model::Sha1 hash_;
 };
 
-// Reads an array of `count` records of T followed by `extraBytes` bytes into `buffer`,
-// checks that the getLength values add up to `dataLength` and visits every record as
+// Reads an array of `count` records of T followed by `extraBytes` bytes, pointing `block`
+// at them (see compiledReader::readView, with `buffer` as its scratch), checks that the
+// getLength values add up to `dataLength` and visits every record as
 // visit(index, record*, start); with callAtEnd, finally visit(count, nullptr, total).
 // Returns the error and the offset inside the block where it was found.
 template <class T, class Visit>
 std::pair<std::optional<text::ReadError>, uint64_t> readDataToStruct(
-    uint32_t count, const char* name, std::string& buffer, uint32_t dataLength,
-    compiledReader& reader, bool callAtEnd, uint32_t extraBytes, Visit&& visit) {
+    uint32_t count, const char* name, std::string& buffer, std::string_view& block,
+    uint32_t dataLength, compiledReader& reader, bool callAtEnd, uint32_t extraBytes,
+    Visit&& visit) {
   uint64_t n = uint64_t(count) * T::kSize + extraBytes;
+  block = {};
   if (n > 0) {
-    if (auto e = reader.readExactInto(buffer, static_cast<size_t>(n))) {
+    if (auto e = reader.readView(block, buffer, static_cast<size_t>(n))) {
       return {text::ReadError{e->kind, "Read error [" + std::string(name) + "] " + e->message}, 0};
     }
   }
-  const auto* p = reinterpret_cast<const uint8_t*>(buffer.data());
+  const auto* p = reinterpret_cast<const uint8_t*>(block.data());
   uint64_t total = 0;
   for (uint32_t i = 0; i < count; ++i) {
     T record = T::decode(p + uint64_t(i) * T::kSize);

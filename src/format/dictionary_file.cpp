@@ -40,21 +40,26 @@ std::optional<ReadError> fromCompiledFile(languageDict& dict, ByteSource& source
   dict.hash.clear();
   dict.hasVarsLoaded = false;
 
-  // One buffer serves both array blocks; it grows only as their bytes arrive.
-  std::string buffer;
-  std::vector<std::string> ids;
+  // The IDs are views into their block, which stays put while the namespaces are read
+  // (the source's memory, or `idBuffer`); each buffer grows only as its bytes arrive.
+  std::string idBuffer;
+  std::string_view idBlock;
+  std::vector<std::string_view> ids;
   auto [idError, idOffset] = readDataToStruct<storeTranslationIDSize>(
-      nT, "translation IDs", buffer, header.idsSize, reader, false, header.idsSize,
-      [&](uint32_t, const storeTranslationIDSize* rec, uint32_t start) {
-        ids.emplace_back(buffer.data() + kDictIdRecordSize * nT + start, rec->length);
+      nT, "translation IDs", idBuffer, idBlock, header.idsSize, reader, false, header.idsSize,
+      [&](uint32_t i, const storeTranslationIDSize* rec, uint32_t start) {
+        if (i == 0) ids.reserve(nT);  // the records are there: nT of them really arrived
+        ids.emplace_back(idBlock.data() + kDictIdRecordSize * nT + start, rec->length);
       });
   if (idError) return atPosition(reader.lastStart + idOffset, *idError);
 
   const uint64_t idsStart = kDictHeaderSize;
   Error nameError;
   uint64_t nameTotal = 0;
+  std::string buffer;
+  std::string_view block;
   auto [nsError, nsOffset] = readDataToStruct<storeNamespace>(
-      nN, "translation ID offsets", buffer, nT, reader, false, header.namespacesSize,
+      nN, "translation ID offsets", buffer, block, nT, reader, false, header.namespacesSize,
       [&](uint32_t i, const storeNamespace* rec, uint32_t start) {
         const uint64_t recordPos = reader.lastStart + kDictNamespaceRecordSize * i;
         if (nameError) return;
@@ -66,7 +71,7 @@ std::optional<ReadError> fromCompiledFile(languageDict& dict, ByteSource& source
                                      std::to_string(header.namespacesSize) + ")");
           return;
         }
-        std::string name(buffer.data() + kDictNamespaceRecordSize * nN + nameTotal, rec->nameSize);
+        std::string name(block.data() + kDictNamespaceRecordSize * nN + nameTotal, rec->nameSize);
         nameTotal += rec->nameSize;
         // The writer never repeats a name; a file that does would make the variable
         // dictionary index outside the namespace's IDs, so it is refused.

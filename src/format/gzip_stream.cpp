@@ -70,7 +70,8 @@ uint32_t getLE32(const uint8_t* p) {
 // claim and no more, and the checks come in the order of that file's faults: "size
 // mismatch" when the data is not the claimed size, "trailing data after the stream" when
 // it ends before the trailer, "checksum mismatch". libdeflate decompresses it whole (about
-// half of zlib's time); zlib serves the start of a large file before that.
+// half of zlib's time), at once when it is sound; zlib serves the start of a large file
+// that is not, before its fault is reported.
 //
 // The file is several members only when the first one ends, before the last eight bytes,
 // and a member's magic bytes follow its trailer. A first member that stops short of the
@@ -92,18 +93,29 @@ class GzipSource : public ByteSource {
   GzipError open();
 
   ReadResult read(uint8_t* buffer, size_t n) override {
-    if (failed_) return failure();
-    if (!ended_ && n > size_ - pos_) {
-      if (GzipError e = members_ ? inflateMembers(kEverything) : decompressWhole()) {
-        failed_ = std::move(e);
-        stop();
-        return failure();
-      }
-    }
+    if (!decompressFor(n)) return failure();
     size_t count = std::min(n, size_ - pos_);
-    if (count > 0) std::memcpy(buffer, data_.get() + pos_, count);
+    if (count > 0) std::memcpy(buffer, at(pos_), count);
     pos_ += count;
     return {count, ended_ && pos_ == size_, std::nullopt};
+  }
+  const uint8_t* borrow(size_t n) override {
+    // Only once all the data is there: until then a later read may move the buffer.
+    if (!decompressFor(n) || !ended_ || n > size_ - pos_) return nullptr;
+    const uint8_t* p = at(pos_);
+    pos_ += n;
+    return p;
+  }
+  bool takeRest(std::string& out, size_t n) override {
+    if (!decompressFor(n) || !ended_ || n != size_ - pos_) return false;
+    // In place: the bytes before the rest are moved out of the way, and the room, only as
+    // large as the claimed size, becomes the caller's.
+    data_.resize(size_);
+    data_.erase(0, pos_);
+    out = std::move(data_);
+    data_.clear();
+    size_ = capacity_ = pos_ = 0;
+    return true;
   }
   int64_t remainingHint() const override {
     return static_cast<int64_t>(ended_ ? size_ : std::max<uint64_t>(claim_, size_)) -
@@ -112,6 +124,19 @@ class GzipSource : public ByteSource {
   uint64_t largestReservation() const { return largestReservation_; }
 
  private:
+  // Decompresses the rest when n bytes are more than what is there; false on a failure,
+  // which failed_ keeps.
+  bool decompressFor(size_t n) {
+    if (failed_) return false;
+    if (!ended_ && n > size_ - pos_) {
+      if (GzipError e = members_ ? inflateMembers(kEverything) : decompressWhole()) {
+        failed_ = std::move(e);
+        stop();
+        return false;
+      }
+    }
+    return true;
+  }
   ReadResult failure() const { return {0, false, failed_->message, failed_->kind}; }
   const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(compressed_.data()); }
   // Where the deflate data of a file of one member ends: at its trailer, the last 8 bytes.
@@ -122,6 +147,17 @@ class GzipSource : public ByteSource {
   GzipError inflatePrefix();
   // As one member: all of it with libdeflate, or as members when that shows there are more.
   GzipError decompressWhole();
+  // One libdeflate pass over the data as one member, into room for the claim.
+  struct Whole {
+    bool started = false;  // false: the decompressor could not be started
+    std::string data;
+    libdeflate_result result = LIBDEFLATE_BAD_DATA;
+    size_t usedIn = 0;
+    size_t actualOut = 0;
+  };
+  Whole inflateWhole();
+  // Keeps the data when that pass finds one member of the claimed size and checksum.
+  bool decompressedAtOnce();
   // Whether the first member, larger than the claim, ends and is followed by another.
   bool followedAfterClaim();
   // Reads the file as members from the start, `want` bytes of data first.
@@ -139,11 +175,16 @@ class GzipSource : public ByteSource {
   // returns its result, and moves in_ past the input it consumed.
   int inflateSome(size_t end, uint8_t* out, uint64_t room, size_t& produced,
                   int flush = Z_NO_FLUSH);
-  // Room for n bytes of data, kept or scratch, left uninitialised.
-  std::unique_ptr<uint8_t[]> reserve(size_t n) {
+  // Room for n bytes of data, kept or scratch. A string, so that the whole data can become
+  // the reader's without a copy (takeRest); it is zero-filled, which costs less than that
+  // copy. A file that lies about its size thus touches as much memory as an honest file of
+  // its compressed size could fill: no more than kMaxDeflateRatio times that, and the limit.
+  std::string reserve(size_t n) {
     largestReservation_ = std::max<uint64_t>(largestReservation_, n);
-    return std::make_unique_for_overwrite<uint8_t[]>(n);
+    return std::string(n, '\0');
   }
+  uint8_t* at(size_t offset) { return reinterpret_cast<uint8_t*>(data_.data()) + offset; }
+  static uint8_t* start(std::string& room) { return reinterpret_cast<uint8_t*>(room.data()); }
   void finish() {
     ended_ = true;
     std::string().swap(compressed_);
@@ -166,8 +207,8 @@ class GzipSource : public ByteSource {
   uint64_t memberOut_ = 0;  // data of the current member so far
   uint32_t memberCrc_ = 0;
   bool atHeader_ = false;  // the next member's header is still to be read
-  // Room for capacity_ bytes, left uninitialised: every byte that is read was written.
-  std::unique_ptr<uint8_t[]> data_;
+  // Room for capacity_ bytes.
+  std::string data_;
   size_t capacity_ = 0;
   size_t size_ = 0;  // the data so far
   size_t pos_ = 0;
@@ -193,7 +234,11 @@ GzipError GzipSource::open() {
     return ReadError{ReadErrorKind::TooLarge, "gzip: implausible decompressed size"};
   }
   bound_ = std::min(limit_, mostPossible);
-  return claim_ <= kPrefixBytes ? decompressWhole() : inflatePrefix();
+  if (claim_ <= kPrefixBytes) return decompressWhole();
+  // A large file that is the one sound member it should be is decompressed and checked in
+  // one pass now; only one that is not serves its start before its faults are looked into.
+  if (decompressedAtOnce()) return std::nullopt;
+  return inflatePrefix();
 }
 
 GzipError GzipSource::readHeader() {
@@ -241,7 +286,7 @@ GzipError GzipSource::inflatePrefix() {
   capacity_ = kPrefixBytes;
   while (size_ < kPrefixBytes) {
     size_t produced = 0;
-    int result = inflateSome(oneMemberEnd(), data_.get() + size_, kPrefixBytes - size_, produced);
+    int result = inflateSome(oneMemberEnd(), at(size_), kPrefixBytes - size_, produced);
     size_ += produced;
     if (size_ == kPrefixBytes) break;
     if (result == Z_STREAM_END) {
@@ -256,16 +301,39 @@ GzipError GzipSource::inflatePrefix() {
   return std::nullopt;
 }
 
-GzipError GzipSource::decompressWhole() {
+GzipSource::Whole GzipSource::inflateWhole() {
+  Whole w;
   libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-  if (d == nullptr) return noDecompressor();
-  auto whole = reserve(claim_);
-  const size_t deflateSize = oneMemberEnd() - dataStart_;
-  size_t usedIn = 0;
-  size_t actualOut = 0;
-  libdeflate_result result = libdeflate_deflate_decompress_ex(
-      d, bytes() + dataStart_, deflateSize, whole.get(), claim_, &usedIn, &actualOut);
+  if (d == nullptr) return w;
+  w.started = true;
+  w.data = reserve(claim_);
+  w.result = libdeflate_deflate_decompress_ex(d, bytes() + dataStart_, oneMemberEnd() - dataStart_,
+                                              start(w.data), claim_, &w.usedIn, &w.actualOut);
   libdeflate_free_decompressor(d);
+  return w;
+}
+
+bool GzipSource::decompressedAtOnce() {
+  Whole w = inflateWhole();
+  if (!w.started || w.result != LIBDEFLATE_SUCCESS || w.usedIn != oneMemberEnd() - dataStart_ ||
+      w.actualOut != claim_ ||
+      libdeflate_crc32(0, start(w.data), w.actualOut) != getLE32(bytes() + oneMemberEnd())) {
+    return false;
+  }
+  data_ = std::move(w.data);
+  capacity_ = size_ = claim_;
+  finish();
+  return true;
+}
+
+GzipError GzipSource::decompressWhole() {
+  Whole w = inflateWhole();
+  if (!w.started) return noDecompressor();
+  std::string& whole = w.data;
+  const size_t deflateSize = oneMemberEnd() - dataStart_;
+  const size_t usedIn = w.usedIn;
+  const size_t actualOut = w.actualOut;
+  const libdeflate_result result = w.result;
   // Several members, decompressed again into the room for the claim and beyond.
   const auto asMembers = [&] {
     data_ = std::move(whole);
@@ -282,7 +350,7 @@ GzipError GzipSource::decompressWhole() {
   }
   if (actualOut != claim_) return std::string("gzip: size mismatch");
   if (usedIn != deflateSize) return std::string("gzip: trailing data after the stream");
-  if (libdeflate_crc32(0, whole.get(), actualOut) != getLE32(bytes() + oneMemberEnd())) {
+  if (libdeflate_crc32(0, start(whole), actualOut) != getLE32(bytes() + oneMemberEnd())) {
     return std::string("gzip: checksum mismatch");
   }
   data_ = std::move(whole);
@@ -311,7 +379,7 @@ bool GzipSource::followedAfterClaim() {
   uint64_t out = 0;
   for (;;) {
     size_t produced = 0;
-    int result = inflateSome(size, scratch.get(), kScratchBytes, produced);
+    int result = inflateSome(size, start(scratch), kScratchBytes, produced);
     out += produced;
     if (out > most) return false;
     if (result == Z_STREAM_END) return startsMember(in_ + kTrailerSize);
@@ -342,10 +410,10 @@ GzipError GzipSource::inflateMembers(uint64_t want) {
       uint64_t room = size_ < claim_ ? claim_ : std::max<uint64_t>(2 * capacity_, kPrefixBytes);
       capacity_ = static_cast<size_t>(std::min({room, want, bound_ + 1}));
       auto grown = reserve(capacity_);
-      if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
+      if (size_ > 0) std::memcpy(start(grown), at(0), size_);
       data_ = std::move(grown);
     }
-    uint8_t* out = data_.get() + size_;
+    uint8_t* out = at(size_);
     size_t produced = 0;
     int result = inflateSome(compressed_.size(), out, std::min<uint64_t>(capacity_, want) - size_,
                              produced);

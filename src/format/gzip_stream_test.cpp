@@ -95,6 +95,58 @@ TEST(GzipSource, ServesEveryBlockKindWhateverIsReadFirst) {
   }
 }
 
+// Lent and handed-over data is the same as read data, whichever way the file was read;
+// neither is offered before the whole is there, and neither consumes anything when refused.
+TEST(GzipSource, LendsAndHandsOverTheDataOnceItIsAllThere) {
+  const std::string big = sample(200000), other = sample(3000);
+  struct Case {
+    const char* what;
+    std::string gz;
+    std::string data;
+  } cases[] = {
+      {"small", gzipOf(other), other},
+      {"large", gzipOf(big), big},
+      {"members, the room larger than the data", gzipOf(big) + gzipOf(other), big + other},
+  };
+  for (const Case& c : cases) {
+    for (size_t first : {size_t(0), size_t(40), size_t(70000)}) {
+      SCOPED_TRACE(std::string(c.what) + ", first " + std::to_string(first));
+      MemorySource src(c.gz);
+      auto opened = openGzipSource(src);
+      ASSERT_TRUE(opened.ok()) << opened.error->message;
+      ByteSource& gz = *opened.value;
+      const size_t start = std::min(first, c.data.size());
+      EXPECT_EQ(readSome(gz, first), c.data.substr(0, start));
+      const size_t rest = c.data.size() - start;
+      std::string out = "kept";
+      EXPECT_FALSE(gz.takeRest(out, rest + 1));
+      EXPECT_EQ(out, "kept");
+      EXPECT_EQ(gz.borrow(rest + 1), nullptr);
+      if (rest >= 2) {
+        const uint8_t* lent = gz.borrow(2);
+        ASSERT_NE(lent, nullptr);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(lent), 2), c.data.substr(start, 2));
+        ASSERT_TRUE(gz.takeRest(out, rest - 2));
+        EXPECT_EQ(out, c.data.substr(start + 2));
+      }
+      EXPECT_EQ(readSome(gz, 1), "");
+    }
+  }
+
+  // A file whose end is broken lends nothing; reading reports why.
+  std::string broken = gzipOf(big);
+  broken[broken.size() - 8] ^= 1;
+  MemorySource src(broken);
+  auto opened = openGzipSource(src);
+  ASSERT_TRUE(opened.ok()) << opened.error->message;
+  EXPECT_EQ(readSome(*opened.value, 40), big.substr(0, 40));
+  std::string out;
+  EXPECT_FALSE(opened.value->takeRest(out, big.size() - 40));
+  EXPECT_EQ(opened.value->borrow(10), nullptr);
+  uint8_t byte;
+  EXPECT_EQ(opened.value->read(&byte, 1).error, "gzip: checksum mismatch");
+}
+
 TEST(GzipSource, MalformedDeflateDataIsACorruptStream) {
   const std::string plain = sample(5000);
   const std::string packed = deflateOf(plain, 6);

@@ -48,9 +48,9 @@ namespace {
 
 template <class Rule, class Visit>
 std::pair<std::optional<ReadError>, uint64_t> readRules(uint32_t count, std::string& buffer,
-                                                        uint32_t dataSize, compiledReader& reader,
-                                                        Visit&& visit) {
-  return readDataToStruct<Rule>(count, "rules", buffer, dataSize, reader, true, 0,
+                                                        std::string_view& block, uint32_t dataSize,
+                                                        compiledReader& reader, Visit&& visit) {
+  return readDataToStruct<Rule>(count, "rules", buffer, block, dataSize, reader, true, 0,
                                 [&](uint32_t i, const Rule* rec, uint32_t start) {
                                   visit(i, rec ? rec->rule : pluralRule{}, start);
                                 });
@@ -208,6 +208,7 @@ std::optional<ReadError> fromCompiledFile(Language& lang, ByteSource& source,
   // One scratch buffer for both record blocks; the arrays are sized once a block has
   // really been read, so the counts of a short file reserve nothing.
   std::string buffer;
+  std::string_view block;
   const uint32_t nR = header.numRules;
   const uint32_t nT = header.numTranslations;
   auto visitRule = [&](uint32_t i, pluralRule rule, uint32_t start) {
@@ -216,12 +217,14 @@ std::optional<ReadError> fromCompiledFile(Language& lang, ByteSource& source,
   };
   auto [ruleError, ruleOffset] =
       width == kLangNarrowRuleRecordSize
-          ? readRules<storeTranslationRule16>(nR, buffer, header.dataSize, reader, visitRule)
-          : readRules<storeTranslationRule32>(nR, buffer, header.dataSize, reader, visitRule);
+          ? readRules<storeTranslationRule16>(nR, buffer, block, header.dataSize, reader,
+                                              visitRule)
+          : readRules<storeTranslationRule32>(nR, buffer, block, header.dataSize, reader,
+                                              visitRule);
   if (ruleError) return atPosition(reader.lastStart + ruleOffset, *ruleError);
 
   auto [sliceError, sliceOffset] = readDataToStruct<storeTranslationRuleSlice>(
-      nT, "rule slices", buffer, nR, reader, true, 0,
+      nT, "rule slices", buffer, block, nR, reader, true, 0,
       [&](uint32_t t, const storeTranslationRuleSlice*, uint32_t start) {
         if (t == 0) lang.translations.resize(uint64_t(nT) + 1);
         lang.translations[t].startIndex = start;

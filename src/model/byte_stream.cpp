@@ -14,6 +14,13 @@ ReadResult MemorySource::read(uint8_t* buffer, size_t n) {
   return {count, pos_ == bytes_.size(), std::nullopt};
 }
 
+const uint8_t* MemorySource::borrow(size_t n) {
+  if (n > bytes_.size() - pos_) return nullptr;
+  const auto* p = reinterpret_cast<const uint8_t*>(bytes_.data()) + pos_;
+  pos_ += n;
+  return p;
+}
+
 WriteResult StringSink::write(const uint8_t* data, size_t n) {
   bytes_.append(reinterpret_cast<const char*>(data), n);
   return {n, std::nullopt};

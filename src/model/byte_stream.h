@@ -37,6 +37,17 @@ class ByteSource {
   // The most bytes the source will still deliver, when it promises a bound (a buffer: what
   // is left; a plain file: see FileSource), else -1. Unlike the hint, never exceeded.
   virtual int64_t remainingBound() const { return -1; }
+  // Lends the next n bytes in place instead of copying them, when the source holds them in
+  // memory that no later read moves (a buffer, fully decompressed gzip data): they count as
+  // read and stay valid as long as the source. nullptr, with nothing consumed, when it
+  // cannot (a file, fewer than n bytes left, a failure): the caller then reads the bytes,
+  // and read() reports why they are missing.
+  virtual const uint8_t* borrow(size_t /*n*/) { return nullptr; }
+  // Hands the source's last n bytes over as `out` (its contents replaced) without copying
+  // them, when exactly n are left and the source holds them in a string of its own (fully
+  // decompressed gzip data): true then, the bytes count as read, and what borrow() lent
+  // before is gone. false, with nothing consumed, when it cannot: the caller reads them.
+  virtual bool takeRest(std::string& /*out*/, size_t /*n*/) { return false; }
 };
 
 class ByteSink {
@@ -58,6 +69,7 @@ class MemorySource : public ByteSource {
   ReadResult read(uint8_t* buffer, size_t n) override;
   int64_t remainingHint() const override { return static_cast<int64_t>(bytes_.size() - pos_); }
   int64_t remainingBound() const override { return remainingHint(); }
+  const uint8_t* borrow(size_t n) override;
 
  private:
   std::string_view bytes_;
