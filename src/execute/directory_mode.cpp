@@ -27,11 +27,12 @@ namespace zavrin::execute {
 
 namespace {
 
-// A text file parsed before the dictionary is ready waits as a tree of about four times
-// its size. At most this many bytes of text are parsed ahead (or parsed and not yet
-// compiled) at once, so that a large project never holds all its trees together; a
-// larger file is still parsed, alone.
-constexpr uint64_t kParseAheadBytes = 48 * 1024 * 1024;
+// A text file parsed before the dictionary is ready waits as a tree of about twice its
+// size (its bytes included). At most this many bytes of text are parsed ahead (or parsed
+// and not yet compiled) at once, so that a large project never holds all its trees
+// together; a larger file is still parsed, alone. On 15 cores 32 MiB keeps every core busy
+// as 48 MiB did, with 25 MB less at the peak (bench/RESULTS.md).
+constexpr uint64_t kParseAheadBytes = 32 * 1024 * 1024;
 
 // The names in `path`, sorted by byte order, or the system error text.
 text::Result<std::vector<std::string>> listDirectory(const std::string& path) {
