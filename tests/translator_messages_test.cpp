@@ -72,7 +72,9 @@ const std::map<std::string, std::set<std::string>> kMessageSources = {
       "LanguageTextFile.Load()",
       "The default language built no dictionary",
       "Only compiled dictionaries can be loaded through this function", "Dictionary already loaded",
-      "The language has no dictionary"}},
+      "The language has no dictionary",
+      // a sink that takes fewer bytes than it is given without saying why: none of ours does
+      "Could not write the compressed file: Short write of the gzip stream"}},
     {"src/format/file_stream.cpp", {"File already closed",
       // the letters of temporary file names
       "abcdefghijklmnopqrstuvwxyz0123456789"}},

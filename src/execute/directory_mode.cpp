@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "execute/driver.h"
@@ -112,8 +113,13 @@ DriverResult Directory(Run& run, ProcessSettings& settings) {
   // calling thread, which joins the arena only to wait for the others at the end.
   tbb::task_arena othersArena(tbb::task_arena::automatic, 1, tbb::task_arena::priority::low);
   tbb::task_group group;
+  // Each language's step is isolated: a thread that waits for the parallel parts of one
+  // language's parsing or compiling helps only with those, instead of taking up another
+  // language's whole step and leaving its own language, perhaps the last one, waiting.
   const auto runOther = [&](auto&& task) {
-    othersArena.execute([&] { group.run(std::move(task)); });
+    othersArena.execute([&] {
+      group.run([task = std::move(task)] { tbb::this_task_arena::isolate(task); });
+    });
   };
   std::function<void(size_t)> parse;
   // Starts the parses the budget allows; call with gateMutex held.
@@ -125,8 +131,13 @@ DriverResult Directory(Run& run, ProcessSettings& settings) {
       ++nextToParse;
     }
   };
+  // A compiled language's compressed file, made before it may be written: compressing is
+  // the costly part of writing, and need not wait for the default language's outputs.
+  std::vector<std::optional<CompressedSave>> compressed(others.size());
   const auto write = [&](size_t k) {
-    others[k]->Err = writeLanguageOutputs(settings, *others[k], locks);
+    others[k]->Err = writeLanguageOutputs(settings, *others[k], locks,
+                                          compressed[k] ? &*compressed[k] : nullptr);
+    compressed[k].reset();
   };
   const auto load = [&](size_t k) {
     bool pending = false;
@@ -135,7 +146,11 @@ DriverResult Directory(Run& run, ProcessSettings& settings) {
       std::lock_guard lock(gateMutex);
       bytesAhead -= sizes[k];
       startParses();
-      if (others[k]->Err || !pending) return;
+    }
+    if (others[k]->Err || !pending) return;
+    compressed[k] = compressLanguageOutput(settings, *others[k]);
+    {
+      std::lock_guard lock(gateMutex);
       if (!outputsAllowed) {
         parkedWrites.push_back(k);
         return;

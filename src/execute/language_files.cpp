@@ -18,7 +18,7 @@ using compiler::CompileOptions;
 using compiler::fromTextFile;
 using format::fromCompiledFile;
 using format::fromCompiledVarFile;
-using format::GzipSink;
+using format::gzipCompress;
 using format::kMaxDecompressedBytes;
 using format::openGzipSource;
 using format::toCompiledFile;
@@ -30,6 +30,7 @@ using model::kLangMaxFileBytes;
 using model::Language;
 using model::languageDict;
 using model::readAll;
+using model::StringSink;
 using model::toCompiledFile;
 using model::varFileMaxSize;
 using text::Error;
@@ -93,17 +94,22 @@ OpenedSource openInput(ByteSource& source, bool compressed, uint64_t limit) {
   return opened;
 }
 
-// Runs a writer on the plain sink or on a gzip compressor in front of it.
+// Runs a writer into memory and compresses what it wrote; the writer's error comes first,
+// as it does in a save through a compressor.
+template <class Write>
+CompressedSave compressThrough(Write&& write) {
+  StringSink plain;
+  if (Error result = write(plain)) return {std::move(result), {}};
+  Result<std::string> compressed = gzipCompress(plain.bytes());
+  if (!compressed.ok()) return {"Could not write the compressed file: " + *compressed.error, {}};
+  return {std::nullopt, std::move(compressed.value)};
+}
+
+// Runs a writer on the plain sink or, compressed, in memory before the sink.
 template <class Write>
 Error saveThrough(ByteSink& sink, bool compressed, Write&& write) {
   if (!compressed) return write(sink);
-  GzipSink gz(sink);
-  Error result = write(gz);
-  // The compressor hands its bytes on only now, so a failure here is a failed write too.
-  Error finished = gz.finish();
-  if (result) return result;
-  if (finished) return "Could not write the compressed file: " + *finished;
-  return std::nullopt;
+  return writeCompressedSave(compressThrough(write), sink);
 }
 
 // The common end of every text load: the language built from the parsed document, its
@@ -243,6 +249,30 @@ Error SaveGTRVarsDict(const Language& lang, ByteSink& sink, bool compressed) {
   if (lang.dict == nullptr) return std::string("The language has no dictionary");
   return saveThrough(sink, compressed,
                      [&](ByteSink& out) { return toCompiledVarFile(*lang.dict, out); });
+}
+
+CompressedSave compressGTR(const Language& lang) {
+  return compressThrough([&](ByteSink& out) { return toCompiledFile(lang, out); });
+}
+
+CompressedSave compressGTRDict(const Language& lang) {
+  if (lang.dict == nullptr) return {std::string("The language has no dictionary"), {}};
+  return compressThrough([&](ByteSink& out) { return toCompiledFile(*lang.dict, out); });
+}
+
+CompressedSave compressGTRVarsDict(const Language& lang) {
+  if (lang.dict == nullptr) return {std::string("The language has no dictionary"), {}};
+  return compressThrough([&](ByteSink& out) { return toCompiledVarFile(*lang.dict, out); });
+}
+
+Error writeCompressedSave(const CompressedSave& save, ByteSink& sink) {
+  if (save.error) return save.error;
+  model::WriteResult w = sink.write(save.bytes);
+  if (w.error) return "Could not write the compressed file: " + *w.error;
+  if (w.count != save.bytes.size()) {
+    return std::string("Could not write the compressed file: Short write of the gzip stream");
+  }
+  return std::nullopt;
 }
 
 }  // namespace zavrin::execute

@@ -107,4 +107,17 @@ text::Error SaveGTR(const model::Language& lang, model::ByteSink& sink, bool com
 text::Error SaveGTRDict(const model::Language& lang, model::ByteSink& sink, bool compressed);
 text::Error SaveGTRVarsDict(const model::Language& lang, model::ByteSink& sink, bool compressed);
 
+// A compressed save in two steps, for a caller that may compress before it may write: the
+// compressed bytes (or the error the save would return before handing any byte to its
+// sink) made in memory, then handed to the sink with the save's own messages. Together
+// they give what SaveGTR* with compression give, byte for byte and message for message.
+struct CompressedSave {
+  text::Error error;
+  std::string bytes;
+};
+CompressedSave compressGTR(const model::Language& lang);
+CompressedSave compressGTRDict(const model::Language& lang);
+CompressedSave compressGTRVarsDict(const model::Language& lang);
+text::Error writeCompressedSave(const CompressedSave& save, model::ByteSink& sink);
+
 }  // namespace zavrin::execute

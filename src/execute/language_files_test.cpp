@@ -26,6 +26,7 @@ using model::readAll;
 using model::ReadResult;
 using model::StringSink;
 using model::WriteResult;
+using text::Error;
 using text::messageOf;
 using text::ReadError;
 using text::ReadErrorKind;
@@ -252,6 +253,46 @@ TEST_F(LanguageFiles, SaveErrorsAreReportedPlainAndCompressed) {
   RefusingSink sink;
   EXPECT_EQ(SaveGTR(*lang, sink, false), "Could not write 40 bytes: disk full");
   EXPECT_EQ(SaveGTRVarsDict(*lang, sink, false), "Failed to write 12 bytes: disk full");
+}
+
+// Compressing ahead and writing later gives what a compressed save gives: the same bytes,
+// and the same messages for a language that cannot be saved and for a sink that refuses.
+TEST_F(LanguageFiles, CompressedSaveInTwoStepsGivesTheSaveItself) {
+  auto lang = defaultLanguage();
+  auto broken = defaultLanguage();
+  broken->rules.back().startPos = 99;  // no longer the end of the strings data
+  Language noDictionary;
+  struct Case {
+    const char* name;
+    const Language& lang;
+    Error (*save)(const Language&, ByteSink&, bool);
+    CompressedSave (*ahead)(const Language&);
+  };
+  const Case cases[] = {
+      {"translation", *lang, SaveGTR, compressGTR},
+      {"dictionary", *lang, SaveGTRDict, compressGTRDict},
+      {"variables", *lang, SaveGTRVarsDict, compressGTRVarsDict},
+      {"inconsistent translation", *broken, SaveGTR, compressGTR},
+      {"dictionary of none", noDictionary, SaveGTRDict, compressGTRDict},
+      {"variables of none", noDictionary, SaveGTRVarsDict, compressGTRVarsDict},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StringSink saved, written;
+    const Error direct = c.save(c.lang, saved, true);
+    const CompressedSave ahead = c.ahead(c.lang);
+    EXPECT_EQ(writeCompressedSave(ahead, written), direct);
+    EXPECT_EQ(written.bytes(), saved.bytes());
+    RefusingSink refusing;
+    const Error refused = c.save(c.lang, refusing, true);
+    EXPECT_EQ(writeCompressedSave(ahead, refusing), refused);
+  }
+  StringSink saved;
+  ASSERT_FALSE(SaveGTR(*lang, saved, true));
+  EXPECT_EQ(saved.bytes().substr(0, 2), "\x1f\x8b");
+  RefusingSink refusing;
+  EXPECT_EQ(writeCompressedSave(compressGTR(*lang), refusing),
+            "Could not write the compressed file: disk full");
 }
 
 const char* const kEnglish =

@@ -4,9 +4,13 @@
 // dictionary files and the compiled dictionary and variable dictionary files).
 #include "execute/process_file.h"
 
+#include <oneapi/tbb/task_arena.h>
+#include <oneapi/tbb/task_group.h>
+
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "execute/driver.h"
@@ -77,29 +81,52 @@ std::string textExtensionOf(const ProcessedFile& file) {
   return file.InputFileName.substr(file.LangIdentifier.size() + 1);
 }
 
+// The compressed bytes of a compiled file, written out through writeCompiledFile.
+std::function<Error(ByteSink&)> writingOf(const CompressedSave& save) {
+  return [&save](ByteSink& sink) { return writeCompressedSave(save, sink); };
+}
+
+// The default language's own outputs. Compressed, its three compiled files are compressed
+// on tasks while the Go files are written, and written after them in the same order.
 Error writeDefaultOutputs(const ProcessSettings& settings, ProcessedFile& file,
-                          OutputLocks& locks) {
+                          OutputLocks& locks, std::optional<CompressedSave>& languageSave) {
   const model::Language& lang = *file.Lang;
+  std::optional<CompressedSave> dictionarySave;
+  std::optional<CompressedSave> variablesSave;
+  tbb::task_group compressing;
+  if (settings.OutputCompiled && settings.CompressCompiled) {
+    compressing.run([&] { dictionarySave = compressGTRDict(lang); });
+    compressing.run([&] { variablesSave = compressGTRVarsDict(lang); });
+    compressing.run([&] { languageSave = compressGTR(lang); });
+  }
+  Error goError;
   if (settings.OutputGoDictionary) {
     // The generator decides what to write from the hash file, so it runs under the locks.
     locks.acquire();
-    auto [error, written] =
-        go::SaveGoDictionaries(lang, settings.GoOutputPath, settings.GoDictHeader, &file.Warnings);
-    if (error) return "Could not save go dictionaries: " + *error;
-    if (written > 0) file.Flags |= OutputSuccess_GoDictionaries;
+    // Isolated: this thread waits only for the generator's own tasks, not for a compressing.
+    auto [error, written] = tbb::this_task_arena::isolate([&] {
+      return go::SaveGoDictionaries(lang, settings.GoOutputPath, settings.GoDictHeader,
+                                    &file.Warnings);
+    });
+    if (error) goError = "Could not save go dictionaries: " + *error;
+    if (!error && written > 0) file.Flags |= OutputSuccess_GoDictionaries;
   }
+  compressing.wait();
+  if (goError) return goError;
   if (settings.OutputCompiled) {
     const std::string extension = settings.compiledExtension();
     const bool compress = settings.CompressCompiled;
     if (auto error = writeCompiledFile(
             settings, locks, file, "dictionary" + extension, errFileType::CompiledDictionaryFile,
-            [&](ByteSink& sink) { return SaveGTRDict(lang, sink, compress); })) {
+            dictionarySave ? writingOf(*dictionarySave)
+                           : [&](ByteSink& sink) { return SaveGTRDict(lang, sink, compress); })) {
       return error;
     }
     if (auto error = writeCompiledFile(
             settings, locks, file, "variables" + extension,
             errFileType::CompiledVariableDictionaryFile,
-            [&](ByteSink& sink) { return SaveGTRVarsDict(lang, sink, compress); })) {
+            variablesSave ? writingOf(*variablesSave)
+                          : [&](ByteSink& sink) { return SaveGTRVarsDict(lang, sink, compress); })) {
       return error;
     }
     file.Flags |= OutputSuccess_CompiledDictionary;
@@ -222,18 +249,23 @@ Error loadBody(Run& run, const ProcessSettings& settings, ProcessedFile& file, b
   return std::nullopt;
 }
 
-Error writeBody(const ProcessSettings& settings, ProcessedFile& file, OutputLocks& locks) {
+Error writeBody(const ProcessSettings& settings, ProcessedFile& file, OutputLocks& locks,
+                const CompressedSave* compressed) {
   const bool isDefault = file.LangIdentifier == settings.DefaultLanguage;
   const std::string extension = settings.compiledExtension();
+  std::optional<CompressedSave> own;  // the default language's, made beside its other outputs
   if (isDefault) {
-    if (auto error = writeDefaultOutputs(settings, file, locks)) return error;
+    if (auto error = writeDefaultOutputs(settings, file, locks, own)) return error;
+    if (own) compressed = &*own;
   }
   if (settings.OutputCompiled) {
     const model::Language& lang = *file.Lang;
-    if (auto error = writeCompiledFile(settings, locks, file, file.LangIdentifier + extension,
-                                       errFileType::CompiledTranslationFile, [&](ByteSink& sink) {
-                                         return SaveGTR(lang, sink, settings.CompressCompiled);
-                                       })) {
+    if (auto error = writeCompiledFile(
+            settings, locks, file, file.LangIdentifier + extension,
+            errFileType::CompiledTranslationFile,
+            compressed ? writingOf(*compressed) : [&](ByteSink& sink) {
+              return SaveGTR(lang, sink, settings.CompressCompiled);
+            })) {
       return error;
     }
     file.Flags |= OutputSuccess_CompiledLanguage;
@@ -262,9 +294,23 @@ Error loadLanguageWith(Run& run, const ProcessSettings& settings, ProcessedFile&
   return guarded(file, [&] { return loadBody(run, settings, file, false, ahead, outputsPending); });
 }
 
+std::optional<CompressedSave> compressLanguageOutput(const ProcessSettings& settings,
+                                                    const ProcessedFile& file) {
+  if (!settings.OutputCompiled || !settings.CompressCompiled || !file.Lang ||
+      file.LangIdentifier == settings.DefaultLanguage) {
+    return std::nullopt;
+  }
+  try {
+    return compressGTR(*file.Lang);
+  } catch (const std::exception&) {
+    // Nothing made: the writing compresses again in its turn and reports any failure then.
+    return std::nullopt;
+  }
+}
+
 Error writeLanguageOutputs(const ProcessSettings& settings, ProcessedFile& file,
-                           OutputLocks& locks) {
-  return guarded(file, [&] { return writeBody(settings, file, locks); });
+                           OutputLocks& locks, const CompressedSave* compressed) {
+  return guarded(file, [&] { return writeBody(settings, file, locks, compressed); });
 }
 
 Error processFileWith(Run& run, const ProcessSettings& settings, ProcessedFile& file,
@@ -274,7 +320,7 @@ Error processFileWith(Run& run, const ProcessSettings& settings, ProcessedFile& 
           file, [&] { return loadBody(run, settings, file, singleFile, ahead, outputsPending); })) {
     return error;
   }
-  return outputsPending ? writeLanguageOutputs(settings, file, locks) : std::nullopt;
+  return outputsPending ? writeLanguageOutputs(settings, file, locks, nullptr) : std::nullopt;
 }
 
 Error processFile(Run& run, const ProcessSettings& settings, ProcessedFile& file, bool singleFile) {

@@ -76,8 +76,18 @@ TextReadAhead readTextAhead(const ProcessSettings& settings, const ProcessedFile
 // Outputs are written under `locks`, the run's (output_lock.h).
 text::Error loadLanguageWith(Run& run, const ProcessSettings& settings, ProcessedFile& file,
                              TextReadAhead* ahead, bool& outputsPending);
+// `compressed`, when given, is the compiled translation file as compressLanguageOutput made
+// it, written instead of compressing the language again.
 text::Error writeLanguageOutputs(const ProcessSettings& settings, ProcessedFile& file,
-                                 OutputLocks& locks);
+                                 OutputLocks& locks, const CompressedSave* compressed = nullptr);
+
+// The compressed compiled translation file of a loaded language other than the default
+// one, made before it may be written (directory mode makes it as soon as the language is
+// compiled, while the default language's outputs are still being written); nothing when
+// the outputs are not compressed compiled files, or when making it failed (the writing
+// then compresses again and reports the failure).
+std::optional<CompressedSave> compressLanguageOutput(const ProcessSettings& settings,
+                                                    const ProcessedFile& file);
 
 // processFile, taking the text file's bytes from `ahead` when they were read already and
 // writing under the run's `locks`.

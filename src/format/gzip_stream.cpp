@@ -465,27 +465,35 @@ WriteResult GzipSink::write(const uint8_t* data, size_t n) {
   return {n, std::nullopt};
 }
 
+text::Result<std::string> gzipCompress(std::string_view data) {
+  using R = text::Result<std::string>;
+  libdeflate_compressor* compressor = libdeflate_alloc_compressor(kCompressionLevel);
+  if (compressor == nullptr) return R::failure("Could not start the gzip compressor");
+  // Room for the worst case, left uninitialised: compressed data is a fraction of it, and
+  // only the pages written are touched; the result is copied out at its size.
+  size_t bound = libdeflate_deflate_compress_bound(compressor, data.size());
+  auto room = std::make_unique_for_overwrite<uint8_t[]>(kHeaderSize + bound + kTrailerSize);
+  uint8_t* o = room.get();
+  std::memcpy(o, kHeader, kHeaderSize);
+  size_t deflated =
+      libdeflate_deflate_compress(compressor, data.data(), data.size(), o + kHeaderSize, bound);
+  libdeflate_free_compressor(compressor);
+  if (deflated == 0) return R::failure("gzip compression failed");
+  uint32_t crc = libdeflate_crc32(0, data.data(), data.size());
+  putLE32(o + kHeaderSize + deflated, crc);
+  putLE32(o + kHeaderSize + deflated + 4, static_cast<uint32_t>(data.size()));
+  return R::success(std::string(reinterpret_cast<const char*>(o), kHeaderSize + deflated + kTrailerSize));
+}
+
 Error GzipSink::finish() {
   if (finished_) return std::nullopt;
   finished_ = true;
-  libdeflate_compressor* compressor = libdeflate_alloc_compressor(kCompressionLevel);
-  if (compressor == nullptr) return std::string("Could not start the gzip compressor");
-  size_t bound = libdeflate_deflate_compress_bound(compressor, buffer_.size());
-  std::string out(kHeaderSize + bound + kTrailerSize, '\0');
-  auto* o = reinterpret_cast<uint8_t*>(out.data());
-  std::memcpy(o, kHeader, kHeaderSize);
-  size_t deflated = libdeflate_deflate_compress(compressor, buffer_.data(), buffer_.size(),
-                                                o + kHeaderSize, bound);
-  libdeflate_free_compressor(compressor);
-  if (deflated == 0) return std::string("gzip compression failed");
-  uint32_t crc = libdeflate_crc32(0, buffer_.data(), buffer_.size());
-  putLE32(o + kHeaderSize + deflated, crc);
-  putLE32(o + kHeaderSize + deflated + 4, static_cast<uint32_t>(buffer_.size()));
-  out.resize(kHeaderSize + deflated + kTrailerSize);
+  text::Result<std::string> out = gzipCompress(buffer_);
   std::string().swap(buffer_);
-  WriteResult w = target_.write(out);
+  if (!out.ok()) return out.error;
+  WriteResult w = target_.write(out.value);
   if (w.error) return w.error;
-  if (w.count != out.size()) return std::string("Short write of the gzip stream");
+  if (w.count != out.value.size()) return std::string("Short write of the gzip stream");
   return std::nullopt;
 }
 

@@ -34,6 +34,10 @@ class GzipSink : public model::ByteSink {
   bool finished_ = false;
 };
 
+// `data` as one whole gzip member, as GzipSink writes it; fails only when the compressor
+// cannot be started or fails.
+text::Result<std::string> gzipCompress(std::string_view data);
+
 // Reads the whole compressed source and returns a source over the decompressed bytes.
 // An invalid header, a corrupt stream or an implausible size is an error, and so is a
 // stream that would decompress to more than `limit` bytes (callers pass the largest file
