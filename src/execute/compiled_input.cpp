@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "execute/language_files.h"
 #include "execute/process_file.h"
@@ -13,6 +14,7 @@
 namespace zavrin::execute {
 
 using format::FileSource;
+using model::ByteSource;
 using format::statPath;
 using text::Error;
 
@@ -118,26 +120,41 @@ CompiledLoad loadCompiledDictionary(Run& run, const ProcessSettings& settings) {
 }
 
 CompiledLoad loadCompiledTranslation(Run& run, const ProcessSettings& settings, ProcessedFile& file,
-                                     const std::string& name) {
-  auto opened = FileSource::open(settings.CompiledOutputPath + name);
-  if (!opened.ok()) return {};
+                                     const std::string& name, DecompressedTranslation* decompressed) {
+  std::unique_ptr<FileSource> compiledFile;
+  if (decompressed == nullptr) {
+    auto opened = FileSource::open(settings.CompiledOutputPath + name);
+    if (!opened.ok()) return {};
+    compiledFile = std::move(opened.value);
+  }
   const bool isDefault = file.LangIdentifier == settings.DefaultLanguage;
 
   const bool compressed = settings.CompressCompiled;
-  const auto loadTranslation = [&](const CurrentDictionary& dictionary) {
-    return isDefault
-               ? LanguageBinaryFileCompiled.LoadDefault(dictionary, *opened.value, compressed)
-               : LanguageBinaryFileCompiled.Load(dictionary, *opened.value, compressed);
+  // The decompressed file, when there is one, read as the plain file it is.
+  const auto loadTranslation = [&](const CurrentDictionary& dictionary) -> BinaryLoadResult {
+    if (decompressed != nullptr && decompressed->error) return {nullptr, decompressed->error};
+    ByteSource& source = decompressed != nullptr ? *decompressed->source : *compiledFile;
+    const bool plain = decompressed != nullptr || !compressed;
+    return isDefault ? LanguageBinaryFileCompiled.LoadDefault(dictionary, source, !plain)
+                     : LanguageBinaryFileCompiled.Load(dictionary, source, !plain);
   };
   BinaryLoadResult result;
   if (run.dictionary) {
     result = loadTranslation(run.dictionary);
   } else {
-    // The dictionary's variables load while this translation does, on the critical path of
-    // a run: it needs only the dictionary. A failure of the variables still comes first,
+    // On the critical path of a run: the translation decompresses while the dictionary
+    // loads, and its variables load while the translation does, since each needs only
+    // the dictionary. A failure of the dictionary or of its variables still comes first,
     // and the translation is then dropped unseen, as if it had not been read.
+    std::optional<DecompressedTranslation> early;
+    tbb::task_group decompressing;
+    if (compressed && decompressed == nullptr) {
+      decompressing.run([&] { early = decompressTranslation(*compiledFile); });
+    }
     DictionaryStep step = loadDictionaryOnly(run, settings);
+    decompressing.wait();
     if (!step.load.loaded) return {false, step.load.error};
+    if (early) decompressed = &*early;
     // The translation's own pointer: the variables' task may clear the run's meanwhile.
     const CurrentDictionary dictionary = run.dictionary;
     CompiledLoad variables;

@@ -106,6 +106,13 @@ DriverResult Directory(Run& run, ProcessSettings& settings) {
   std::vector<size_t> parkedLoads;
   std::vector<size_t> parkedWrites;
   uint64_t bytesAhead = 0;  // of the files parsing, parsed or compiling
+  // Whether a language's text still counts in bytesAhead. One whose compiled file was
+  // decompressed ahead, bytes that its language keeps in any case, stops counting as soon
+  // as that is known, unless the default language may change the dictionary (its compiled
+  // file is not up to date): then every other compiled file may turn out to be made
+  // against the old one, and their texts are parsed in their turns within the budget.
+  std::vector<char> counted(others.size(), 0);
+  const bool dictionaryFromCompiled = compiledLooksUpToDate(settings, *defaultRecord);
   size_t nextToParse = 0;
   // The other languages' work runs in an arena of low priority: every language waits for the
   // default one, so a worker that could help the default language's parsing, compiling or
@@ -127,6 +134,7 @@ DriverResult Directory(Run& run, ProcessSettings& settings) {
     while (nextToParse < others.size() &&
            (bytesAhead == 0 || bytesAhead + sizes[nextToParse] <= kParseAheadBytes)) {
       bytesAhead += sizes[nextToParse];
+      counted[nextToParse] = 1;
       runOther([&parse, k = nextToParse] { parse(k); });
       ++nextToParse;
     }
@@ -144,7 +152,8 @@ DriverResult Directory(Run& run, ProcessSettings& settings) {
     others[k]->Err = loadLanguageWith(run, settings, *others[k], &ahead[k], pending);
     {
       std::lock_guard lock(gateMutex);
-      bytesAhead -= sizes[k];
+      if (counted[k]) bytesAhead -= sizes[k];
+      counted[k] = 0;
       startParses();
     }
     if (others[k]->Err || !pending) return;
@@ -166,6 +175,11 @@ DriverResult Directory(Run& run, ProcessSettings& settings) {
     }
     {
       std::lock_guard lock(gateMutex);
+      if (ahead[k].compiled && dictionaryFromCompiled) {
+        bytesAhead -= sizes[k];
+        counted[k] = 0;
+        startParses();
+      }
       if (!dictionaryReady) {
         parkedLoads.push_back(k);
         return;

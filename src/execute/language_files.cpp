@@ -218,6 +218,11 @@ std::optional<ReadError> LanguageBinaryFile::LoadDictionaryVars(const CurrentDic
   return std::nullopt;
 }
 
+DecompressedTranslation decompressTranslation(ByteSource& compressedFile) {
+  OpenedSource in = openInput(compressedFile, true, kLangMaxFileBytes);
+  return {std::move(in.owned), std::move(in.error)};
+}
+
 BinaryLoadResult LanguageBinaryFile::Load(const CurrentDictionary& current, ByteSource& source,
                                           bool compressed) const {
   if (!current) return {nullptr, callOrder(kNotLoaded)};

@@ -100,6 +100,16 @@ struct LanguageBinaryFile {
 };
 inline constexpr LanguageBinaryFile LanguageBinaryFileCompiled{0};
 
+// A compressed compiled translation file decompressed ahead of its loading, which is the
+// costly part and needs no dictionary: Load or LoadDefault of `source` as an uncompressed
+// file give what they give of the compressed file itself, and `error` is what they would
+// return for a file that cannot be decompressed.
+struct DecompressedTranslation {
+  std::unique_ptr<model::ByteSource> source;  // null when `error` is set
+  std::optional<text::ReadError> error;
+};
+DecompressedTranslation decompressTranslation(model::ByteSource& compressedFile);
+
 // Savers: the compiled translation, dictionary and variable dictionary files of `lang`
 // (the latter two of its dictionary), optionally gzip-compressed. The caller opens and
 // closes the sink.

@@ -143,21 +143,36 @@ std::optional<TextFormat> textFormatOf(const ProcessSettings& settings, const Pr
   return settings.AllowJSONTrailingComma ? TextFormat::JsonTrailingCommas : TextFormat::Json;
 }
 
+bool compiledLooksUpToDate(const ProcessSettings& settings, const ProcessedFile& file) {
+  if (settings.IgnoreTimestamps) return false;
+  const auto text = statPath(settings.InputPath + file.InputFileName);
+  if (!text.exists || text.isDirectory) return false;
+  return compiledIsUpToDate(
+      statPath(settings.CompiledOutputPath + file.LangIdentifier + settings.compiledExtension()),
+      text);
+}
+
 TextReadAhead readTextAhead(const ProcessSettings& settings, const ProcessedFile& file) {
   if (file.LangIdentifier == settings.DefaultLanguage) return {};
   const std::string textPath = settings.InputPath + file.InputFileName;
   auto text = statPath(textPath);
   if (!text.exists) return {};
   if (!settings.IgnoreTimestamps) {
-    auto compiled =
-        statPath(settings.CompiledOutputPath + file.LangIdentifier + settings.compiledExtension());
-    if (compiledIsUpToDate(compiled, text)) return {};
+    const std::string compiledPath =
+        settings.CompiledOutputPath + file.LangIdentifier + settings.compiledExtension();
+    if (compiledIsUpToDate(statPath(compiledPath), text)) {
+      TextReadAhead ahead;
+      if (!settings.CompressCompiled) return ahead;
+      auto opened = FileSource::open(compiledPath);
+      if (opened.ok()) ahead.compiled = decompressTranslation(*opened.value);
+      return ahead;
+    }
   }
   const std::optional<TextFormat> format = textFormatOf(settings, file);
   if (!format) return {};
   auto opened = FileSource::open(textPath);
   if (!opened.ok()) return {};
-  return {true, LanguageTextFile{*format}.Parse(*opened.value), text};
+  return {true, LanguageTextFile{*format}.Parse(*opened.value), text, std::nullopt};
 }
 
 namespace {
@@ -193,7 +208,10 @@ Error loadBody(Run& run, const ProcessSettings& settings, ProcessedFile& file, b
     const std::string compiledName = file.LangIdentifier + extension;
     auto compiled = statPath(settings.CompiledOutputPath + compiledName);
     if (compiledIsUpToDate(compiled, text)) {
-      auto taken = loadCompiledTranslation(run, settings, file, compiledName);
+      DecompressedTranslation* early =
+          ahead != nullptr && ahead->compiled ? &*ahead->compiled : nullptr;
+      auto taken = loadCompiledTranslation(run, settings, file, compiledName, early);
+      if (early != nullptr) ahead->compiled.reset();  // taken, or of no use to the text route
       if (taken.error) return taken.error;
       if (taken.loaded) return std::nullopt;
     }

@@ -50,9 +50,11 @@ std::optional<TextFormat> textFormatOf(const ProcessSettings& settings, const Pr
 // variables cannot be loaded.
 CompiledLoad loadCompiledDictionary(Run& run, const ProcessSettings& settings);
 
-// Takes the language of `file` from the compiled translation file `name`.
+// Takes the language of `file` from the compiled translation file `name`, or from
+// `decompressed`, the same file decompressed ahead, when given.
 CompiledLoad loadCompiledTranslation(Run& run, const ProcessSettings& settings, ProcessedFile& file,
-                                     const std::string& name);
+                                     const std::string& name,
+                                     DecompressedTranslation* decompressed = nullptr);
 
 // A language's text file read and parsed before its turn came: the document, or the
 // failure of its reading or parsing, worded as a load in its turn would word it, so that
@@ -62,12 +64,20 @@ struct TextReadAhead {
   bool read = false;
   text::Result<std::unique_ptr<text::TextDocument>> parsed;
   format::FileStatus textAsRead;  // the text file just before it was opened
+  // Instead, when the compiled file looked up to date and is compressed: that file,
+  // decompressed, which is most of the cost of loading it and needs no dictionary.
+  std::optional<DecompressedTranslation> compiled;
 };
+
+// Whether the compiled translation file of `file` is newer than its text file, as the
+// choice between the two routes sees it (never with IgnoreTimestamps).
+bool compiledLooksUpToDate(const ProcessSettings& settings, const ProcessedFile& file);
 
 class OutputLocks;
 
 // Reads and parses the text file of `file` (never the default language's) unless its
-// compiled file looks up to date. Needs no current dictionary.
+// compiled file looks up to date; then decompresses that file if it is compressed. Needs
+// no current dictionary.
 TextReadAhead readTextAhead(const ProcessSettings& settings, const ProcessedFile& file);
 
 // The two halves of processFileWith (which is the one followed by the other), for
