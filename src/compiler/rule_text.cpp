@@ -140,7 +140,9 @@ class RuleText {
         if (!part.record) escapes(part, found.ff);
       }
     }
-    const bool mayEmbed = found.braces != std::string_view::npos || found.backslash;
+    // Removing raw 0xFF bytes can join braces too ("{\xFF{*").
+    const bool mayEmbed =
+        found.braces != std::string_view::npos || found.backslash || found.ff;
     for (const Part& part : s_.parts) {
       std::string_view bytes = partBytes(part);
       if (part.record || !mayEmbed || bytes.find("{{*") == std::string_view::npos) {

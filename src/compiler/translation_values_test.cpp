@@ -248,6 +248,11 @@ TEST_F(TranslationValues, TextErrorsCarryRuleAndUsePrefixesAndLeaveTheRestCompil
        "b\xFF",
        {"Rule #1 Invalid byte 0xFF found: it is a special character in this library"},
        "ab"},
+      // Removing the raw byte joins the braces into a reference, which is then checked.
+      {"{\xFF{*Missing}}",
+       {"Rule #1 Invalid byte 0xFF found: it is a special character in this library",
+        "Rule #1 Invalid Translation ID in namespace for specifier Main.Missing"},
+       ""},
       // Errors come pass by pass: variable uses, then escapes, then embedded references.
       {"{{*Missing}}\\xff{{.Nmae}}\\ud800",
        {"Rule #1 Var #1 \u201CNmae\u201D: Unknown variable found",
