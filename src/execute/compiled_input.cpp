@@ -152,16 +152,23 @@ CompiledLoad loadCompiledTranslation(Run& run, const ProcessSettings& settings, 
       decompressing.run([&] { early = decompressTranslation(*compiledFile); });
     }
     DictionaryStep step = loadDictionaryOnly(run, settings);
-    decompressing.wait();
-    if (!step.load.loaded) return {false, step.load.error};
-    if (early) decompressed = &*early;
-    // The translation's own pointer: the variables' task may clear the run's meanwhile.
-    const CurrentDictionary dictionary = run.dictionary;
     CompiledLoad variables;
-    tbb::task_group group;
-    group.run([&] { variables = variablesOf(run, settings, *step.variables); });
-    result = loadTranslation(dictionary);
-    group.wait();
+    try {
+      decompressing.wait();
+      if (!step.load.loaded) return {false, step.load.error};
+      if (early) decompressed = &*early;
+      // The translation's own pointer: the variables' task may clear the run's meanwhile.
+      const CurrentDictionary dictionary = run.dictionary;
+      tbb::task_group group;
+      group.run([&] { variables = variablesOf(run, settings, *step.variables); });
+      result = loadTranslation(dictionary);
+      group.wait();
+    } catch (...) {
+      // A failure of the library (memory exhausted) must not leave a dictionary current
+      // without its variables either.
+      run.dictionary.reset();
+      throw;
+    }
     if (!variables.loaded) return {false, variables.error};
   }
 

@@ -211,11 +211,13 @@ Error loadBody(Run& run, const ProcessSettings& settings, ProcessedFile& file, b
       DecompressedTranslation* early =
           ahead != nullptr && ahead->compiled ? &*ahead->compiled : nullptr;
       auto taken = loadCompiledTranslation(run, settings, file, compiledName, early);
-      if (early != nullptr) ahead->compiled.reset();  // taken, or of no use to the text route
+      if (early != nullptr) ahead->compiled.reset();
       if (taken.error) return taken.error;
       if (taken.loaded) return std::nullopt;
     }
   }
+  // Taken by now, or of no use to the text route.
+  if (ahead != nullptr) ahead->compiled.reset();
 
   file.Flags &= ~Load_NotAttempted;
   // A file read ahead stands for the opened file; the default language, which builds the

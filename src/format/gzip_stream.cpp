@@ -51,6 +51,12 @@ constexpr size_t kMaxZlibChunk = size_t(1) << 30;
 constexpr size_t kPrefixBytes = 64 * 1024;
 // "All of it", as the amount of output asked of the decompressor.
 constexpr uint64_t kEverything = UINT64_MAX;
+// A large file whose claim is at most this many times its deflate data (compiled files
+// compress about 5:1) is decompressed whole as soon as it is opened, into room that is
+// zero-filled and so touched: what a file that lies about its size can cost before its
+// reader has seen its header stays this small multiple of its own size. A file claiming
+// more serves its first kPrefixBytes first, as any file that is not one sound member does.
+constexpr uint64_t kEagerRatio = 16;
 // A first member larger than the file's claim is decompressed into this much room, over
 // and over, to find out whether another member follows it: its data is not kept.
 constexpr size_t kScratchBytes = 64 * 1024;
@@ -236,8 +242,9 @@ GzipError GzipSource::open() {
   bound_ = std::min(limit_, mostPossible);
   if (claim_ <= kPrefixBytes) return decompressWhole();
   // A large file that is the one sound member it should be is decompressed and checked in
-  // one pass now; only one that is not serves its start before its faults are looked into.
-  if (decompressedAtOnce()) return std::nullopt;
+  // one pass now, when its claim is plausible; any other serves its start before its faults
+  // are looked into.
+  if (claim_ <= kEagerRatio * deflateSize && decompressedAtOnce()) return std::nullopt;
   return inflatePrefix();
 }
 

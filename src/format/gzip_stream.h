@@ -47,10 +47,12 @@ text::Result<std::string> gzipCompress(std::string_view data);
 // data beyond it is "gzip: size mismatch" as soon as it shows, unless another member
 // follows the first (found out without keeping the first's data); only a file of several
 // members, whose last one alone the claim describes, grows beyond it, up to `limit`.
-// A file of more than 64 KiB that is one sound member (what the writer makes) is
-// decompressed and verified whole when opened, in one pass. Any other serves its first
-// 64 KiB first and is decompressed and verified to its end only when more is read, so a
-// reader that rejects the start of such a file reports that, not what is wrong later.
+// A file of more than 64 KiB that is one sound member (what the writer makes) and claims
+// at most 16 times its compressed size is decompressed and verified whole when opened, in
+// one pass. Any other serves its first 64 KiB first and is decompressed and verified to its
+// end only when more is read, so a reader that rejects the start of such a file reports
+// that, not what is wrong later, and a file that lies about its size costs no more than
+// that before its reader has seen its start.
 // A failure has its kind: TooLarge for a size above a limit, Io when the compressed source
 // could not be read (or the decompressor not started), Corrupt for everything else; a read
 // of the returned source that fails later carries its kind in ReadResult::errorKind.

@@ -301,6 +301,29 @@ TEST(GzipSource, OneMemberBeyondItsClaimIsASizeMismatchInRoomForTheClaim) {
   }
 }
 
+// A large file is decompressed whole when opened only while its claim is a plausible
+// multiple of its data; one that claims more costs its start alone until it is read on.
+TEST(GzipSource, AnImplausibleClaimCostsOnlyTheStartUntilMoreIsRead) {
+  const std::string plain = sample(300000);
+  const std::string deflated = deflateOf(plain, 6);
+  const std::string honest = memberOf(deflated, plain);
+  MemorySource honestSource(honest);
+  auto opened = openGzipSource(honestSource);
+  ASSERT_TRUE(opened.ok()) << opened.error->message;
+  EXPECT_EQ(gzipLargestReservation(*opened.value), plain.size());  // all of it, at once
+  EXPECT_EQ(readAll(*opened.value, kMaxDecompressedBytes).value, plain);
+
+  std::string lying = honest;
+  const uint32_t claim = static_cast<uint32_t>(20 * deflated.size());
+  lying.replace(lying.size() - 4, 4, le32(claim));
+  MemorySource lyingSource(lying);
+  auto lied = openGzipSource(lyingSource);
+  ASSERT_TRUE(lied.ok()) << lied.error->message;
+  EXPECT_LE(gzipLargestReservation(*lied.value), 64u * 1024);
+  EXPECT_EQ(readSome(*lied.value, 3), plain.substr(0, 3));
+  EXPECT_EQ(readAll(*lied.value, kMaxDecompressedBytes).error, "gzip: size mismatch");
+}
+
 // Compiled files, each damaged in one byte where the first fault that a file of one member
 // shows is a wrong size or checksum, not the damage that decompressing on would reach.
 TEST(GzipSource, DamagedCompiledFilesReportTheirFirstFault) {
