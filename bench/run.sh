@@ -141,4 +141,4 @@ else
   input_bytes="$(cat "$dir"/translations/* | wc -c)"
   echo "input_bytes $input_bytes 0 0 0" >>"$results"
 fi
-node "$root/bench/summarize.mjs" "$results" "${pin:+pinned to 2 cores}"
+node "$root/bench/summarize.mjs" "$results" "${pin:+pinned to 2 cores}" "$size"
