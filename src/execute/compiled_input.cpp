@@ -134,9 +134,9 @@ CompiledLoad loadCompiledTranslation(Run& run, const ProcessSettings& settings, 
   const auto loadTranslation = [&](const CurrentDictionary& dictionary) -> BinaryLoadResult {
     if (decompressed != nullptr && decompressed->error) return {nullptr, decompressed->error};
     ByteSource& source = decompressed != nullptr ? *decompressed->source : *compiledFile;
-    const bool plain = decompressed != nullptr || !compressed;
-    return isDefault ? LanguageBinaryFileCompiled.LoadDefault(dictionary, source, !plain)
-                     : LanguageBinaryFileCompiled.Load(dictionary, source, !plain);
+    const bool gzip = decompressed == nullptr && compressed;
+    return isDefault ? LanguageBinaryFileCompiled.LoadDefault(dictionary, source, gzip)
+                     : LanguageBinaryFileCompiled.Load(dictionary, source, gzip);
   };
   BinaryLoadResult result;
   if (run.dictionary) {

@@ -70,6 +70,11 @@ Error writeCompiledFile(const ProcessSettings& settings, OutputLocks& locks,
   return std::nullopt;
 }
 
+// Where the compiled translation file of `file` is.
+std::string compiledPathOf(const ProcessSettings& settings, const ProcessedFile& file) {
+  return settings.CompiledOutputPath + file.LangIdentifier + settings.compiledExtension();
+}
+
 // The compiled translation file of the language is up to date with its text file.
 bool compiledIsUpToDate(const format::FileStatus& compiled, const format::FileStatus& text) {
   return compiled.exists && !compiled.isDirectory && compiled.mtimeNanos >= text.mtimeNanos;
@@ -147,9 +152,7 @@ bool compiledLooksUpToDate(const ProcessSettings& settings, const ProcessedFile&
   if (settings.IgnoreTimestamps) return false;
   const auto text = statPath(settings.InputPath + file.InputFileName);
   if (!text.exists || text.isDirectory) return false;
-  return compiledIsUpToDate(
-      statPath(settings.CompiledOutputPath + file.LangIdentifier + settings.compiledExtension()),
-      text);
+  return compiledIsUpToDate(statPath(compiledPathOf(settings, file)), text);
 }
 
 TextReadAhead readTextAhead(const ProcessSettings& settings, const ProcessedFile& file) {
@@ -158,8 +161,7 @@ TextReadAhead readTextAhead(const ProcessSettings& settings, const ProcessedFile
   auto text = statPath(textPath);
   if (!text.exists) return {};
   if (!settings.IgnoreTimestamps) {
-    const std::string compiledPath =
-        settings.CompiledOutputPath + file.LangIdentifier + settings.compiledExtension();
+    const std::string compiledPath = compiledPathOf(settings, file);
     if (compiledIsUpToDate(statPath(compiledPath), text)) {
       TextReadAhead ahead;
       if (!settings.CompressCompiled) return ahead;
