@@ -187,6 +187,32 @@ TEST_F(WatchBinaryTest, EditorSavesAreProcessedOnceAndInterruptEndsTheWatch) {
   EXPECT_EQ(waitExit(), 0);
 }
 
+// A save of the default language that only swaps two variable declarations keeps the
+// dictionary, yet reaches every other language: the directory run it starts compiles them
+// again and reports that their declarations no longer match.
+TEST_F(WatchBinaryTest, ChangedVariablesOfTheDefaultLanguageAreCheckedInEveryLanguage) {
+  const auto withVariables = [](const std::string& ident, const char* first, const char* second) {
+    return "Settings:\n  LanguageIdentifier: " + ident + "\n  LanguageName: " + ident +
+           "\n  MissingPluralRule: \"^\"\nMain:\n  Total:\n    " + first + "\n    " + second +
+           "\n    \"^\": \"{{.Amount}} {{.Order}}\"\n";
+  };
+  fs::create_directories(dir_ / "translations");
+  save("en-US.yaml", withVariables("en-US", "Amount: Floating", "Order: Integer"));
+  save("fr.yaml", withVariables("fr", "Amount: Floating", "Order: Integer"));
+  start();
+  std::vector<std::string> lines = linesUntil("Initiating watch");
+  EXPECT_EQ(count(lines, "does not match the default language"), 0);
+
+  save("en-US.yaml", withVariables("en-US", "Order: Integer", "Amount: Floating"));
+  lines = linesUntil("Main.Total: Variable #1 does not match the default language");
+  EXPECT_EQ(count(lines, "Change (WRITE) occurred on “en-US.yaml”"), 1);
+  EXPECT_EQ(count(lines, "Lang “fr”: Main.Total: Variable #1"), 1);
+
+  kill(pid_, SIGINT);
+  linesUntil("Exiting watch");
+  EXPECT_EQ(waitExit(), 0);
+}
+
 // Moving the input directory away or re-pointing the symlink it is reached through ends
 // the watch; a save in the old directory afterwards is not processed.
 TEST_F(WatchBinaryTest, MovedOrRepointedInputDirectoryEndsTheWatch) {

@@ -112,7 +112,8 @@ DriverResult Directory(Run& run, ProcessSettings& settings) {
   // file is not up to date): then every other compiled file may turn out to be made
   // against the old one, and their texts are parsed in their turns within the budget.
   std::vector<char> counted(others.size(), 0);
-  const bool dictionaryFromCompiled = compiledLooksUpToDate(settings, *defaultRecord);
+  const bool dictionaryFromCompiled = !run.changedTexts.contains(settings.DefaultLanguage) &&
+                                      compiledLooksUpToDate(settings, *defaultRecord);
   size_t nextToParse = 0;
   // The other languages' work runs in an arena of low priority: every language waits for the
   // default one, so a worker that could help the default language's parsing, compiling or

@@ -16,6 +16,7 @@
 #include "execute/driver.h"
 #include "execute/language_files.h"
 #include "execute/output_lock.h"
+#include "execute/variables_change.h"
 #include "format/file_stream.h"
 #include "go/go_writer.h"
 
@@ -32,30 +33,34 @@ namespace {
 // Output files are created with this mode before the process's mask.
 constexpr mode_t kOutputFileMode = 0666;
 
-// The output in `writer` is made from the text file of `source`. When that file changed
-// after it was read, the output gets a modification time just before the one the text had
-// then, so that the next run finds the output older than the text and compiles it again.
-Error dateBackIfTextChanged(const ProcessSettings& settings, const ProcessedFile& source,
-                            AtomicFileWriter& writer) {
-  if (!source.TextWasRead) return std::nullopt;
+// The modification time an output made from the text file of `source` gets instead of the
+// time of its writing, if any. When that file changed after it was read: a time just before
+// the one the text had then, so that the next run finds the output older than the text and
+// compiles it again. `kept`: the time of the file the output replaces, kept because its
+// bytes stand for the same thing (the earlier of the two when both apply).
+std::optional<int64_t> outputTimeOf(const ProcessSettings& settings, const ProcessedFile& source,
+                                    std::optional<int64_t> kept) {
+  if (!source.TextWasRead) return kept;
   auto now = statPath(settings.InputPath + source.InputFileName);
   if (now.exists && now.mtimeNanos == source.TextMtimeNanos && now.size == source.TextSize) {
-    return std::nullopt;
+    return kept;
   }
   // Older than the text as read and as it is now: equal times would count as up to date
   // (a save within one tick of the clock changes the size only), and a text dated back by
   // its writer must still be newer.
   int64_t stamp = source.TextMtimeNanos;
   if (now.exists) stamp = std::min(stamp, now.mtimeNanos);
-  return writer.setModificationTime(stamp - 1);
+  stamp -= 1;
+  return kept ? std::min(*kept, stamp) : stamp;
 }
 
 // Writes CompiledOutputPath + `name` through `save`, an output made from the text file of
 // `source`; the target is replaced only when the save and the closing of the file both
-// succeeded. The run's output locks are taken first.
+// succeeded. The run's output locks are taken first. `keptTime`: see outputTimeOf.
 Error writeCompiledFile(const ProcessSettings& settings, OutputLocks& locks,
                         const ProcessedFile& source, const std::string& name, errFileType type,
-                        const std::function<Error(ByteSink&)>& save) {
+                        const std::function<Error(ByteSink&)>& save,
+                        std::optional<int64_t> keptTime = std::nullopt) {
   locks.acquire();
   auto writer = AtomicFileWriter::create(settings.CompiledOutputPath + name, kOutputFileMode);
   if (!writer.ok()) return fileError(errAction::Open, type, name, writer.error);
@@ -63,8 +68,10 @@ Error writeCompiledFile(const ProcessSettings& settings, OutputLocks& locks,
   // Every byte is written before the text is looked at again: a save after that look is
   // dated later than the output, so the next run sees it as newer anyway.
   if (auto error = writer.value->flush()) return fileError(errAction::Save, type, name, error);
-  if (auto error = dateBackIfTextChanged(settings, source, *writer.value)) {
-    return fileError(errAction::Save, type, name, error);
+  if (auto stamp = outputTimeOf(settings, source, keptTime)) {
+    if (auto error = writer.value->setModificationTime(*stamp)) {
+      return fileError(errAction::Save, type, name, error);
+    }
   }
   if (auto error = writer.value->commit()) return fileError(errAction::Save, type, name, error);
   return std::nullopt;
@@ -73,11 +80,6 @@ Error writeCompiledFile(const ProcessSettings& settings, OutputLocks& locks,
 // Where the compiled translation file of `file` is.
 std::string compiledPathOf(const ProcessSettings& settings, const ProcessedFile& file) {
   return settings.CompiledOutputPath + file.LangIdentifier + settings.compiledExtension();
-}
-
-// The compiled translation file of the language is up to date with its text file.
-bool compiledIsUpToDate(const format::FileStatus& compiled, const format::FileStatus& text) {
-  return compiled.exists && !compiled.isDirectory && compiled.mtimeNanos >= text.mtimeNanos;
 }
 
 // The part of InputFileName after the identifier and the dot.
@@ -131,7 +133,8 @@ Error writeDefaultOutputs(const ProcessSettings& settings, ProcessedFile& file,
             settings, locks, file, "variables" + extension,
             errFileType::CompiledVariableDictionaryFile,
             variablesSave ? writingOf(*variablesSave)
-                          : [&](ByteSink& sink) { return SaveGTRVarsDict(lang, sink, compress); })) {
+                          : [&](ByteSink& sink) { return SaveGTRVarsDict(lang, sink, compress); },
+            file.KeptVariablesMtimeNanos)) {
       return error;
     }
     file.Flags |= OutputSuccess_CompiledDictionary;
@@ -152,7 +155,7 @@ bool compiledLooksUpToDate(const ProcessSettings& settings, const ProcessedFile&
   if (settings.IgnoreTimestamps) return false;
   const auto text = statPath(settings.InputPath + file.InputFileName);
   if (!text.exists || text.isDirectory) return false;
-  return compiledIsUpToDate(statPath(compiledPathOf(settings, file)), text);
+  return translationIsUpToDate(settings, file, statPath(compiledPathOf(settings, file)), text);
 }
 
 TextReadAhead readTextAhead(const ProcessSettings& settings, const ProcessedFile& file) {
@@ -162,7 +165,7 @@ TextReadAhead readTextAhead(const ProcessSettings& settings, const ProcessedFile
   if (!text.exists) return {};
   if (!settings.IgnoreTimestamps) {
     const std::string compiledPath = compiledPathOf(settings, file);
-    if (compiledIsUpToDate(statPath(compiledPath), text)) {
+    if (translationIsUpToDate(settings, file, statPath(compiledPath), text)) {
       TextReadAhead ahead;
       if (!settings.CompressCompiled) return ahead;
       auto opened = FileSource::open(compiledPath);
@@ -206,10 +209,12 @@ Error loadBody(Run& run, const ProcessSettings& settings, ProcessedFile& file, b
     return fileError(errAction::Get, errFileType::FileInfo, file.InputFileName);
   }
 
-  if (!settings.IgnoreTimestamps) {
+  // Once the default language has changed the variables, no other compiled file is of use.
+  if (!settings.IgnoreTimestamps && (isDefault || !run.variablesChanged) &&
+      !run.changedTexts.contains(file.LangIdentifier)) {
     const std::string compiledName = file.LangIdentifier + extension;
     auto compiled = statPath(settings.CompiledOutputPath + compiledName);
-    if (compiledIsUpToDate(compiled, text)) {
+    if (translationIsUpToDate(settings, file, compiled, text)) {
       DecompressedTranslation* early =
           ahead != nullptr && ahead->compiled ? &*ahead->compiled : nullptr;
       auto taken = loadCompiledTranslation(run, settings, file, compiledName, early);
@@ -267,6 +272,11 @@ Error loadBody(Run& run, const ProcessSettings& settings, ProcessedFile& file, b
   file.TextWasRead = true;
   file.TextMtimeNanos = asRead.mtimeNanos;
   file.TextSize = asRead.size;
+  if (isDefault) {
+    // Before any other language is loaded against the new dictionary.
+    file.KeptVariablesMtimeNanos = unchangedVariablesTime(settings, *file.Lang);
+    run.variablesChanged = !file.KeptVariablesMtimeNanos;
+  }
   outputsPending = true;
   return std::nullopt;
 }

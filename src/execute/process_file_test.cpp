@@ -37,6 +37,8 @@ class ProcessFileTest : public DriverTest {
     return file;
   }
   // Compiles en-US and fr into compiled/ and makes every compiled file newer than its text.
+  // The variable dictionary is dated to when en-US.yaml was saved, the last change of the
+  // variables, so that the tests' translation files dated later count as made after it.
   void compileDefaultAndFrench() {
     write("translations/en-US.yaml", defaultYaml());
     write("translations/fr.yaml", yamlLanguage("fr", "", {"Hello: Bonjour", "Bye: Au revoir"}));
@@ -44,6 +46,7 @@ class ProcessFileTest : public DriverTest {
     setMtime("translations/fr.yaml", 1000);
     ASSERT_EQ(processDefault().Err, std::nullopt);
     ASSERT_EQ(processOther("fr", "fr.yaml").Err, std::nullopt);
+    setMtime("compiled/variables.gtr.gz", 1000);
   }
 };
 
@@ -144,6 +147,17 @@ TEST_F(ProcessFileTest, ModificationTimesAreComparedToTheNanosecond) {
     ASSERT_EQ(fr.Err, std::nullopt);
     EXPECT_EQ(fr.Flags & (Load_Compiled | Load_YAML), c.load) << c.seconds << "." << c.nanos;
   }
+}
+
+TEST_F(ProcessFileTest, ATextKnownToHaveChangedIsCompiledWhateverTheTimesSay) {
+  compileDefaultAndFrench();
+  setMtime("compiled/fr.gtr.gz", 1000);  // as old as the text: a save within one tick
+  newRun();
+  ASSERT_EQ(processDefault().Err, std::nullopt);
+  run_.changedTexts = {"fr"};
+  ProcessedFile fr = processOther("fr", "fr.yaml");
+  ASSERT_EQ(fr.Err, std::nullopt);
+  EXPECT_EQ(fr.Flags, Load_YAML | Language_SuccessNoFallbackSet | OutputSuccess_CompiledLanguage);
 }
 
 TEST_F(ProcessFileTest, IgnoreTimestampsAlwaysReadsTheTextFiles) {
@@ -270,6 +284,10 @@ TEST_F(ProcessFileTest, CompiledFileDeclaringAnotherLanguageIsRefused) {
   setMtime("translations/de.yaml", 1000);
   fs::copy_file(path("compiled/fr.gtr.gz"), path("compiled/de.gtr.gz"));
   setMtime("compiled/de.gtr.gz", 2000);
+  // A run of its own: the run that made the project found no variables to compare with and
+  // so compiles every other language from its text.
+  newRun();
+  ASSERT_EQ(processDefault().Err, std::nullopt);
   ProcessedFile de = processOther("de", "de.yaml");
   EXPECT_EQ(de.Err,
             "Compiled translation file “de.gtr.gz” language identifier “fr” does not match");

@@ -5,6 +5,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,10 @@ struct ProcessedFile {
   bool TextWasRead = false;
   int64_t TextMtimeNanos = 0;
   uint64_t TextSize = 0;
+  // The default language from its text, when its variables are those of the compiled
+  // variable dictionary file: that file's time, which the file keeps when it is written
+  // again, so that its time tells when the variables last changed (variables_change.h).
+  std::optional<int64_t> KeptVariablesMtimeNanos;
 };
 
 // Keyed by language identifier. An ordered map, so that everything printed from a list

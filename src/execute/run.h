@@ -6,6 +6,8 @@
 #pragma once
 
 #include <memory>
+#include <set>
+#include <string>
 
 #include "model/language.h"
 
@@ -15,6 +17,16 @@ struct Run {
   // Set in the single-task first step of a run, before any worker that reads it starts,
   // and only read (copied) afterwards, so it needs no lock.
   std::shared_ptr<model::languageDict> dictionary;
+  // Set with the dictionary when the default language came from its text and its variables
+  // are not those of the compiled variable dictionary file (or there was none to compare
+  // with): the other languages' compiled translation files name variables by their old
+  // positions, so every other language of the run is compiled again from its text.
+  bool variablesChanged = false;
+  // Languages whose text files are known to have changed since their compiled files were
+  // made (a watch saw them saved): compiled from their text whatever the files' times say.
+  // A save within one tick of the file system's clock after the last run wrote its outputs
+  // leaves the text exactly as old as the compiled file, which then looks up to date.
+  std::set<std::string> changedTexts;
 };
 
 }  // namespace zavrin::execute

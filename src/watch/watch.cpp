@@ -39,10 +39,12 @@ ReturnData directoryRun(execute::Run& run, execute::ProcessSettings& settings,
   return d;
 }
 
-// A directory run in a fresh run, which reads the default language afresh.
+// A directory run in a fresh run, which reads the default language afresh (from its text
+// when it is `changed`, a language whose save the watch saw).
 void freshDirectoryRun(execute::Run& run, execute::ProcessSettings& settings, const WatchDeps& deps,
-                       EventQueue& ret) {
+                       EventQueue& ret, const std::string& changed = {}) {
   run = execute::Run{};
+  if (!changed.empty()) run.changedTexts = {changed};
   ret.push(directoryRun(run, settings, deps));
 }
 
@@ -128,12 +130,13 @@ void processFile(const std::string& langIdent, const std::string& fName, execute
                  execute::ProcessSettings& settings, const WatchDeps& deps, EventQueue& ret) {
   try {
     if (langIdent == settings.DefaultLanguage) {
-      freshDirectoryRun(run, settings, deps, ret);
+      freshDirectoryRun(run, settings, deps, ret, langIdent);
       return;
     }
     ReturnData d;
     d.Type = ReturnTypeFile;
     d.Message = fName;
+    run.changedTexts = {langIdent};
     d.Err = deps.fileCompileOnly(run, settings, langIdent);
     ret.push(std::move(d));
   } catch (const std::exception& e) {

@@ -63,7 +63,8 @@ int Execute(execute::ProcessSettings& settings, const WatchDeps& deps,
 void execWatchReal(execute::ProcessSettings& settings, const WatchDeps& deps, EventQueue& ret);
 
 // One debounced change: a directory run in a fresh `run` when `langIdent` is the default
-// language, else the language alone in `run`, against its current dictionary.
+// language, else the language alone in `run`, against its current dictionary. The changed
+// language is compiled from its text file even when its compiled file looks up to date.
 void processFile(const std::string& langIdent, const std::string& fName, execute::Run& run,
                  execute::ProcessSettings& settings, const WatchDeps& deps, EventQueue& ret);
 

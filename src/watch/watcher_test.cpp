@@ -102,6 +102,8 @@ struct WatchFixture : ::testing::Test {
   // "dir" (in a fresh run), "dir in a used run", "file:<id>" (in the run of the latest
   // directory run), "file:<id> in another run".
   std::vector<std::string> calls;
+  // For each call, the languages it is told to compile from their text files, joined by ",".
+  std::vector<std::string> changedTexts;
   const model::languageDict* latestDictionary = nullptr;  // made by the latest "dir"
   std::thread runner;
   int status = -1;
@@ -114,7 +116,7 @@ struct WatchFixture : ::testing::Test {
       return Result<std::unique_ptr<Notifier>>::success(std::make_unique<FakeNotifier>(notifier));
     };
     d.directory = [this](execute::Run& run, execute::ProcessSettings& s) {
-      record(run.dictionary ? "dir in a used run" : "dir");
+      record(run.dictionary ? "dir in a used run" : "dir", run);
       // As the real run does: it leaves the dictionary it made in the run.
       run.dictionary = std::make_shared<model::languageDict>();
       latestDictionary = run.dictionary.get();
@@ -123,16 +125,20 @@ struct WatchFixture : ::testing::Test {
     };
     d.fileCompileOnly = [this](execute::Run& run, execute::ProcessSettings&,
                                const std::string& id) -> Error {
-      record("file:" + id + (run.dictionary.get() == latestDictionary ? "" : " in another run"));
+      record("file:" + id + (run.dictionary.get() == latestDictionary ? "" : " in another run"),
+             run);
       if (id == "de") return std::string("de is broken");
       return std::nullopt;
     };
     d.clock = &clock;
     return d;
   }
-  void record(const std::string& call) {
+  void record(const std::string& call, const execute::Run& run) {
     std::lock_guard<std::mutex> lock(mutex);
     calls.push_back(call);
+    std::string joined;
+    for (const auto& id : run.changedTexts) joined += (joined.empty() ? "" : ",") + id;
+    changedTexts.push_back(joined);
   }
   void start() {
     settings.InputPath = "in";
@@ -154,6 +160,10 @@ struct WatchFixture : ::testing::Test {
   std::vector<std::string> callsSoFar() {
     std::lock_guard<std::mutex> lock(mutex);
     return calls;
+  }
+  std::vector<std::string> changedTextsSoFar() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return changedTexts;
   }
   void TearDown() override {
     if (runner.joinable()) {
@@ -243,6 +253,8 @@ TEST_F(WatchFixture, EachKeyRunsOnceAndTheDefaultLanguageRerunsTheDirectory) {
   expectChangeMessage(ev[10], "WRITE", "en-US.yaml");
   EXPECT_EQ(ev[11].Type, ReturnTypeDirectory);
   EXPECT_THAT(callsSoFar(), ElementsAre("dir", "file:fr", "file:fr", "file:de", "dir"));
+  // The saved language is compiled from its text even when its file times are equal.
+  EXPECT_THAT(changedTextsSoFar(), ElementsAre("", "fr", "fr", "de", "en-US"));
 }
 
 TEST_F(WatchFixture, SignalDropsPendingChangesAndEndsWithExit) {
@@ -310,6 +322,8 @@ TEST_F(WatchFixture, LostChangesAreFollowedByOneFreshDirectoryRun) {
   EXPECT_TRUE(std::regex_match(ev[7].Message, announce)) << ev[7].Message;
   EXPECT_EQ(ev[8].Type, ReturnTypeDirectory);
   EXPECT_THAT(callsSoFar(), ElementsAre("dir", "file:fr", "dir"));
+  // Which files changed is unknown then: their times decide.
+  EXPECT_THAT(changedTextsSoFar(), ElementsAre("", "fr", ""));
 
   // A later overflow is another run.
   notifier.push(Notice{Notice::Overflow, {}, lost});
