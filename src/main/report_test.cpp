@@ -25,7 +25,7 @@ std::shared_ptr<ProcessedFile> record(const std::string& id, ProcessedFileFlag f
 std::string report(const ProcessedFileList& list, const text::Error& error,
                    DisplaySwitches display) {
   std::ostringstream out;
-  outputDirData(out, list, error, display);
+  outputDirData(out, list, error, {}, display);
   return out.str();
 }
 
