@@ -29,7 +29,7 @@ constexpr std::string_view kVariablesStem = "variables";
 // A file that is to go, once its bytes show that it is what its name says.
 struct Candidate {
   std::string name;
-  bool gzip = false;        // by its extension
+  bool gzip = false;                                // by its extension
   CompiledFileType type = CompiledFileType::Other;  // what it must hold
   std::string replacement;  // the file of the run that replaces this twin; empty: an orphan
 };
@@ -88,7 +88,8 @@ std::optional<Candidate> candidateOf(const ProcessSettings& settings,
   return twinOf(CompiledFileType::Translation);
 }
 
-// The files of `directory` that are to go if they hold what their names say, by name.
+// The files of the compiled output directory that are to go if they hold what their names
+// say, in name order.
 std::vector<Candidate> listCandidates(const ProcessSettings& settings,
                                       const ProcessedFileList& records,
                                       const ProcessedFile& defaultFile) {
