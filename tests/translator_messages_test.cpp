@@ -84,6 +84,7 @@ const std::map<std::string, std::set<std::string>> kMessageSources = {
       // recognised, never shown: a file compiled against another dictionary is recompiled
       " Dictionary does not match"}},
     {"src/execute/directory_mode.cpp", {}},
+    {"src/execute/stale_outputs.cpp", {"dictionary", "variables"}},
     {"src/execute/file_mode.cpp", {}},
     {"src/execute/fallback_links.cpp", {}},
 };

@@ -22,6 +22,7 @@
 #include "execute/language_file_names.h"
 #include "execute/output_lock.h"
 #include "execute/process_file.h"
+#include "execute/stale_outputs.h"
 #include "format/file_stream.h"
 
 namespace zavrin::execute {
@@ -216,13 +217,17 @@ DriverResult Directory(Run& run, ProcessSettings& settings) {
     return {std::move(only), "Default language error: " + *defaultRecord->Err};
   }
 
+  // Every output of the run is in place: what it replaced or what lost its text file goes.
+  std::vector<std::string> removed = removeStaleCompiledFiles(settings, records, locks);
   for (const auto& [identifier, record] : records) {
-    if (record->Err) return {std::move(records), "There were errors while processing files"};
+    if (record->Err) {
+      return {std::move(records), "There were errors while processing files", std::move(removed)};
+    }
   }
   if (linkDirectoryFallbacks(records, settings.DefaultLanguage)) {
-    return {std::move(records), "There were errors while processing fallbacks"};
+    return {std::move(records), "There were errors while processing fallbacks", std::move(removed)};
   }
-  return {std::move(records), std::nullopt};
+  return {std::move(records), std::nullopt, std::move(removed)};
 }
 
 }  // namespace zavrin::execute

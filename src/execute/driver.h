@@ -18,6 +18,9 @@ namespace zavrin::execute {
 struct DriverResult {
   ProcessedFileList list;  // may be empty on error
   text::Error error;
+  // The run's own warnings, beside its languages' (directory mode: the compiled files it
+  // removed, stale_outputs.h), in file-name order.
+  std::vector<std::string> warnings = {};
 };
 
 struct ChainResult {

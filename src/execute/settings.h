@@ -43,7 +43,11 @@ struct ProcessSettings {
   text::Error checkSettings();
 
   // ".gtr.gz" or ".gtr".
-  std::string compiledExtension() const { return CompressCompiled ? ".gtr.gz" : ".gtr"; }
+  std::string compiledExtension() const { return compiledExtensionFor(CompressCompiled); }
+  // The extension of compiled files written with compression (`compressed`) or without.
+  static std::string compiledExtensionFor(bool compressed) {
+    return compressed ? ".gtr.gz" : ".gtr";
+  }
   // What the text compiler is asked for; the one place the driver builds it from.
   compiler::CompileOptions compileOptions() const { return {AllowBigStrings}; }
 };

@@ -11,9 +11,11 @@
 namespace zavrin::format {
 
 using model::ByteSource;
+using model::kDictFileType;
 using model::kDictHeaderSize;
 using model::kDictIdRecordSize;
 using model::kDictNamespaceRecordSize;
+using model::kFileTypeSize;
 using model::languageDict;
 using model::namespace_;
 using model::storeDictHeader;
@@ -26,7 +28,9 @@ std::optional<ReadError> fromCompiledFile(languageDict& dict, ByteSource& source
   compiledReader reader(source, true);
   uint8_t raw[kDictHeaderSize];
   if (auto e = reader.readExact(raw, sizeof raw)) return atPosition(0, std::move(*e));
-  if (std::memcmp(raw, "DTR", 3) != 0) return atPosition(0, "Invalid file header");
+  if (std::memcmp(raw, kDictFileType.data(), kFileTypeSize) != 0) {
+    return atPosition(0, "Invalid file header");
+  }
   const storeDictHeader header = storeDictHeader::decode(raw);
   if (Error e = header.checkSoftCaps()) {
     return atPosition(0, ReadError{ReadErrorKind::TooLarge, std::move(*e)});

@@ -504,6 +504,23 @@ Error GzipSink::finish() {
   return std::nullopt;
 }
 
+std::string gzipStart(std::string_view compressed, size_t wanted) {
+  std::string out(std::min(wanted, kMaxZlibChunk), '\0');
+  z_stream zs{};
+  if (inflateInit2(&zs, kGzipWindowBits) != Z_OK) return {};
+  zs.next_in = reinterpret_cast<const Bytef*>(compressed.data());
+  zs.avail_in = static_cast<uInt>(std::min(compressed.size(), kMaxZlibChunk));
+  zs.next_out = reinterpret_cast<Bytef*>(out.data());
+  zs.avail_out = static_cast<uInt>(out.size());
+  // Each call makes progress or says why not: a full output, the end of the input (a
+  // buffer error), the end of the member or a fault.
+  while (zs.avail_out > 0 && inflate(&zs, Z_SYNC_FLUSH) == Z_OK) {
+  }
+  out.resize(out.size() - zs.avail_out);
+  inflateEnd(&zs);
+  return out;
+}
+
 OpenedGzip openGzipSource(ByteSource& compressed, uint64_t limit) {
   // A file that decompresses to at most `limit` bytes is at most this large compressed
   // (stored blocks add 5 bytes per 65,535), plus its header fields.

@@ -6,6 +6,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "model/byte_stream.h"
 
@@ -62,6 +64,12 @@ struct OpenedGzip {
   bool ok() const { return !error.has_value(); }
 };
 OpenedGzip openGzipSource(model::ByteSource& compressed, uint64_t limit = kMaxDecompressedBytes);
+
+// The first `wanted` bytes that `compressed`, the start of a gzip file, decompresses to:
+// fewer when those bytes end first, are no gzip or turn out corrupt. Nothing beyond them
+// is decompressed or checked (no checksum, no size), so the cost is bounded by `compressed`
+// and `wanted`: for a look at what a file holds, never for reading it.
+std::string gzipStart(std::string_view compressed, size_t wanted);
 
 // For tests of the memory bound: the largest buffer that `source`, opened by
 // openGzipSource, has reserved at once for decompressed data, kept or scratch (zlib's own

@@ -451,5 +451,31 @@ TEST(GzipSource, FailuresCarryTheirKind) {
   EXPECT_EQ(opened.error->message, "gzip: disk gone");
 }
 
+// The start of a file, decompressed for a look at its type: as much as the bytes given
+// yield, never more than wanted, and nothing from what is no gzip.
+TEST(GzipStart, GivesTheFirstBytesOfWhatTheStartYields) {
+  const std::string plain = "GTR" + sample(100000);
+  const std::string gz = gzipOf(plain);
+  const std::string named = memberOf(deflateOf(plain, 6), plain,
+                                     std::string("\x1f\x8b\x08\x08\0\0\0\0\0\x03", 10) +
+                                         "fr.gtr" + std::string(1, '\0'));
+  struct Case {
+    const char* what;
+    std::string compressed;
+    size_t wanted;
+    std::string start;
+  } cases[] = {
+      {"the writer's member", gz, 3, "GTR"},
+      {"its first 4 KiB alone", gz.substr(0, 4096), 3, "GTR"},
+      {"a header with a file name", named, 5, plain.substr(0, 5)},
+      {"more wanted than there is", gzipOf("VTR"), 100, "VTR"},
+      {"the header alone", gz.substr(0, 10), 3, ""},
+      {"no gzip", plain, 3, ""},
+      {"another method", "\x1f\x8b\x07" + gz.substr(3), 3, ""},
+      {"nothing", "", 3, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(gzipStart(c.compressed, c.wanted), c.start) << c.what;
+}
+
 }  // namespace
 }  // namespace zavrin::format

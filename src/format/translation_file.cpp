@@ -19,6 +19,8 @@ using model::checkWrittenSize;
 using model::countedWriter;
 using model::getSettingsAsString;
 using model::getU16;
+using model::kFileTypeSize;
+using model::kLangFileType;
 using model::kLangHashSize;
 using model::kLangHeaderSize;
 using model::kLangMaxNarrowRuleText;
@@ -145,7 +147,9 @@ std::optional<ReadError> fromCompiledFile(Language& lang, ByteSource& source,
   compiledReader reader(source, false);
   uint8_t raw[kLangHeaderSize];
   if (auto e = reader.readExact(raw, sizeof raw)) return atPosition(0, std::move(*e));
-  if (std::memcmp(raw, "GTR", 3) != 0) return atPosition(0, "Invalid file header");
+  if (std::memcmp(raw, kLangFileType.data(), kFileTypeSize) != 0) {
+    return atPosition(0, "Invalid file header");
+  }
   const storeHeader header = storeHeader::decode(raw);
   const uint8_t width = header.translationStringByteLength;
   if (width != kLangNarrowRuleRecordSize && width != kLangWideRuleRecordSize) {

@@ -12,6 +12,8 @@ namespace zavrin::format {
 
 using model::ByteSink;
 using model::ByteSource;
+using model::kFileTypeSize;
+using model::kVarFileType;
 using model::kVarMaxNameBytes;
 using model::kVarMaxVariablesPerId;
 using model::kVarRecordHeadSize;
@@ -76,7 +78,7 @@ Error toCompiledVarFile(const languageDict& dict, ByteSink& sink) {
     return std::string(
         "Can only write variable dictionary if the given dictionary has the variables");
   }
-  std::string block = "VTR";
+  std::string block(kVarFileType);
   for (const std::string& nsName : dict.namespacesInOrder) {
     auto it = dict.namespaces.find(nsName);
     if (it == dict.namespaces.end())
@@ -115,7 +117,9 @@ std::optional<ReadError> fromCompiledVarFile(languageDict& dict, ByteSource& sou
   ChunkReader in(source);
   char magic[3];
   if (auto e = in.read(magic, 3)) return ReadError{e->kind, "Could not read header"};
-  if (std::memcmp(magic, "VTR", 3) != 0) return std::string("Header invalid");
+  if (std::memcmp(magic, kVarFileType.data(), kFileTypeSize) != 0) {
+    return std::string("Header invalid");
+  }
   uint64_t base = 0;
   for (const std::string& nsName : dict.namespacesInOrder) {
     auto it = dict.namespaces.find(nsName);

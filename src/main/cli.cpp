@@ -60,7 +60,7 @@ int dispatch(Mode mode, const CommandLine& commandLine, execute::ProcessSettings
                                                                                    : kExitFailure;
     case Mode::Fallbacks: {
       auto result = execute::File(run, settings, identifier);
-      outputDirData(out, result.list, result.error, display);
+      outputDirData(out, result.list, result.error, result.warnings, display);
       return result.error ? kExitFailure : kExitSuccess;
     }
     case Mode::Watch: {
@@ -80,7 +80,7 @@ int dispatch(Mode mode, const CommandLine& commandLine, execute::ProcessSettings
                                                                                 : kExitFailure;
     case Mode::Directory: {
       auto result = execute::Directory(run, settings);
-      outputDirData(out, result.list, result.error, display);
+      outputDirData(out, result.list, result.error, result.warnings, display);
       return result.error ? kExitFailure : kExitSuccess;
     }
   }

@@ -20,7 +20,8 @@ const std::string kRule(80, '-');
 }  // namespace
 
 void outputDirData(std::ostream& out, const execute::ProcessedFileList& list,
-                   const text::Error& error, const DisplaySwitches& display) {
+                   const text::Error& error, const std::vector<std::string>& runWarnings,
+                   const DisplaySwitches& display) {
   if (error) {
     out << "Errors: " << escapeControlsKeepingLines(*error) << "\n";
     for (const auto& [id, file] : list) {
@@ -56,6 +57,11 @@ void outputDirData(std::ostream& out, const execute::ProcessedFileList& list,
       first = false;
       out << "Lang " << text::quotedName(file->LangIdentifier) << ": "
           << escapeControlsKeepingLines(text::joinLines(file->Warnings)) << "\n";
+    }
+    for (const std::string& line : runWarnings) {
+      if (first) out << kRule << "\nWarnings:\n";
+      first = false;
+      out << escapeControls(line) << "\n";
     }
   }
   out.flush();

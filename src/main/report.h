@@ -4,6 +4,8 @@
 #pragma once
 
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "execute/processed_file.h"
 #include "text/error.h"
@@ -16,7 +18,10 @@ struct DisplaySwitches {
   bool warnings = true;
 };
 
+// `runWarnings` are the run's own warnings (execute::DriverResult::warnings), printed
+// after the languages' ones, a line each.
 void outputDirData(std::ostream& out, const execute::ProcessedFileList& list,
-                   const text::Error& error, const DisplaySwitches& display);
+                   const text::Error& error, const std::vector<std::string>& runWarnings,
+                   const DisplaySwitches& display);
 
 }  // namespace zavrin::cli

@@ -22,10 +22,10 @@ std::shared_ptr<ProcessedFile> record(const std::string& id, ProcessedFileFlag f
   return file;
 }
 
-std::string report(const ProcessedFileList& list, const text::Error& error,
-                   DisplaySwitches display) {
+std::string report(const ProcessedFileList& list, const text::Error& error, DisplaySwitches display,
+                   const std::vector<std::string>& runWarnings = {}) {
   std::ostringstream out;
-  outputDirData(out, list, error, display);
+  outputDirData(out, list, error, runWarnings, display);
   return out.str();
 }
 
@@ -90,6 +90,23 @@ TEST(ReportTest, ControlCharactersAreEscapedAndLineFeedsStay) {
                 kRule + "\n" + kRule +
                 "\nWarnings:\n"
                 "Lang “fr”: Main.\\x1b[2J: Extra translation\nMain.A\\u009b\\x07: x\n");
+}
+
+TEST(ReportTest, RunWarningsFollowTheLanguagesUnderTheOneHeading) {
+  const std::vector<std::string> removed = {
+      "Removed compiled file “ja.gtr”: its language file is gone",
+      "Could not remove compiled file “ko.gtr”: x\x1b[2J"};
+  const ProcessedFileList quiet{{"en", record("en", Language_IsDefault)}};
+  ProcessedFileList warned = quiet;
+  warned.emplace("fr", record("fr", Load_JSON, {"ns.a: missing"}));
+  const std::string lines =
+      "Removed compiled file “ja.gtr”: its language file is gone\n"
+      "Could not remove compiled file “ko.gtr”: x\\x1b[2J\n";
+  EXPECT_EQ(report(warned, std::nullopt, {false, false, true}, removed),
+            "Success\n" + kRule + "\nWarnings:\nLang “fr”: ns.a: missing\n" + lines);
+  EXPECT_EQ(report(quiet, "There were errors", {false, false, true}, removed),
+            "Errors: There were errors\n" + kRule + "\n" + kRule + "\nWarnings:\n" + lines);
+  EXPECT_EQ(report(warned, std::nullopt, {false, false, false}, removed), "Success\n");
 }
 
 }  // namespace

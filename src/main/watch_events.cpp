@@ -14,7 +14,7 @@ void printWatchEvent(std::ostream& out, const watch::ReturnData& event,
   if (event.Err) shown.Err = text::escapeControlsKeepingLines(*event.Err);
   out << watch::formatEvent(shown);
   if (event.Type == watch::ReturnTypeDirectory) {
-    outputDirData(out, event.Files, event.Err, display);
+    outputDirData(out, event.Files, event.Err, event.Warnings, display);
   }
   out.flush();
 }

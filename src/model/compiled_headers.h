@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "model/language.h"
 #include "text/error.h"
@@ -16,8 +17,13 @@ namespace zavrin::model {
 
 inline constexpr uint64_t kMax32 = 4294967295ULL;
 
-// Every file starts with its three-letter type.
+// Every file starts with its three-letter type, which tells the three apart.
 inline constexpr size_t kFileTypeSize = 3;
+inline constexpr std::string_view kDictFileType = "DTR";
+inline constexpr std::string_view kLangFileType = "GTR";
+inline constexpr std::string_view kVarFileType = "VTR";
+static_assert(kDictFileType.size() == kFileTypeSize && kLangFileType.size() == kFileTypeSize &&
+              kVarFileType.size() == kFileTypeSize);
 
 // --- Dictionary file ---------------------------------------------------------------------
 // Header (20 bytes): "DTR", a padding byte, then numTranslations, numNamespaces, idsSize

@@ -36,6 +36,7 @@ ReturnData directoryRun(execute::Run& run, execute::ProcessSettings& settings,
   d.Type = ReturnTypeDirectory;
   d.Files = std::move(r.list);
   d.Err = std::move(r.error);
+  d.Warnings = std::move(r.warnings);
   return d;
 }
 

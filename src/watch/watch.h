@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "execute/driver.h"
 #include "execute/settings.h"
@@ -35,6 +36,8 @@ struct ReturnData {
   execute::ProcessedFileList Files;
   text::Error Err;
   std::string Message;
+  // Directory: the run's own warnings (execute::DriverResult::warnings).
+  std::vector<std::string> Warnings = {};
 };
 
 using EventQueue = BoundedQueue<ReturnData>;

@@ -1,0 +1,159 @@
+// Part of execute/stale_outputs.h.
+#include "execute/stale_outputs.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "execute/language_file_names.h"
+#include "execute/output_lock.h"
+#include "format/compiled_file_type.h"
+#include "format/file_stream.h"
+
+namespace zavrin::execute {
+
+using format::CompiledFileType;
+using format::compiledFileTypeAt;
+
+namespace {
+
+// The names of the dictionary's two files, before their extension.
+constexpr std::string_view kDictionaryStem = "dictionary";
+constexpr std::string_view kVariablesStem = "variables";
+
+// A file that is to go, once its bytes show that it is what its name says.
+struct Candidate {
+  std::string name;
+  bool gzip = false;                                // by its extension
+  CompiledFileType type = CompiledFileType::Other;  // what it must hold
+  std::string replacement;  // the file of the run that replaces this twin; empty: an orphan
+};
+
+// A compiled file's name taken apart: what comes before ".gtr" or ".gtr.gz", and which.
+struct CompiledName {
+  std::string_view stem;
+  bool gzip = false;
+};
+
+std::optional<CompiledName> splitCompiledName(std::string_view name) {
+  for (const bool gzip : {true, false}) {
+    const std::string extension = ProcessSettings::compiledExtensionFor(gzip);
+    if (name.size() > extension.size() && name.ends_with(extension)) {
+      return CompiledName{name.substr(0, name.size() - extension.size()), gzip};
+    }
+  }
+  return std::nullopt;
+}
+
+// The run has the compiled file of `file` in place: written now, or read back unchanged.
+bool compiledInPlace(const ProcessedFile& file) {
+  if (file.Flags & OutputSuccess_CompiledLanguage) return true;
+  return (file.Flags & Load_Compiled) && !(file.Flags & Error_DuringProcessing);
+}
+
+// The same for the dictionary and its variables, which come with the default language.
+bool dictionaryInPlace(const ProcessedFile& defaultFile) {
+  if (defaultFile.Flags & OutputSuccess_CompiledDictionary) return true;
+  return (defaultFile.Flags & Load_Compiled) && !(defaultFile.Flags & Error_DuringProcessing);
+}
+
+// What the name `name` in the compiled output directory is to the run: nothing, or a file
+// that is to go if it holds what its name says.
+std::optional<Candidate> candidateOf(const ProcessSettings& settings,
+                                     const ProcessedFileList& records,
+                                     const ProcessedFile& defaultFile, std::string_view name) {
+  const std::optional<CompiledName> split = splitCompiledName(name);
+  if (!split) return std::nullopt;
+  const bool twin = split->gzip != settings.CompressCompiled;
+  const auto twinOf = [&](CompiledFileType type) {
+    return Candidate{std::string(name), split->gzip, type,
+                     std::string(split->stem) + settings.compiledExtension()};
+  };
+  if (split->stem == kDictionaryStem || split->stem == kVariablesStem) {
+    if (!twin || !dictionaryInPlace(defaultFile)) return std::nullopt;
+    return twinOf(split->stem == kDictionaryStem ? CompiledFileType::Dictionary
+                                                 : CompiledFileType::Variables);
+  }
+  if (!isLanguageIdentifier(split->stem)) return std::nullopt;
+  const auto record = records.find(std::string(split->stem));
+  if (record == records.end()) {
+    return Candidate{std::string(name), split->gzip, CompiledFileType::Translation, {}};
+  }
+  if (!twin || !compiledInPlace(*record->second)) return std::nullopt;
+  return twinOf(CompiledFileType::Translation);
+}
+
+// The files of the compiled output directory that are to go if they hold what their names
+// say, in name order.
+std::vector<Candidate> listCandidates(const ProcessSettings& settings,
+                                      const ProcessedFileList& records,
+                                      const ProcessedFile& defaultFile) {
+  std::vector<Candidate> found;
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(settings.CompiledOutputPath.c_str()),
+                                          ::closedir);
+  // A directory that cannot be read keeps what it holds: nothing of the run depends on it.
+  if (!dir) return found;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    if (auto candidate = candidateOf(settings, records, defaultFile, entry->d_name)) {
+      found.push_back(std::move(*candidate));
+    }
+  }
+  std::sort(found.begin(), found.end(),
+            [](const Candidate& a, const Candidate& b) { return a.name < b.name; });
+  return found;
+}
+
+bool holdsWhatItsNameSays(const ProcessSettings& settings, const Candidate& candidate) {
+  return compiledFileTypeAt(settings.CompiledOutputPath + candidate.name, candidate.gzip) ==
+         candidate.type;
+}
+
+std::string quotedFileName(std::string_view name) {
+  return "“" + std::string(name) + "”";
+}
+
+}  // namespace
+
+int unlinkFile(const std::string& path) {
+  return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+std::vector<std::string> removeStaleCompiledFiles(const ProcessSettings& settings,
+                                                  const ProcessedFileList& records,
+                                                  OutputLocks& locks, const RemoveFileFn& remove) {
+  std::vector<std::string> lines;
+  if (!settings.OutputCompiled) return lines;
+  const auto defaultRecord = records.find(settings.DefaultLanguage);
+  if (defaultRecord == records.end() || defaultRecord->second->Err) return lines;
+
+  std::vector<Candidate> candidates = listCandidates(settings, records, *defaultRecord->second);
+  std::erase_if(candidates, [&](const Candidate& c) { return !holdsWhatItsNameSays(settings, c); });
+  if (candidates.empty()) return lines;
+
+  // Another run may have changed the directory until now; under the locks none does.
+  locks.acquire();
+  for (const Candidate& candidate : candidates) {
+    if (!holdsWhatItsNameSays(settings, candidate)) continue;
+    const int error = remove(settings.CompiledOutputPath + candidate.name);
+    // Gone already, as it was to be.
+    if (error == ENOENT) continue;
+    if (error != 0) {
+      lines.push_back("Could not remove compiled file " + quotedFileName(candidate.name) + ": " +
+                      format::systemErrorText(error));
+    } else if (candidate.replacement.empty()) {
+      lines.push_back("Removed compiled file " + quotedFileName(candidate.name) +
+                      ": its language file is gone");
+    } else {
+      lines.push_back("Removed compiled file " + quotedFileName(candidate.name) + ": " +
+                      quotedFileName(candidate.replacement) + " replaces it");
+    }
+  }
+  return lines;
+}
+
+}  // namespace zavrin::execute
