@@ -7,6 +7,7 @@ import (
 	"path"
 	"runtime"
 	"sort"
+	"strconv"
 	"strings"
 	"sync"
 
@@ -59,6 +60,17 @@ const (
 	// fallbacks form a loop.
 	FallbackFailed
 )
+
+var errorKindNames = [...]string{MissingFile: "MissingFile", ReadFailed: "ReadFailed", CorruptFile: "CorruptFile",
+	DictionaryMismatch: "DictionaryMismatch", FallbackFailed: "FallbackFailed"}
+
+// String is the kind's name, as its constant is named.
+func (k ErrorKind) String() string {
+	if k > 0 && int(k) < len(errorKindNames) {
+		return errorKindNames[k]
+	}
+	return "ErrorKind(" + strconv.Itoa(int(k)) + ")"
+}
 
 // LoadError is the error of Load and LoadFS. Message names the file and the problem in
 // the same words (and "@position" prefixes) as the compiler's own readers, for example
