@@ -72,7 +72,8 @@ func (k ErrorKind) String() string {
 	return "ErrorKind(" + strconv.Itoa(int(k)) + ")"
 }
 
-// LoadError is the error of Load and LoadFS. Message names the file and the problem in
+// LoadError is the error of Load, LoadFS and their With forms, and what Catalog.LeftOut
+// reports for each language left out. Message names the file and the problem in
 // the same words (and "@position" prefixes) as the compiler's own readers, for example
 // “Could not load compiled translation file “fr.gtr”: @20 Dictionary does not match”.
 type LoadError struct {

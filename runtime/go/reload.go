@@ -128,7 +128,7 @@ func (r *Reloader) poll() bool {
 	case stopped:
 		return false
 	case c == nil && err == nil:
-		// Changed back while waiting for the lock.
+		// Under the lock, the files were those loaded or failed already.
 	case err != nil:
 		r.failed, r.hasFailed = fp, true
 		if r.opts.OnError != nil {
