@@ -4,11 +4,10 @@ import (
 	"errors"
 	"io"
 	"io/fs"
-	"os"
 	"path"
-	"path/filepath"
 	"runtime"
 	"sort"
+	"strconv"
 	"strings"
 	"sync"
 
@@ -29,7 +28,8 @@ type Catalog struct {
 	identifiers []string // in byte order
 	def         *Language
 	matcher     language.Matcher
-	matched     []*Language // the languages of the matcher's tags, in its order
+	matched     []*Language  // the languages of the matcher's tags, in its order
+	leftOut     []*LoadError // of a partial load, in identifier order
 }
 
 // Language is one loaded language of a Catalog. It is immutable and safe for concurrent
@@ -61,7 +61,19 @@ const (
 	FallbackFailed
 )
 
-// LoadError is the error of Load and LoadFS. Message names the file and the problem in
+var errorKindNames = [...]string{MissingFile: "MissingFile", ReadFailed: "ReadFailed", CorruptFile: "CorruptFile",
+	DictionaryMismatch: "DictionaryMismatch", FallbackFailed: "FallbackFailed"}
+
+// String is the kind's name, as its constant is named.
+func (k ErrorKind) String() string {
+	if k > 0 && int(k) < len(errorKindNames) {
+		return errorKindNames[k]
+	}
+	return "ErrorKind(" + strconv.Itoa(int(k)) + ")"
+}
+
+// LoadError is the error of Load, LoadFS and their With forms, and what Catalog.LeftOut
+// reports for each language left out. Message names the file and the problem in
 // the same words (and "@position" prefixes) as the compiler's own readers, for example
 // “Could not load compiled translation file “fr.gtr”: @20 Dictionary does not match”.
 type LoadError struct {
@@ -88,7 +100,7 @@ const (
 // translation file, plain (.gtr) or gzip (.gtr.gz) as the compiler wrote them. See the
 // package documentation for the rules.
 func Load(dir, defaultLanguage string) (*Catalog, error) {
-	return load(os.DirFS(dir), ".", defaultLanguage, func(name string) string { return filepath.Join(dir, name) })
+	return LoadWith(dir, defaultLanguage, Options{})
 }
 
 // LoadFS is Load on a file system, for example an embed.FS holding the compiled files:
@@ -97,7 +109,7 @@ func Load(dir, defaultLanguage string) (*Catalog, error) {
 //	var compiled embed.FS
 //	catalog, err := translate.LoadFS(compiled, "compiled", "en")
 func LoadFS(fsys fs.FS, dir, defaultLanguage string) (*Catalog, error) {
-	return load(fsys, dir, defaultLanguage, func(name string) string { return path.Join(dir, name) })
+	return LoadFSWith(fsys, dir, defaultLanguage, Options{})
 }
 
 // compiledFile is one file to read: its name in the directory and the path shown in errors.
@@ -106,7 +118,7 @@ type compiledFile struct {
 	gzip        bool
 }
 
-func load(fsys fs.FS, dir, defaultLanguage string, show func(string) string) (*Catalog, error) {
+func load(fsys fs.FS, dir, defaultLanguage string, show func(string) string, opts Options) (*Catalog, error) {
 	entries, err := fs.ReadDir(fsys, dir)
 	if err != nil {
 		return nil, &LoadError{Kind: ReadFailed, File: show(""), Message: "Could not read the directory " + quote(show("")) + ": " + err.Error(), Err: err}
@@ -171,10 +183,11 @@ func load(fsys fs.FS, dir, defaultLanguage string, show func(string) string) (*C
 			quote(defaultLanguage+ext) + " of the default language " + quote(defaultLanguage) + " in " + quote(show(""))}
 	}
 
-	// The languages are read in parallel; the first error in identifier order is reported.
+	// The languages are read in parallel; the first error in identifier order is reported,
+	// or in a partial load the default language's.
 	c := &Catalog{dict: dict, languages: make(map[string]*Language, len(identifiers)), identifiers: identifiers}
 	langs := make([]*Language, len(identifiers))
-	errs := make([]error, len(identifiers))
+	errs := make([]*LoadError, len(identifiers))
 	var wg sync.WaitGroup
 	work := make(chan int)
 	workers := runtime.GOMAXPROCS(0)
@@ -195,20 +208,26 @@ func load(fsys fs.FS, dir, defaultLanguage string, show func(string) string) (*C
 	}
 	close(work)
 	wg.Wait()
-	for i, err := range errs {
-		if err != nil {
+	if opts.Partial {
+		if err := c.linkPartial(langs, errs, defaultLanguage, file); err != nil {
 			return nil, err
 		}
-		c.languages[identifiers[i]] = langs[i]
-	}
-	c.def = c.languages[defaultLanguage]
-	if err := c.linkFallbacks(func(id string) compiledFile { return file(id) }); err != nil {
-		return nil, err
+	} else {
+		for i, err := range errs {
+			if err != nil {
+				return nil, err
+			}
+			c.languages[identifiers[i]] = langs[i]
+		}
+		c.def = c.languages[defaultLanguage]
+		if err := c.linkFallbacks(file); err != nil {
+			return nil, err
+		}
 	}
 
 	tags := []language.Tag{c.def.file.tag}
 	c.matched = []*Language{c.def}
-	for _, id := range identifiers {
+	for _, id := range c.identifiers {
 		if l := c.languages[id]; l != c.def {
 			tags = append(tags, l.file.tag)
 			c.matched = append(c.matched, l)
@@ -221,7 +240,10 @@ func load(fsys fs.FS, dir, defaultLanguage string, show func(string) string) (*C
 // emptyCatalog keeps the printers' format strings from being looked up as messages.
 var emptyCatalog = catalog.NewBuilder()
 
-func loadLanguage(fsys fs.FS, dir string, f compiledFile, identifier string, c *Catalog) (*Language, error) {
+// loadLanguage reads one translation file. When it fails, the language it returns, if any,
+// holds only the file's settings (made for another dictionary, or with another
+// identifier): what a partial load follows the file's fallback by.
+func loadLanguage(fsys fs.FS, dir string, f compiledFile, identifier string, c *Catalog) (*Language, *LoadError) {
 	const kind = "compiled translation file"
 	data, lerr := readCompiled(fsys, dir, f, kind, maxTranslationFileBytes)
 	if lerr != nil {
@@ -234,10 +256,14 @@ func loadLanguage(fsys fs.FS, dir string, f compiledFile, identifier string, c *
 		if errors.As(err, &p) && p.text == errDictionaryMismatch.Error() {
 			k = DictionaryMismatch
 		}
-		return nil, loadError(k, f, kind, err)
+		var settings *Language
+		if tf != nil {
+			settings = &Language{file: tf}
+		}
+		return settings, loadError(k, f, kind, err)
 	}
 	if tf.identifier != identifier {
-		return nil, &LoadError{Kind: CorruptFile, File: f.shown, Message: "Compiled translation file " + quote(f.shown) +
+		return &Language{file: tf}, &LoadError{Kind: CorruptFile, File: f.shown, Message: "Compiled translation file " + quote(f.shown) +
 			" language identifier " + quote(tf.identifier) + " does not match"}
 	}
 	return newLanguage(c, tf), nil
@@ -249,7 +275,7 @@ func newLanguage(c *Catalog, tf *translationFile) *Language {
 
 // linkFallbacks links every language to the one its FallbackLanguage names (the default
 // language when it names none), refusing names of no loaded language and loops.
-func (c *Catalog) linkFallbacks(file func(string) compiledFile) error {
+func (c *Catalog) linkFallbacks(file func(string) compiledFile) *LoadError {
 	c.def.fallback = c.def
 	for _, id := range c.identifiers {
 		l := c.languages[id]
@@ -263,9 +289,7 @@ func (c *Catalog) linkFallbacks(file func(string) compiledFile) error {
 		}
 		target, ok := c.languages[name]
 		if !ok {
-			f := file(id)
-			return &LoadError{Kind: FallbackFailed, File: f.shown, Message: "Compiled translation file " + quote(f.shown) +
-				": Fallback " + quote(name) + " does not exist"}
+			return fallbackMissing(file(id), name)
 		}
 		l.fallback = target
 	}
@@ -274,15 +298,26 @@ func (c *Catalog) linkFallbacks(file func(string) compiledFile) error {
 		l := c.languages[id]
 		for steps := 0; l != c.def; steps++ {
 			if steps > len(c.identifiers) {
-				start := c.languages[id]
-				f := file(id)
-				return &LoadError{Kind: FallbackFailed, File: f.shown, Message: "Compiled translation file " + quote(f.shown) +
-					": Language " + quote(id) + " fallback " + quote(start.file.fallbackName) + " could not be set"}
+				return fallbackLoop(file(id), id, c.languages[id].file.fallbackName)
 			}
 			l = l.fallback
 		}
 	}
 	return nil
+}
+
+// fallbackMissing is the error of a language whose FallbackLanguage, name, is no language
+// of the directory.
+func fallbackMissing(f compiledFile, name string) *LoadError {
+	return &LoadError{Kind: FallbackFailed, File: f.shown, Message: "Compiled translation file " + quote(f.shown) +
+		": Fallback " + quote(name) + " does not exist"}
+}
+
+// fallbackLoop is the error of a language whose chain of fallbacks, starting at name, does
+// not reach the default language.
+func fallbackLoop(f compiledFile, id, name string) *LoadError {
+	return &LoadError{Kind: FallbackFailed, File: f.shown, Message: "Compiled translation file " + quote(f.shown) +
+		": Language " + quote(id) + " fallback " + quote(name) + " could not be set"}
 }
 
 func loadError(kind ErrorKind, f compiledFile, what string, err error) *LoadError {
@@ -374,7 +409,8 @@ func (c *Catalog) Language(identifier string) (*Language, bool) {
 // Default returns the default language.
 func (c *Catalog) Default() *Language { return c.def }
 
-// Languages lists the identifiers of all languages in byte order.
+// Languages lists the identifiers of all languages in byte order (those loaded, after a
+// partial load).
 func (c *Catalog) Languages() []string { return append([]string(nil), c.identifiers...) }
 
 // Match returns the language that best matches the preferred BCP 47 tags, most preferred

@@ -23,6 +23,71 @@
 //
 // A loaded Catalog and its Languages are immutable and safe for concurrent use.
 //
+// # Partial loading
+//
+// A strict load fails when any language fails, so one translator's broken file stops a
+// service from starting. LoadWith and LoadFSWith with Options{Partial: true} load what can
+// be loaded instead:
+//
+//	catalog, err := translate.LoadWith("compiled", "en-US", translate.Options{Partial: true})
+//	if err != nil {
+//		log.Fatal(err) // the dictionary, the variable dictionary or the default language
+//	}
+//	for _, e := range catalog.LeftOut() {
+//		log.Printf("language left out: %v", e)
+//	}
+//
+// The dictionary, the variable dictionary and the default language must load, with the
+// same errors as a strict load. Any other language whose file cannot be read, is damaged
+// or over-large, was compiled against another dictionary or carries another identifier
+// than its file name is left out, and so is a language whose FallbackLanguage names no
+// language of the directory and every language on a loop of fallbacks. Catalog.LeftOut
+// lists them in identifier order, each with the *LoadError that a strict load would have
+// failed with for it; Languages, Language and Match know only the languages loaded.
+//
+// A language whose fallback is left out falls back along the rest of that chain: to the
+// fallback that the left-out language's own file names, when the file could be read that
+// far (a file of another dictionary or identifier, or one left out for its own fallback),
+// and so on; where that is not known, names no file, or comes round in a loop, to the
+// default language. With de-AT falling back to de and de.gtr damaged, de-AT falls back to
+// the default language; with de.gtr made for an older dictionary and naming fr, to fr.
+//
+// # Hot reload
+//
+// While `zavrin -w` recompiles on every save, Watch keeps a catalog current without a
+// restart:
+//
+//	reloader, err := translate.Watch("compiled", "en-US", translate.WatchOptions{
+//		Load:    translate.Options{Partial: true},
+//		OnError: func(err error) { log.Printf("translations not reloaded: %v", err) },
+//	})
+//	if err != nil {
+//		log.Fatal(err)
+//	}
+//	defer reloader.Close()
+//	…
+//	lang := reloader.Catalog().Match(r.Header.Get("Accept-Language"))
+//
+// Watch loads the directory as LoadWith does, returning that first load's error, and then
+// looks at the directory every WatchOptions.Interval (a second by default, at least 10 ms).
+// When the compiled files changed (their names, sizes, modification times, or on Linux
+// their inodes and change times; zavrin's temporary files do not count), it loads them
+// into a new Catalog and puts that one in place with one atomic store. Reloader.Catalog
+// always gives one whole catalog: take it once per request and render from it. Catalogs
+// handed out before stay valid and unchanged.
+//
+// A zavrin run holds an exclusive flock on the compiled directory while it writes there;
+// a reload reads under a shared flock on the same directory, so it loads every file of one
+// run or none, and a run that starts meanwhile waits until the reload has read. (On
+// systems other than Linux the reload does not lock.)
+//
+// A reload that fails keeps the previous catalog and passes its error to
+// WatchOptions.OnError; the same files are not tried again, and the next change of the
+// directory is. WatchOptions.OnReload is given each new catalog: with a partial load, its
+// LeftOut tells which languages it lacks. The callbacks run one at a time on the
+// reloader's goroutine and must not call Close, which stops the watching and waits for
+// that goroutine.
+//
 // # Choosing a language
 //
 // Catalog.Language finds a language by its identifier as written; Catalog.Match picks the

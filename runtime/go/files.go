@@ -352,7 +352,8 @@ type translationFile struct {
 var errDictionaryMismatch = errors.New("Dictionary does not match")
 
 // parseTranslation reads a translation file ("GTR") against dictionary d. The strings data
-// of the result aliases data.
+// of the result aliases data. A file made for another dictionary fails with
+// errDictionaryMismatch but still gives its settings when they can be read.
 func parseTranslation(data []byte, d *dictionary) (*translationFile, error) {
 	r := &byteReader{data: data}
 	head, err := r.readHeader(transHeaderSize, "GTR")
@@ -377,47 +378,22 @@ func parseTranslation(data []byte, d *dictionary) (*translationFile, error) {
 		return nil, at(0, softCap("Data size", langMaxDataSize))
 	}
 	if d == nil || !bytes.Equal(d.hash[:], head[20:40]) {
-		return nil, &positioned{20, errDictionaryMismatch.Error()}
+		// The settings are still read, so that a partial load can follow the fallback
+		// that a language left out for this names; the error stays the mismatch.
+		f, _ := readSettings(r, settingsSize)
+		return f, &positioned{20, errDictionaryMismatch.Error()}
 	}
 	if uint64(len(d.ids)) != uint64(nT) {
 		return nil, at(0, "Number of translations ("+u32s(uint64(nT))+") does not match number in dictionary ("+u32s(uint64(len(d.ids)))+")")
 	}
-
-	settings, err := r.readExact(uint64(settingsSize))
+	f, err := readSettings(r, settingsSize)
 	if err != nil {
-		return nil, at(r.lastStart, err.Error())
+		return nil, err
 	}
-	base := r.lastStart
-	var fields [4]string
-	var tag language.Tag
-	off := uint64(0)
-	for k := 0; k < 4; k++ {
-		if uint64(len(settings))-off < 2 {
-			return nil, at(base+off, "invalid settings length")
-		}
-		length := uint64(le.Uint16(settings[off:]))
-		if uint64(len(settings))-off-2 < length {
-			return nil, at(base+off+2, "invalid string length")
-		}
-		fields[k] = string(settings[off+2 : off+2+length])
-		if k == 1 {
-			t, err := parseTag(fields[k])
-			if err != nil {
-				return nil, at(base+off+2, "Invalid language tag: "+fields[k])
-			}
-			tag = t
-		}
-		off += 2 + length
-	}
-	if off != uint64(len(settings)) {
-		return nil, at(base+off, "Settings length not completely consumed ("+u32s(off)+"!="+u32s(uint64(len(settings)))+")")
-	}
-	f := &translationFile{name: fields[0], identifier: fields[1], fallbackName: fields[2], missingPluralRule: fields[3], tag: tag}
-	f.missingOp, f.missingI0, f.missingIsRule = parsePluralKey(f.missingPluralRule)
 
 	size := uint64(width)
 	var rules []rule
-	_, off, err = readRecords(r, nR, size, "rules", dataSize, 0,
+	_, off, err := readRecords(r, nR, size, "rules", dataSize, 0,
 		func(rec []byte) uint32 {
 			if width == 4 {
 				return uint32(le.Uint16(rec))
@@ -466,6 +442,44 @@ func parseTranslation(data []byte, d *dictionary) (*translationFile, error) {
 	if r.position != expected {
 		return nil, at(r.position, "End of file not reached ("+u32s(r.position)+"!="+u32s(expected)+")")
 	}
+	return f, nil
+}
+
+// readSettings reads the settings block of a translation file, which follows its header:
+// the name, identifier, fallback and MissingPluralRule, each a length and its bytes.
+func readSettings(r *byteReader, settingsSize uint32) (*translationFile, error) {
+	le := binary.LittleEndian
+	settings, err := r.readExact(uint64(settingsSize))
+	if err != nil {
+		return nil, at(r.lastStart, err.Error())
+	}
+	base := r.lastStart
+	var fields [4]string
+	var tag language.Tag
+	off := uint64(0)
+	for k := 0; k < 4; k++ {
+		if uint64(len(settings))-off < 2 {
+			return nil, at(base+off, "invalid settings length")
+		}
+		length := uint64(le.Uint16(settings[off:]))
+		if uint64(len(settings))-off-2 < length {
+			return nil, at(base+off+2, "invalid string length")
+		}
+		fields[k] = string(settings[off+2 : off+2+length])
+		if k == 1 {
+			t, err := parseTag(fields[k])
+			if err != nil {
+				return nil, at(base+off+2, "Invalid language tag: "+fields[k])
+			}
+			tag = t
+		}
+		off += 2 + length
+	}
+	if off != uint64(len(settings)) {
+		return nil, at(base+off, "Settings length not completely consumed ("+u32s(off)+"!="+u32s(uint64(len(settings)))+")")
+	}
+	f := &translationFile{name: fields[0], identifier: fields[1], fallbackName: fields[2], missingPluralRule: fields[3], tag: tag}
+	f.missingOp, f.missingI0, f.missingIsRule = parsePluralKey(f.missingPluralRule)
 	return f, nil
 }
 
