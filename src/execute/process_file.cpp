@@ -33,25 +33,29 @@ namespace {
 // Output files are created with this mode before the process's mask.
 constexpr mode_t kOutputFileMode = 0666;
 
-// The modification time an output made from the text file of `source` gets instead of the
-// time of its writing, if any. When that file changed after it was read: a time just before
-// the one the text had then, so that the next run finds the output older than the text and
-// compiles it again. `kept`: the time of the file the output replaces, kept because its
-// bytes stand for the same thing (the earlier of the two when both apply).
-std::optional<int64_t> outputTimeOf(const ProcessSettings& settings, const ProcessedFile& source,
-                                    std::optional<int64_t> kept) {
-  if (!source.TextWasRead) return kept;
+// The modification time an output made from the text file of `source` gets, `written` being
+// the time of its last write. A moment before that time: a save of the text within the same
+// tick of the file system's clock gets that time at least, and so is newer than the output
+// (it would otherwise be exactly as old, and the output would look up to date). When the
+// text changed after it was read: a moment before the time it had then, so that the next run
+// finds the output older than the text and compiles it again. `kept`: the time of the file
+// the output replaces, kept because its bytes stand for the same thing. The earliest of
+// these applies.
+int64_t outputTimeOf(const ProcessSettings& settings, const ProcessedFile& source,
+                     std::optional<int64_t> kept, int64_t written) {
+  int64_t stamp = written - 1;
+  if (kept) stamp = std::min(stamp, *kept);
+  if (!source.TextWasRead) return stamp;
   auto now = statPath(settings.InputPath + source.InputFileName);
   if (now.exists && now.mtimeNanos == source.TextMtimeNanos && now.size == source.TextSize) {
-    return kept;
+    return stamp;
   }
   // Older than the text as read and as it is now: equal times would count as up to date
   // (a save within one tick of the clock changes the size only), and a text dated back by
   // its writer must still be newer.
-  int64_t stamp = source.TextMtimeNanos;
-  if (now.exists) stamp = std::min(stamp, now.mtimeNanos);
-  stamp -= 1;
-  return kept ? std::min(*kept, stamp) : stamp;
+  int64_t textStamp = source.TextMtimeNanos;
+  if (now.exists) textStamp = std::min(textStamp, now.mtimeNanos);
+  return std::min(stamp, textStamp - 1);
 }
 
 // Writes CompiledOutputPath + `name` through `save`, an output made from the text file of
@@ -67,11 +71,11 @@ Error writeCompiledFile(const ProcessSettings& settings, OutputLocks& locks,
   if (auto error = save(*writer.value)) return fileError(errAction::Save, type, name, error);
   // Every byte is written before the text is looked at again: a save after that look is
   // dated later than the output, so the next run sees it as newer anyway.
-  if (auto error = writer.value->flush()) return fileError(errAction::Save, type, name, error);
-  if (auto stamp = outputTimeOf(settings, source, keptTime)) {
-    if (auto error = writer.value->setModificationTime(*stamp)) {
-      return fileError(errAction::Save, type, name, error);
-    }
+  auto written = writer.value->modificationTime();
+  if (!written.ok()) return fileError(errAction::Save, type, name, written.error);
+  const int64_t stamp = outputTimeOf(settings, source, keptTime, written.value);
+  if (auto error = writer.value->setModificationTime(stamp)) {
+    return fileError(errAction::Save, type, name, error);
   }
   if (auto error = writer.value->commit()) return fileError(errAction::Save, type, name, error);
   return std::nullopt;

@@ -253,6 +253,15 @@ Error AtomicFileWriter::presize(uint64_t size) {
   return std::nullopt;
 }
 
+Result<int64_t> AtomicFileWriter::modificationTime() {
+  using R = Result<int64_t>;
+  if (committed_ || fd_ < 0) return R::failure("File already closed");
+  if (Error e = flush()) return R::failure(*e);
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) return R::failure(systemErrorText(errno));
+  return R::success(nanosOf(st.st_mtim));
+}
+
 Error AtomicFileWriter::setModificationTime(int64_t mtimeNanos) {
   if (committed_ || fd_ < 0) return std::string("File already closed");
   if (Error e = flush()) return e;

@@ -80,6 +80,9 @@ class AtomicFileWriter : public model::ByteSink {
   // Hands what is buffered to the kernel: after it the file holds every byte written so
   // far and has its final modification time, unless setModificationTime() changes it.
   text::Error flush();
+  // Writes out what is buffered and tells the file's modification time (nanoseconds since
+  // the epoch): that of its last write.
+  text::Result<int64_t> modificationTime();
   // Writes out what is buffered and gives the file this modification time (nanoseconds
   // since the epoch); the last step before commit(), since any later write changes it.
   text::Error setModificationTime(int64_t mtimeNanos);
