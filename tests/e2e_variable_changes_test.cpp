@@ -3,7 +3,9 @@
 // their old positions. Each run that changes them compiles the other languages again, so
 // that their warnings are reported and the Go runtime renders what their texts say; a run
 // that compiles only some languages leaves the rest to be compiled by the next one.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -186,6 +188,20 @@ TEST_F(VariableChanges, AnEditThatKeepsTheVariablesKeepsTheCompiledFiles) {
   RunResult again = run({"-v"});
   EXPECT_TRUE(takenFromCompiled(again.out, "fr")) << again.out;
   EXPECT_TRUE(takenFromCompiled(again.out, "de")) << again.out;
+}
+
+// A variable dictionary dated in the future (copied from a machine whose clock is ahead)
+// costs one run that compiles everything, not every run until the clock catches up.
+TEST_F(VariableChanges, AVariableDictionaryFromTheFutureIsDatedAnewOnce) {
+  const timespec later{time(nullptr) + 86400, 0};
+  const timespec times[2] = {later, later};
+  ASSERT_EQ(utimensat(AT_FDCWD, path("compiled/variables.gtr.gz").c_str(), times, 0), 0);
+  ASSERT_EQ(run({}).status, 0);
+  RunResult next = run({"-v"});
+  ASSERT_EQ(next.status, 0) << next.out;
+  for (const char* identifier : {"en-US", "fr", "de"}) {
+    EXPECT_TRUE(takenFromCompiled(next.out, identifier)) << identifier << "\n" << next.out;
+  }
 }
 
 TEST_F(VariableChanges, FileModeLeavesTheOtherLanguagesToTheNextRun) {

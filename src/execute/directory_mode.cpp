@@ -4,12 +4,9 @@
 // compiles, the other languages' text files are already read and parsed, so that only
 // their compiling waits for the dictionary, and they compile while the default language
 // writes its outputs; only their own outputs wait for those.
-#include <dirent.h>
 #include <oneapi/tbb/task_arena.h>
 #include <oneapi/tbb/task_group.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -36,32 +33,12 @@ namespace {
 // as 48 MiB did, with 25 MB less at the peak (bench/RESULTS.md).
 constexpr uint64_t kParseAheadBytes = 32 * 1024 * 1024;
 
-// The names in `path`, sorted by byte order, or the system error text.
-text::Result<std::vector<std::string>> listDirectory(const std::string& path) {
-  using Names = text::Result<std::vector<std::string>>;
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(path.c_str()), closedir);
-  if (!dir) return Names::failure(format::systemErrorText(errno));
-  std::vector<std::string> names;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = readdir(dir.get());
-    if (entry == nullptr) {
-      if (errno != 0) return Names::failure(format::systemErrorText(errno));
-      break;
-    }
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(std::move(name));
-  }
-  std::sort(names.begin(), names.end());
-  return Names::success(std::move(names));
-}
-
 }  // namespace
 
 DriverResult Directory(Run& run, ProcessSettings& settings) {
   if (auto error = settings.checkSettings()) return {{}, error};
 
-  auto names = listDirectory(settings.InputPath);
+  auto names = format::listDirectory(settings.InputPath);
   if (!names.ok()) return {{}, "Error reading input path: " + *names.error};
 
   ProcessedFileList records;

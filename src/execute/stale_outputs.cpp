@@ -1,19 +1,19 @@
 // Part of execute/stale_outputs.h.
 #include "execute/stale_outputs.h"
 
-#include <dirent.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string_view>
 
 #include "execute/language_file_names.h"
 #include "execute/output_lock.h"
 #include "format/compiled_file_type.h"
 #include "format/file_stream.h"
+#include "text/quoted_text.h"
 
 namespace zavrin::execute {
 
@@ -94,27 +94,32 @@ std::vector<Candidate> listCandidates(const ProcessSettings& settings,
                                       const ProcessedFileList& records,
                                       const ProcessedFile& defaultFile) {
   std::vector<Candidate> found;
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(settings.CompiledOutputPath.c_str()),
-                                          ::closedir);
+  auto names = format::listDirectory(settings.CompiledOutputPath);
   // A directory that cannot be read keeps what it holds: nothing of the run depends on it.
-  if (!dir) return found;
-  while (const dirent* entry = ::readdir(dir.get())) {
-    if (auto candidate = candidateOf(settings, records, defaultFile, entry->d_name)) {
+  if (!names.ok()) return found;
+  for (const std::string& name : names.value) {
+    if (auto candidate = candidateOf(settings, records, defaultFile, name)) {
       found.push_back(std::move(*candidate));
     }
   }
-  std::sort(found.begin(), found.end(),
-            [](const Candidate& a, const Candidate& b) { return a.name < b.name; });
   return found;
+}
+
+// The identifiers that the input directory's files give now, as a directory run lists
+// them; nothing when it cannot be read.
+std::optional<std::set<std::string>> listedIdentifiers(const ProcessSettings& settings) {
+  auto names = format::listDirectory(settings.InputPath);
+  if (!names.ok()) return std::nullopt;
+  std::set<std::string> identifiers;
+  for (const std::string& name : names.value) {
+    if (auto identifier = listedLanguageIdentifier(name)) identifiers.insert(std::move(*identifier));
+  }
+  return identifiers;
 }
 
 bool holdsWhatItsNameSays(const ProcessSettings& settings, const Candidate& candidate) {
   return compiledFileTypeAt(settings.CompiledOutputPath + candidate.name, candidate.gzip) ==
          candidate.type;
-}
-
-std::string quotedFileName(std::string_view name) {
-  return "“" + std::string(name) + "”";
 }
 
 }  // namespace
@@ -135,22 +140,38 @@ std::vector<std::string> removeStaleCompiledFiles(const ProcessSettings& setting
   std::erase_if(candidates, [&](const Candidate& c) { return !holdsWhatItsNameSays(settings, c); });
   if (candidates.empty()) return lines;
 
-  // Another run may have changed the directory until now; under the locks none does.
+  // Another run may have changed the directories until now; under the locks none does. What
+  // made a file stale is checked again too: a run with the other CompressCompiled setting
+  // may have replaced the file that replaces a twin by its own twin meanwhile, and a
+  // language file may have come (and its compiled file with it).
   locks.acquire();
+  std::optional<std::set<std::string>> listed;
+  bool listedYet = false;
+  const auto stillStale = [&](const Candidate& candidate) {
+    if (!holdsWhatItsNameSays(settings, candidate)) return false;
+    if (!candidate.replacement.empty()) {
+      return compiledFileTypeAt(settings.CompiledOutputPath + candidate.replacement,
+                                settings.CompressCompiled) == candidate.type;
+    }
+    if (!listedYet) listed = listedIdentifiers(settings);
+    listedYet = true;
+    const std::string_view stem = splitCompiledName(candidate.name)->stem;
+    return listed && !listed->contains(std::string(stem));
+  };
   for (const Candidate& candidate : candidates) {
-    if (!holdsWhatItsNameSays(settings, candidate)) continue;
+    if (!stillStale(candidate)) continue;
     const int error = remove(settings.CompiledOutputPath + candidate.name);
     // Gone already, as it was to be.
     if (error == ENOENT) continue;
     if (error != 0) {
-      lines.push_back("Could not remove compiled file " + quotedFileName(candidate.name) + ": " +
+      lines.push_back("Could not remove compiled file " + text::quotedName(candidate.name) + ": " +
                       format::systemErrorText(error));
     } else if (candidate.replacement.empty()) {
-      lines.push_back("Removed compiled file " + quotedFileName(candidate.name) +
+      lines.push_back("Removed compiled file " + text::quotedName(candidate.name) +
                       ": its language file is gone");
     } else {
-      lines.push_back("Removed compiled file " + quotedFileName(candidate.name) + ": " +
-                      quotedFileName(candidate.replacement) + " replaces it");
+      lines.push_back("Removed compiled file " + text::quotedName(candidate.name) + ": " +
+                      text::quotedName(candidate.replacement) + " replaces it");
     }
   }
   return lines;

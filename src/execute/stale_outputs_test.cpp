@@ -263,5 +263,31 @@ TEST_F(StaleOutputsTest, TakesTheLocksOnlyWhenSomethingIsToGo) {
   EXPECT_FALSE(lockIsFree());
 }
 
+// Another run may change the directories between the listing and the locks: one with the
+// other compression replaces fr.gtr.gz, which made fr.gtr a twin, by fr.gtr again, and a
+// translator adds ja.yaml, whose compiled file another run writes. Under the locks neither
+// is stale any more, and both stay.
+TEST_F(StaleOutputsTest, WhatMadeAFileStaleIsCheckedAgainUnderTheLocks) {
+  for (const Entry& entry : kRunOutputs) create(entry);
+  create(compiled("fr.gtr"));
+  create(compiled("ja.gtr.gz"));
+  const int held = ::open(path("compiled").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  bool waited = false;
+  // Called while the run waits for the lock: the other runs' changes, then the lock freed.
+  settings_.LockWaitNotice = [&](const std::string&) {
+    waited = true;
+    fs::remove(path("compiled/fr.gtr.gz"));
+    write("translations/ja.yaml", "Settings: {}\n");
+    ::close(held);
+  };
+  OutputLocks locks(settings_);
+  EXPECT_EQ(removeStaleCompiledFiles(settings_, records_, locks), std::vector<std::string>{});
+  EXPECT_TRUE(waited);
+  EXPECT_TRUE(listed().contains("fr.gtr"));
+  EXPECT_TRUE(listed().contains("ja.gtr.gz"));
+}
+
 }  // namespace
 }  // namespace zavrin::execute

@@ -1,9 +1,6 @@
 #include "execute/variables_change.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
-#include <ctime>
 #include <memory>
 
 #include "execute/language_files.h"
@@ -13,32 +10,6 @@ namespace zavrin::execute {
 
 using format::FileSource;
 using format::statPath;
-
-namespace {
-
-int64_t nowNanos() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-// Whether `source` delivers exactly `expected` and then ends.
-bool deliversExactly(model::ByteSource& source, std::string_view expected) {
-  std::array<uint8_t, 64 * 1024> buffer;
-  size_t at = 0;
-  for (;;) {
-    // One byte more than is left shows a source that goes on.
-    const size_t want = std::min(buffer.size(), expected.size() - at + 1);
-    model::ReadResult r = source.read(buffer.data(), want);
-    if (r.error) return false;
-    if (r.count > expected.size() - at) return false;
-    if (std::memcmp(buffer.data(), expected.data() + at, r.count) != 0) return false;
-    at += r.count;
-    if (r.end || r.count < want) return at == expected.size();
-  }
-}
-
-}  // namespace
 
 std::string variablesPathOf(const ProcessSettings& settings) {
   return settings.CompiledOutputPath + "variables" + settings.compiledExtension();
@@ -64,14 +35,16 @@ std::optional<int64_t> unchangedVariablesTime(const ProcessSettings& settings,
     decompressed = std::move(gzip.value);
     source = decompressed.get();
   }
-  if (!deliversExactly(*source, expected)) return std::nullopt;
+  // More bytes than expected are refused after the first one beyond them.
+  auto held = model::readAll(*source, expected.size());
+  if (!held.ok() || held.value != expected) return std::nullopt;
   // Replaced while it was read: what was compared may not be the file whose time this is.
   const format::FileStatus after = statPath(path);
   if (!after.exists || after.mtimeNanos != before.mtimeNanos || after.size != before.size) {
     return std::nullopt;
   }
   // A time in the future would leave every translation file older than it for good.
-  return std::min(before.mtimeNanos, nowNanos());
+  return std::min(before.mtimeNanos, format::nowNanos());
 }
 
 bool translationIsUpToDate(const ProcessSettings& settings, const ProcessedFile& file,
@@ -79,11 +52,18 @@ bool translationIsUpToDate(const ProcessSettings& settings, const ProcessedFile&
   if (!compiled.exists || compiled.isDirectory || compiled.mtimeNanos < text.mtimeNanos) {
     return false;
   }
-  if (file.LangIdentifier == settings.DefaultLanguage) return true;
   // Without a variable dictionary the default language is compiled from its text, which
   // then finds nothing to compare with and has every language compiled again anyway.
   const format::FileStatus variables = statPath(variablesPathOf(settings));
-  return !variables.exists || compiled.mtimeNanos >= variables.mtimeNanos;
+  if (!variables.exists) return true;
+  // A variable dictionary dated in the future (copied from a machine whose clock is ahead)
+  // would leave every translation file older than it until the clock catches up: the
+  // default language is then compiled from its text, which writes it again with a time
+  // no later than now.
+  if (file.LangIdentifier == settings.DefaultLanguage) {
+    return variables.mtimeNanos <= format::nowNanos();
+  }
+  return compiled.mtimeNanos >= variables.mtimeNanos;
 }
 
 }  // namespace zavrin::execute

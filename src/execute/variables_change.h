@@ -29,7 +29,8 @@ std::optional<int64_t> unchangedVariablesTime(const ProcessSettings& settings,
 // with its text file (`text`) and, for a language other than the default one, with the
 // compiled variable dictionary: a translation file older than that file was made against
 // variables that have changed since (a run that changed them stopped before it compiled
-// this language again, or processed only some languages).
+// this language again, or processed only some languages). The default language's is not
+// while the variable dictionary is dated in the future, so that a run writes it anew.
 bool translationIsUpToDate(const ProcessSettings& settings, const ProcessedFile& file,
                            const format::FileStatus& compiled, const format::FileStatus& text);
 

@@ -107,8 +107,11 @@ TEST_F(VariablesChangeTest, ATranslationOlderThanTheVariablesIsNotUpToDate) {
   setMtime("compiled/variables.gtr.gz", 0, 2000);
   EXPECT_TRUE(translationIsUpToDate(settings_, fr, compiledAt(2000), text));
   EXPECT_FALSE(translationIsUpToDate(settings_, fr, compiledAt(1999), text));
-  // The default language's own file is made together with the variables.
+  // The default language's own file is made together with the variables, unless those are
+  // dated in the future: then it is compiled again, which dates them anew.
   EXPECT_TRUE(translationIsUpToDate(settings_, en, compiledAt(1999), text));
+  setMtime("compiled/variables.gtr.gz", time(nullptr) + 100000);
+  EXPECT_FALSE(translationIsUpToDate(settings_, en, compiledAt(1999), text));
   format::FileStatus directory = compiledAt(3000);
   directory.isDirectory = true;
   EXPECT_FALSE(translationIsUpToDate(settings_, fr, directory, text));

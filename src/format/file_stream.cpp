@@ -7,9 +7,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -77,12 +79,6 @@ int64_t nanosOf(const timespec& t) {
   return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
-int64_t nowNanos() {
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  return nanosOf(now);
-}
-
 bool isTemporaryName(std::string_view name) {
   const std::string_view suffix = kTempSuffix;
   return name.size() > suffix.size() && name.substr(name.size() - suffix.size()) == suffix;
@@ -102,6 +98,12 @@ std::string systemErrorText(int err) {
   // The GNU variant returns a pointer that may or may not be the buffer.
   const char* text = strerror_r(err, buffer, sizeof buffer);
   return text;
+}
+
+int64_t nowNanos() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return nanosOf(now);
 }
 
 FileStatus statPath(const std::string& path) {
@@ -288,6 +290,25 @@ Error AtomicFileWriter::commit() {
   if (::rename(tempPath_.c_str(), path_.c_str()) != 0) return systemErrorText(errno);
   committed_ = true;
   return std::nullopt;
+}
+
+Result<std::vector<std::string>> listDirectory(const std::string& path) {
+  using Names = Result<std::vector<std::string>>;
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.c_str()), ::closedir);
+  if (!dir) return Names::failure(systemErrorText(errno));
+  std::vector<std::string> names;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir.get());
+    if (entry == nullptr) {
+      if (errno != 0) return Names::failure(systemErrorText(errno));
+      break;
+    }
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  std::sort(names.begin(), names.end());
+  return Names::success(std::move(names));
 }
 
 Result<std::string> readRegularFile(const std::string& path, uint64_t limit) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/byte_stream.h"
 
@@ -33,6 +34,9 @@ struct FileStatus {
 };
 
 FileStatus statPath(const std::string& path);
+
+// The system's clock now, in nanoseconds since the epoch, as file times are given.
+int64_t nowNanos();
 
 // Bytes a file may grow by while it is read. A file that is appended to meanwhile, or
 // extended to gigabytes of holes, must not make its reader take memory or time beyond what
@@ -100,6 +104,10 @@ class AtomicFileWriter : public model::ByteSink {
   text::Error failed_;
   bool committed_ = false;
 };
+
+// The names in the directory `path` but "." and "..", sorted by byte order, or the system
+// error text.
+text::Result<std::vector<std::string>> listDirectory(const std::string& path);
 
 // Reads a whole regular file; refuses other kinds of files and files above `limit` bytes.
 text::Result<std::string> readRegularFile(const std::string& path, uint64_t limit);
