@@ -50,16 +50,12 @@ std::optional<CompiledName> splitCompiledName(std::string_view name) {
   return std::nullopt;
 }
 
-// The run has the compiled file of `file` in place: written now, or read back unchanged.
-bool compiledInPlace(const ProcessedFile& file) {
-  if (file.Flags & OutputSuccess_CompiledLanguage) return true;
+// The run has compiled files of `file` in place: written now (`written`, the flag of the
+// compiled translation file, or of the dictionary and its variables, which come with the
+// default language), or read back unchanged.
+bool inPlace(const ProcessedFile& file, ProcessedFileFlag written) {
+  if (file.Flags & written) return true;
   return (file.Flags & Load_Compiled) && !(file.Flags & Error_DuringProcessing);
-}
-
-// The same for the dictionary and its variables, which come with the default language.
-bool dictionaryInPlace(const ProcessedFile& defaultFile) {
-  if (defaultFile.Flags & OutputSuccess_CompiledDictionary) return true;
-  return (defaultFile.Flags & Load_Compiled) && !(defaultFile.Flags & Error_DuringProcessing);
 }
 
 // What the name `name` in the compiled output directory is to the run: nothing, or a file
@@ -75,7 +71,7 @@ std::optional<Candidate> candidateOf(const ProcessSettings& settings,
                      std::string(split->stem) + settings.compiledExtension()};
   };
   if (split->stem == kDictionaryStem || split->stem == kVariablesStem) {
-    if (!twin || !dictionaryInPlace(defaultFile)) return std::nullopt;
+    if (!twin || !inPlace(defaultFile, OutputSuccess_CompiledDictionary)) return std::nullopt;
     return twinOf(split->stem == kDictionaryStem ? CompiledFileType::Dictionary
                                                  : CompiledFileType::Variables);
   }
@@ -84,7 +80,7 @@ std::optional<Candidate> candidateOf(const ProcessSettings& settings,
   if (record == records.end()) {
     return Candidate{std::string(name), split->gzip, CompiledFileType::Translation, {}};
   }
-  if (!twin || !compiledInPlace(*record->second)) return std::nullopt;
+  if (!twin || !inPlace(*record->second, OutputSuccess_CompiledLanguage)) return std::nullopt;
   return twinOf(CompiledFileType::Translation);
 }
 

@@ -51,16 +51,19 @@ void outputDirData(std::ostream& out, const execute::ProcessedFileList& list,
 
   if (display.warnings) {
     bool first = true;
-    for (const auto& [id, file] : list) {
-      if (file->Warnings.empty()) continue;
+    // Before the first warning of either kind.
+    const auto heading = [&] {
       if (first) out << kRule << "\nWarnings:\n";
       first = false;
+    };
+    for (const auto& [id, file] : list) {
+      if (file->Warnings.empty()) continue;
+      heading();
       out << "Lang " << text::quotedName(file->LangIdentifier) << ": "
           << escapeControlsKeepingLines(text::joinLines(file->Warnings)) << "\n";
     }
     for (const std::string& line : runWarnings) {
-      if (first) out << kRule << "\nWarnings:\n";
-      first = false;
+      heading();
       out << escapeControls(line) << "\n";
     }
   }
