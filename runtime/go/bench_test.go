@@ -3,6 +3,7 @@ package translate
 import (
 	"fmt"
 	"os"
+	"strings"
 	"testing"
 )
 
@@ -60,5 +61,26 @@ func BenchmarkLoadCorpus(b *testing.B) {
 		if _, err := Load(dir, "en-US"); err != nil {
 			b.Fatal(err)
 		}
+	}
+}
+
+// Match with an ordinary Accept-Language value and with a megabyte one, as large as
+// net/http accepts: only the start of the long one is read.
+func BenchmarkMatchHeader(b *testing.B) {
+	c := fixture(b)
+	ordinary := "de-CH,de;q=0.9,fr-CH;q=0.8,fr;q=0.7,en;q=0.5"
+	cases := []struct{ name, header string }{
+		{"ordinary", ordinary},
+		{"megabyte of entries", strings.Repeat(ordinary+",", 1<<20/(len(ordinary)+1))},
+		{"megabyte of subtags", strings.Repeat("de-", 1<<20/3)},
+		{"megabyte of one entry", strings.Repeat("a ", 1<<19)},
+	}
+	for _, tc := range cases {
+		b.Run(tc.name, func(b *testing.B) {
+			b.ReportAllocs()
+			for i := 0; i < b.N; i++ {
+				sink = c.Match(tc.header).Identifier()
+			}
+		})
 	}
 }

@@ -416,17 +416,13 @@ func (c *Catalog) Languages() []string { return append([]string(nil), c.identifi
 // Match returns the language that best matches the preferred BCP 47 tags, most preferred
 // first (for example the tags of an Accept-Language header in order), using the language
 // matcher of golang.org/x/text/language. An element that is not a single tag is read as a
-// whole Accept-Language value ("fr-CH, fr;q=0.9"). Tags that cannot be parsed are
-// skipped. With no match, or no usable tag, it returns the default language.
+// whole Accept-Language value ("fr-CH, fr;q=0.9"), its tags in the order of their
+// weights. A tag that cannot be parsed is skipped, and so is a value with an entry that
+// cannot be parsed. Of the elements together, the first 4096 bytes and 64 tags are read:
+// the entry that does not end within them, and everything after, is left out. With no
+// match, or no usable tag, it returns the default language.
 func (c *Catalog) Match(preferred ...string) *Language {
-	var tags []language.Tag
-	for _, p := range preferred {
-		if t, err := language.Parse(p); err == nil {
-			tags = append(tags, t)
-		} else if list, _, err := language.ParseAcceptLanguage(p); err == nil {
-			tags = append(tags, list...)
-		}
-	}
+	tags := preferredTags(preferred)
 	if len(tags) == 0 {
 		return c.def
 	}
