@@ -120,8 +120,15 @@
 // same count, but with no variables: a variable other than PluralCount inside an embedded
 // translation renders its MISSING marker. A VariableTranslation variable takes a
 // TransIndex and renders that translation the same way. Embedding is bounded: deeper than
-// 128 levels, after 10,000 embedded translations in one call or beyond 16 MiB of output,
-// the marker %!(EMBEDLIMIT) is rendered instead.
+// 128 levels and after 10,000 embedded translations in one call, the marker
+// %!(EMBEDLIMIT) is rendered instead of an embedded translation; once the call's output
+// reaches 16 MiB, none is started and none goes on being rendered (the marker ends the one
+// cut short), so that beyond the text asked for and the arguments, the output stays
+// within 16 MiB and one text. The work of one call is bounded as well, at 262,144 steps:
+// each language passed and each rule examined in looking up a translation, and each
+// record rendered, is one. An ordinary call takes a few dozen; one that runs out (through
+// thousands of fallback languages, or hundreds of thousands of records embedded) ends
+// with the marker %!(STEPLIMIT).
 //
 // Variable types and the fmt verb they use, with the record's width, precision, minus and
 // zero flags applied as fmt applies them: String %s, Integer %d, Binary %b, Octal %o,
@@ -146,6 +153,6 @@
 // of the wrong kind %!d(string=x) for fmt's verbs and %!v(int=5) for Currency, DateTime
 // and VariableTranslation, surplus arguments %!(EXTRA int=3) at the end, an ID outside the
 // dictionary %!(BADID=<id>), an ID no language of the chain translates
-// %!(UNTRANSLATED=<id>), a malformed record of a hostile file %!(BADRECORD), and a call on
-// a nil *Language %!(NOLANGUAGE).
+// %!(UNTRANSLATED=<id>), a malformed record of a hostile file %!(BADRECORD), the bounds
+// above %!(EMBEDLIMIT) and %!(STEPLIMIT), and a call on a nil *Language %!(NOLANGUAGE).
 package translate

@@ -12,17 +12,33 @@ import (
 	"golang.org/x/text/currency"
 )
 
-// Bounds of embedded translations. The compiler refuses loops and chains deeper than 100
+// Bounds of one Plural or Text call. The compiler refuses loops and chains deeper than 100
 // in one language; these keep a hostile file (or a chain that continues through fallback
-// languages) from recursing without end or multiplying its output.
+// languages, or a long chain of fallbacks) from recursing without end, multiplying its
+// output or its work.
 const (
 	// maxEmbeddingDepth is the deepest nesting of embedded translations rendered.
 	maxEmbeddingDepth = 128
 	// maxEmbeddings is the number of embedded translations rendered in one call.
 	maxEmbeddings = 10_000
-	// maxEmbeddedOutput is the output size after which no further embedded translation
-	// is rendered in one call.
+	// maxEmbeddedOutput is the output size of one call after which no embedded
+	// translation is started and none that is being rendered goes on: the output stays
+	// within it and one text (besides the text asked for and the caller's arguments).
 	maxEmbeddedOutput = 16 << 20
+	// maxRenderSteps is the work of one call: each language passed and each rule examined
+	// in looking up a translation, and each record rendered, is a step. An ordinary call
+	// takes a few dozen, the most embeddings of short texts about a hundred thousand; the
+	// bound keeps a chain of a thousand fallback languages of 255 rules each, asked for
+	// every embedding, or embedded texts of a hundred thousand records from taking
+	// seconds (a step of formatting a number takes a few hundred nanoseconds).
+	maxRenderSteps = 1 << 18
+)
+
+// Markers of a call that reached a bound: embedLimit stands for an embedded translation
+// not rendered, or the rest of one; stepLimit ends a call that ran out of steps.
+const (
+	embedLimit = "%!(EMBEDLIMIT)"
+	stepLimit  = "%!(STEPLIMIT)"
 )
 
 // Record bytes of a compiled text.
@@ -76,9 +92,14 @@ type call struct {
 	count      int64
 	hasCount   bool
 	embeddings int
+	steps      int // see maxRenderSteps
 	// outside is the output of the call held outside the buffer being appended to (a
 	// padded VariableTranslation renders into a buffer of its own first).
 	outside int
+	// full: the output reached maxEmbeddedOutput inside an embedded translation, whose
+	// rest and that of every embedding one are left out. stopped: the steps ran out and
+	// nothing more is rendered.
+	full, stopped bool
 }
 
 var bufferPool = sync.Pool{New: func() any { b := make([]byte, 0, 256); return &b }}
@@ -120,6 +141,9 @@ func (l *Language) render(id TransIndex, c call, vars []any) string {
 func (c *call) appendTranslation(buf []byte, id TransIndex, vars []any, depth int) []byte {
 	text, literal, ok := c.lookup(id)
 	if !ok {
+		if c.steps > maxRenderSteps {
+			return c.stop(buf)
+		}
 		return append(buf, literal...)
 	}
 	if literal != "" {
@@ -137,11 +161,15 @@ func (c *call) lookup(id TransIndex) (text []byte, literal string, ok bool) {
 		return nil, "%!(BADID=" + strconv.FormatUint(uint64(id), 10) + ")", false
 	}
 	for {
+		if c.steps++; c.steps > maxRenderSteps {
+			return nil, "", false
+		}
 		f := l.file
 		first, end := f.translations[id], f.translations[id+1]
 		if first < end {
 			chosen := -1
-			for r := first; r < end; r++ {
+			r := first
+			for ; r < end; r++ {
 				rl := f.rules[r]
 				if c.hasCount {
 					if holds(rl.op, rl.i0, c.count) {
@@ -153,6 +181,7 @@ func (c *call) lookup(id TransIndex) (text []byte, literal string, ok bool) {
 					break
 				}
 			}
+			c.steps += int(r - first)
 			if !c.hasCount && chosen < 0 {
 				chosen = int(first)
 			}
@@ -160,6 +189,7 @@ func (c *call) lookup(id TransIndex) (text []byte, literal string, ok bool) {
 				return f.data[f.rules[chosen].start:f.rules[chosen+1].start], "", true
 			}
 			if f.missingIsRule {
+				c.steps += int(end - first)
 				for r := first; r < end; r++ {
 					if rl := f.rules[r]; rl.op == f.missingOp && rl.i0 == f.missingI0 {
 						return f.data[rl.start:f.rules[r+1].start], "", true
@@ -183,12 +213,22 @@ const badRecord = "%!(BADRECORD)"
 // appendText renders one compiled text.
 func (c *call) appendText(buf []byte, text []byte, vars []any, depth int) []byte {
 	for len(text) > 0 {
+		if c.stopped || depth > 0 && c.full {
+			return buf
+		}
+		if depth > 0 && c.outside+len(buf) >= maxEmbeddedOutput {
+			c.full = true
+			return append(buf, embedLimit...)
+		}
 		i := bytes.IndexByte(text, recordIntroducer)
 		if i < 0 {
 			return append(buf, text...)
 		}
 		buf = append(buf, text[:i]...)
 		text = text[i:]
+		if c.steps++; c.steps > maxRenderSteps {
+			return c.stop(buf)
+		}
 		if len(text) < 3 {
 			return append(buf, badRecord...)
 		}
@@ -246,11 +286,23 @@ func (c *call) appendText(buf []byte, text []byte, vars []any, depth int) []byte
 }
 
 func (c *call) appendEmbedded(buf []byte, id TransIndex, depth int) []byte {
-	if depth >= maxEmbeddingDepth || c.embeddings >= maxEmbeddings || c.outside+len(buf) >= maxEmbeddedOutput {
-		return append(buf, "%!(EMBEDLIMIT)"...)
+	if c.stopped {
+		return buf
+	}
+	if c.full || depth >= maxEmbeddingDepth || c.embeddings >= maxEmbeddings || c.outside+len(buf) >= maxEmbeddedOutput {
+		return append(buf, embedLimit...)
 	}
 	c.embeddings++
 	return c.appendTranslation(buf, id, nil, depth+1)
+}
+
+// stop ends the call's rendering, which ran out of steps, with the marker.
+func (c *call) stop(buf []byte) []byte {
+	if c.stopped {
+		return buf
+	}
+	c.stopped = true
+	return append(buf, stepLimit...)
 }
 
 // appendVariable formats one argument by its variable type and flags.
