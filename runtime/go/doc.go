@@ -138,7 +138,8 @@
 // separator; FloatWithSymbols uses %.<precision>f when the record has a precision and
 // otherwise as many decimals as the shortest form that reads back as the same number,
 // always positional (1e6 renders 1,000,000, never in scientific notation); an integer
-// argument renders exactly, or with the precision's decimals (5 with .2 renders 5.00).
+// argument renders exactly, every digit of its 64 bits, also with the precision's
+// decimals (5 with .2 renders 5.00).
 // Currency takes a golang.org/x/text/currency Amount, rendered with the currency's symbol
 // in the language's number format. DateTime takes a time.Time (or *time.Time) formatted
 // by the record's strftime specifier, with English month and day names and the

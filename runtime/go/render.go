@@ -8,8 +8,10 @@ import (
 	"strings"
 	"sync"
 	"time"
+	"unicode/utf8"
 
 	"golang.org/x/text/currency"
+	"golang.org/x/text/number"
 )
 
 // Bounds of one Plural or Text call. The compiler refuses loops and chains deeper than 100
@@ -349,13 +351,15 @@ func (c *call) appendVariable(buf []byte, typ, fb byte, width, prec int, spec []
 					prec = shortestDecimals(v.Float(), v.Type().Bits())
 				}
 			case reflect.Int, reflect.Int8, reflect.Int16, reflect.Int32, reflect.Int64:
-				if verb = 'd'; prec >= 0 {
-					verb, arg = 'f', float64(v.Int())
+				if prec >= 0 {
+					return c.appendIntegerWithDecimals(buf, fb, width, prec, v.Int())
 				}
+				verb = 'd'
 			case reflect.Uint, reflect.Uint8, reflect.Uint16, reflect.Uint32, reflect.Uint64, reflect.Uintptr:
-				if verb = 'd'; prec >= 0 {
-					verb, arg = 'f', float64(v.Uint())
+				if prec >= 0 {
+					return c.appendIntegerWithDecimals(buf, fb, width, prec, v.Uint())
 				}
+				verb = 'd'
 			}
 		}
 		var f formatBytes
@@ -399,6 +403,34 @@ func (c *call) appendVariable(buf []byte, typ, fb byte, width, prec int, spec []
 	}
 	var f formatBytes
 	return fmt.Appendf(buf, f.build(fb, width, prec, verbs[typ]), arg)
+}
+
+// appendIntegerWithDecimals formats integer (an int64 or a uint64) as the language's
+// printer formats a float with %f and the record's flags, from the integer's own digits:
+// a float64 holds only 53 bits of them.
+func (c *call) appendIntegerWithDecimals(buf []byte, fb byte, width, prec int, integer any) []byte {
+	minus := fb&flagMinus != 0
+	opts := []number.Option{number.Scale(prec)}
+	if fb&flagZero != 0 && !minus && width >= 0 {
+		// Zeros fill the integer digits up to the width less the decimals, as for a float.
+		digits := width
+		if prec > 0 {
+			digits -= 1 + prec
+		}
+		if digits > 1 {
+			opts = append(opts, number.MinIntegerDigits(digits))
+		}
+	}
+	w := appendWriter{}
+	c.lang.printer.Fprint(&w, number.Decimal(integer, opts...))
+	pad := width - utf8.RuneCount(w.buf)
+	if pad <= 0 {
+		return append(buf, w.buf...)
+	}
+	if minus {
+		return append(append(buf, w.buf...), strings.Repeat(" ", pad)...)
+	}
+	return append(append(buf, strings.Repeat(" ", pad)...), w.buf...)
 }
 
 // appendPadded appends text as fmt's %s pads and cuts a string with the record's flags.
