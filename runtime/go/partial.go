@@ -77,27 +77,45 @@ func (c *Catalog) linkPartial(langs []*Language, errs []*LoadError, defaultLangu
 			}
 		}
 	}
-	// resolve finds the kept language that l falls back to, through left-out ones.
+	// resolve finds the kept language that l falls back to, through left-out ones. What
+	// each left-out language leads to is kept in leadsTo (nil while it is being found), so
+	// that each is passed once however many languages fall back to it.
+	var leadsTo map[string]*Language
 	resolve := func(l *Language) *Language {
 		name := l.file.fallbackName
-		passed := map[string]bool{}
+		var path []string
+		to := c.def
+	walk:
 		for {
 			s := states[name]
 			switch {
 			case name == "" || s == nil:
-				return c.def
+				break walk
 			case s.lang != nil:
-				return s.lang
-			case s.settings == nil || passed[name]:
-				return c.def
+				to = s.lang
+				break walk
+			case s.settings == nil:
+				break walk
 			}
-			passed[name] = true
+			if known, seen := leadsTo[name]; seen {
+				if known != nil { // else it came round a loop
+					to = known
+				}
+				break walk
+			}
+			leadsTo[name] = nil
+			path = append(path, name)
 			name = s.settings.file.fallbackName
 		}
+		for _, name := range path {
+			leadsTo[name] = to
+		}
+		return to
 	}
 	// Links until no loop is left: leaving a loop's languages out can only send the
 	// languages that fell back into it on to the default language.
 	for {
+		leadsTo = map[string]*Language{}
 		for _, id := range c.identifiers {
 			if s := states[id]; s.lang != nil && s.lang != c.def {
 				s.lang.fallback = resolve(s.lang)
