@@ -84,3 +84,25 @@ func BenchmarkMatchHeader(b *testing.B) {
 		})
 	}
 }
+
+// Hostile catalogs at the bounds of one call: a chain of a thousand fallback languages
+// of 255 rules each asked for every embedding, embedded texts of 100,000 records, and an
+// embedding chain of 128 levels each adding a mebibyte after the level below it.
+func BenchmarkHostileRender(b *testing.B) {
+	cases := []struct {
+		name string
+		lang *Language
+	}{
+		{"fallback chain", chainBuilt(1000, strings.Repeat(embedRecord(1), maxEmbeddings))},
+		{"many records", handBuilt(strings.Repeat(embedRecord(1), maxEmbeddings), strings.Repeat(countRecord, 100_000))},
+		{"embedding chain output", handBuilt(embedRecord(0) + strings.Repeat("x", 1<<20))},
+	}
+	for _, tc := range cases {
+		b.Run(tc.name, func(b *testing.B) {
+			b.ReportAllocs()
+			for i := 0; i < b.N; i++ {
+				sink = tc.lang.Plural(0, 0)
+			}
+		})
+	}
+}

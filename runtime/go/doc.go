@@ -92,7 +92,10 @@
 //
 // Catalog.Language finds a language by its identifier as written; Catalog.Match picks the
 // best match for a list of preferred BCP 47 tags with golang.org/x/text/language's
-// matcher, and the default language when nothing matches.
+// matcher, and the default language when nothing matches. An argument may be a whole
+// Accept-Language value; of its arguments together Match reads the first 4096 bytes and
+// 64 tags, so that a header as large as net/http accepts (a megabyte) costs no more than
+// an ordinary one.
 //
 // # Rendering
 //
