@@ -1,6 +1,7 @@
 package translate
 
 import (
+	"math/rand"
 	"strings"
 	"testing"
 
@@ -160,8 +161,31 @@ func TestMatchPicksAsTheWholeValueParse(t *testing.T) {
 			"nl", "pt", "pt-BR", "ru", "sr", "uk", "zh", "zh-TW"),
 		"german default": matchCatalog("de", "en", "fr", "ja"),
 	}
+	// Values put together at random: entries of tags and weights, now and then a piece
+	// that is none.
+	tags := []string{"en", "en-US", "EN-gb", "de", "de-AT", "de_CH", "fr", "fr-CA", "ja", "zh-Hant-TW", "pt-BR", "es-419",
+		"sr-Latn", "ko", "*", "english", "i-klingon", "x-pig", "zz", "de-AT-1996"}
+	weights := []string{"", "", ";q=0", ";q=0.1", ";q=0.5", ";q=0.5", "; q=0.9", ";q=1", ";q=1.0", ";q=0.123"}
+	separators := []string{",", ",", ", ", " , ", ",,"}
+	junk := []string{"-", "_", ";", "q=", ".", " ", "\t", "!", ";q=x", "é"}
+	random := rand.New(rand.NewSource(1))
+	headers := acceptLanguageHeaders
+	for i := 0; i < 5000; i++ {
+		var b strings.Builder
+		for n := random.Intn(8); n >= 0; n-- {
+			b.WriteString(tags[random.Intn(len(tags))])
+			b.WriteString(weights[random.Intn(len(weights))])
+			if random.Intn(20) == 0 {
+				b.WriteString(junk[random.Intn(len(junk))])
+			}
+			if n > 0 {
+				b.WriteString(separators[random.Intn(len(separators))])
+			}
+		}
+		headers = append(headers, []string{b.String()})
+	}
 	for name, c := range catalogs {
-		for _, preferred := range acceptLanguageHeaders {
+		for _, preferred := range headers {
 			want := referenceMatch(c, preferred...).Identifier()
 			if got := c.Match(preferred...).Identifier(); got != want {
 				t.Errorf("%s: Match(%q) = %s, want %s", name, preferred, got, want)
