@@ -4,7 +4,9 @@
 // that still compile, or a clear error for the name.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -238,6 +240,45 @@ TEST_F(HostileRun, LanguageFilesAreReadOnceAndNotPastWhatTheirSizePromised) {
     EXPECT_EQ(readFile(countFile), "1\n") << "opens of fr.yaml";
     expectPeakRssBelow(r, 64 * 1024);
   }
+}
+
+// A translation file of gigabytes of holes, as truncate makes it, ends soon and within a
+// small memory bound with the error that a small file of NUL bytes gets; one above the
+// largest text file that is read is refused by its size.
+TEST_F(HostileRun, SparseTextFilesEndAsASmallFileOfNulBytesDoes) {
+  const fs::path yaml = dir_ / "tr/en.yaml", json = dir_ / "tr/en.json";
+  const std::pair<fs::path, const char*> cases[] = {
+      {yaml, "control characters are not allowed (#0) at line 1, column 1"},
+      {json, "Invalid value (a NUL byte) at line 1, column 1"},
+  };
+  for (const auto& [file, says] : cases) {
+    SCOPED_TRACE(file.filename().string());
+    clearInputs();
+    writeFile(file, std::string(100, '\0'));
+    const RunResult small = run();
+    EXPECT_THAT(small.out, HasSubstr(says));
+    fs::resize_file(file, 0);
+    fs::resize_file(file, 3ULL << 30);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    if (st.st_blocks * 512 > (1 << 20)) GTEST_SKIP() << "this file system keeps no holes";
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult sparse = run();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(sparse.status, 1);
+    EXPECT_EQ(sparse.out, small.out);
+    expectPeakRssBelow(sparse, 128 * 1024);
+    if (!kSanitized) {
+      EXPECT_LT(took, std::chrono::seconds(2))
+          << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    }
+  }
+  fs::resize_file(json, 5ULL << 30);
+  const RunResult huge = run();
+  EXPECT_EQ(huge.status, 1);
+  EXPECT_THAT(huge.out, HasSubstr("“en.json”: Error reading the file: File is larger than "
+                                  "4294967295 bytes\n"));
+  expectPeakRssBelow(huge, 64 * 1024);
 }
 
 // Every one of a huge number of errors is reported, in file order.

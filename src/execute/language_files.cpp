@@ -6,6 +6,7 @@
 #include "compiler/translation_values.h"
 #include "format/dictionary_file.h"
 #include "format/gzip_stream.h"
+#include "format/text_read.h"
 #include "format/translation_file.h"
 #include "format/variable_file.h"
 #include "model/compiled_headers.h"
@@ -21,6 +22,7 @@ using format::fromCompiledVarFile;
 using format::gzipCompress;
 using format::kMaxDecompressedBytes;
 using format::openGzipSource;
+using format::readTranslationText;
 using format::toCompiledFile;
 using format::toCompiledVarFile;
 using model::ByteSink;
@@ -29,7 +31,6 @@ using model::kDictMaxFileBytes;
 using model::kLangMaxFileBytes;
 using model::Language;
 using model::languageDict;
-using model::readAll;
 using model::StringSink;
 using model::toCompiledFile;
 using model::varFileMaxSize;
@@ -142,7 +143,7 @@ TextLoadResult LanguageTextFile::loadReal(ByteSource& source,
 Result<std::unique_ptr<TextDocument>> LanguageTextFile::Parse(ByteSource& source) const {
   using R = Result<std::unique_ptr<TextDocument>>;
   if (!isKnown(format)) return R::failure(kInvalidFormat);
-  Result<std::string> data = readAll(source, kMaxTextFileBytes);
+  Result<std::string> data = readTranslationText(source, kMaxTextFileBytes);
   if (!data.ok()) return R::failure("Error reading the file: " + *data.error);
   R doc = format == TextFormat::Yaml
               ? fromYamlFile(std::move(data.value))
