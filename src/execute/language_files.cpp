@@ -2,6 +2,8 @@
 // and saving the compiled files, plain or gzip-compressed.
 #include "execute/language_files.h"
 
+#include <algorithm>
+
 #include "compiler/language_assembly.h"
 #include "compiler/translation_values.h"
 #include "format/dictionary_file.h"
@@ -33,6 +35,9 @@ using model::Language;
 using model::languageDict;
 using model::StringSink;
 using model::toCompiledFile;
+using model::kVarFileSizeLabel;
+using model::kVarMaxFileBytes;
+using model::softCapMessage;
 using model::varFileMaxSize;
 using text::Error;
 using text::fromJsonFile;
@@ -48,8 +53,8 @@ namespace {
 // Largest variable dictionary file that `dict` can take. Bytes beyond it are never read,
 // so a gzip stream longer than that is refused before it is decompressed.
 uint64_t maxVariableFileBytes(const languageDict& dict) {
-  uint64_t bound = varFileMaxSize(dict.numTranslations());
-  return bound < kMaxDecompressedBytes ? bound : kMaxDecompressedBytes;
+  return std::min({varFileMaxSize(dict.numTranslations()), kMaxDecompressedBytes,
+                   kVarMaxFileBytes});
 }
 
 const char* const kNotLoaded =
@@ -213,7 +218,12 @@ std::optional<ReadError> LanguageBinaryFile::LoadDictionaryVars(const CurrentDic
                                                                 ByteSource& source,
                                                                 bool compressed) const {
   if (!current) return callOrder(kNotLoaded);
-  OpenedSource in = openInput(source, compressed, maxVariableFileBytes(*current));
+  const uint64_t limit = maxVariableFileBytes(*current);
+  OpenedSource in = openInput(source, compressed, limit);
+  // Refused for its size: by the soft cap, when that is what the file is above.
+  if (in.error && in.error->kind == ReadErrorKind::TooLarge && limit == kVarMaxFileBytes) {
+    return ReadError{ReadErrorKind::TooLarge, softCapMessage(kVarFileSizeLabel, kVarMaxFileBytes)};
+  }
   if (in.error) return in.error;
   if (auto e = fromCompiledVarFile(*current, *in.source)) return e;
   return std::nullopt;
