@@ -11,6 +11,7 @@
 
 namespace zavrin::compiler {
 
+using model::IdVariables;
 using model::kLangMaxNarrowRuleText;
 using model::kLangMaxRulesPerTranslation;
 using model::kLangMaxWideRuleText;
@@ -21,7 +22,6 @@ using model::namespace_;
 using model::pluralRule;
 using model::TransIndex;
 using model::translationIDNameAndVars;
-using model::IdVariables;
 using model::VariableView;
 using text::quotedName;
 
@@ -139,7 +139,8 @@ class ValueReader {
                               " does not exist in the default language");
       return;
     }
-    // The declarations taken so far are the default language's first index - 1.
+    // Each declaration taken before this one was compared with the default language's
+    // variables in turn: this one is compared with the next.
     const VariableView expected = *expected_++;
     if (expected.name != name || expected.varType != *type) {
       out_.warnings.push_back("Variable #" + std::to_string(index) +
@@ -151,7 +152,8 @@ class ValueReader {
   translationIDNameAndVars& entry_;
   bool isDefault_;
   ValueScratch& s_;
-  // The default language's variable that the next declaration taken must match.
+  // The default language's variable that the next declaration taken must match (of no
+  // use in the default language, which declares them).
   IdVariables::const_iterator expected_ = entry_.vars.begin();
   size_t declarationCount_ = 0;  // every declaration seen, accepted or not
   bool tooManyRules_ = false;

@@ -1,3 +1,5 @@
+// The read of a translation text file: whole when it is of an ordinary size, else in pieces
+// that are held only to the first NUL byte.
 #include "format/text_read.h"
 
 #include <algorithm>
