@@ -4,10 +4,15 @@
 // that still compile, or a clear error for the name.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <zlib.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
+#include "model/compiled_headers.h"
 #include "support/go_module_check.h"
 #include "support/run_binary.h"
 
@@ -237,6 +242,108 @@ TEST_F(HostileRun, LanguageFilesAreReadOnceAndNotPastWhatTheirSizePromised) {
     EXPECT_THAT(r.out, HasSubstr(c.says));
     EXPECT_EQ(readFile(countFile), "1\n") << "opens of fr.yaml";
     expectPeakRssBelow(r, 64 * 1024);
+  }
+}
+
+// A translation file of gigabytes of holes, as truncate makes it, ends soon and within a
+// small memory bound with the error that a small file of NUL bytes gets; one above the
+// largest text file that is read is refused by its size.
+TEST_F(HostileRun, SparseTextFilesEndAsASmallFileOfNulBytesDoes) {
+  const fs::path yaml = dir_ / "tr/en.yaml", json = dir_ / "tr/en.json";
+  const std::pair<fs::path, const char*> cases[] = {
+      {yaml, "control characters are not allowed (#0) at line 1, column 1"},
+      {json, "Invalid value (a NUL byte) at line 1, column 1"},
+  };
+  for (const auto& [file, says] : cases) {
+    SCOPED_TRACE(file.filename().string());
+    clearInputs();
+    writeFile(file, std::string(100, '\0'));
+    const RunResult small = run();
+    EXPECT_THAT(small.out, HasSubstr(says));
+    fs::resize_file(file, 0);
+    fs::resize_file(file, 3ULL << 30);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    if (st.st_blocks * 512 > (1 << 20)) GTEST_SKIP() << "this file system keeps no holes";
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult sparse = run();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(sparse.status, 1);
+    EXPECT_EQ(sparse.out, small.out);
+    expectPeakRssBelow(sparse, 128 * 1024);
+    if (!kSanitized) {
+      EXPECT_LT(took, std::chrono::seconds(2))
+          << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    }
+  }
+  fs::resize_file(json, 5ULL << 30);
+  const RunResult huge = run();
+  EXPECT_EQ(huge.status, 1);
+  EXPECT_THAT(huge.out, HasSubstr("“en.json”: Error reading the file: File is larger than "
+                                  "4294967295 bytes\n"));
+  expectPeakRssBelow(huge, 64 * 1024);
+}
+
+// A variable dictionary of unnamed variables, 255 to each ID, a megabyte or two of gzip
+// that decompress to hundreds: within its size cap it is read back by an up-to-date run
+// into little more than its own bytes, beyond the cap refused by its size before it is
+// decompressed; either way soon and well within a gigabyte.
+TEST_F(HostileRun, HugeVariableDictionariesAreHeldCompactlyOrRefusedByTheirCap) {
+  writeFile(dir_ / "settings-zavrin.json",
+            "{\"DefaultLanguage\": \"en\", \"InputPath\": \"tr\", \"GoOutputPath\": \"const\", "
+            "\"CompiledOutputPath\": \"compiled\", \"CompressCompiled\": true}\n");
+  const size_t ids = kSanitized ? 20000 : 500000;
+  std::string text = std::string(kSettingsBlockYaml) + "Main:\n";
+  for (size_t i = 0; i < ids; ++i) text += "  I" + std::to_string(i) + ": x\n";
+  writeFile(dir_ / "tr/en.yaml", text);
+  text = std::string();
+  ASSERT_EQ(run().status, 0);
+
+  const fs::path variables = dir_ / "compiled/variables.gtr.gz";
+  struct stat compiled {};
+  ASSERT_EQ(::stat(variables.c_str(), &compiled), 0);
+  std::string record(1, '\xFF');
+  for (int v = 0; v < 255; ++v) record += std::string("\0\x01", 2);
+  const size_t aboveCap = model::kVarMaxFileBytes / record.size() + 1;
+  const struct {
+    const char* what;
+    size_t records;
+    const char* says;  // null: the run succeeds
+  } cases[] = {
+      {"within the cap", ids, nullptr},
+      {"above the cap", aboveCap,
+       "Lang “en”: Could not load compiled variable dictionary file “variables.gtr.gz”: "
+       "Variables Size cannot be larger than 268,435,456\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    gzFile out = gzopen(variables.c_str(), "wb1");
+    ASSERT_NE(out, nullptr);
+    gzwrite(out, "VTR", 3);
+    for (size_t i = 0; i < c.records; ++i) {
+      gzwrite(out, record.data(), static_cast<unsigned>(record.size()));
+    }
+    ASSERT_EQ(gzclose(out), Z_OK);
+    // As old as the outputs it was written with: the run takes them as up to date.
+    const timespec times[2] = {compiled.st_mtim, compiled.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, variables.c_str(), times, 0), 0);
+
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult r = run({"-v"});
+    const auto took = std::chrono::steady_clock::now() - start;
+    if (c.says == nullptr) {
+      EXPECT_EQ(r.status, 0) << r.out;
+      EXPECT_THAT(r.out, HasSubstr("en: Language_SuccessfullyLoaded, Language_IsDefault, "
+                                   "Load_Compiled\n"));
+    } else {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_THAT(r.out, HasSubstr(c.says));
+    }
+    expectPeakRssBelow(r, 1024 * 1024);
+    if (!kSanitized) {
+      EXPECT_LT(took, std::chrono::seconds(2))
+          << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    }
   }
 }
 

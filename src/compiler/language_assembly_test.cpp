@@ -16,6 +16,7 @@ namespace zavrin::compiler {
 using model::Language;
 using model::languageDict;
 using model::pluralRule;
+using model::IdVariables;
 using model::translationIDVar;
 using model::translationRule;
 using model::translationRuleSlice;
@@ -232,7 +233,7 @@ TEST_F(LanguageAssembly, BadValuesAreReportedAndTheOthersStillCompile) {
 TEST_F(LanguageAssembly, DefaultVariablesAreRecordedAndOtherLanguagesCheckedAgainstThem) {
   auto dict = defaultDictionary("A:\n  X: {Name: String, \"^\": \"Hi {{.Name}}\"}\n  U: u\n");
   ASSERT_EQ(dict->namespaces.at("A").idsInOrder[0].vars,
-            (std::vector<translationIDVar>{{"Name", 1}}));
+            (IdVariables{{"Name", 1}}));
   EXPECT_TRUE(dict->namespaces.at("A").idsInOrder[1].vars.empty());
 
   auto a = yaml(std::string(kGermanSettings) +
@@ -246,7 +247,7 @@ TEST_F(LanguageAssembly, DefaultVariablesAreRecordedAndOtherLanguagesCheckedAgai
                       "A.U: Number of variables (1) does not match the default language (0)"}));
   // The dictionary keeps the default language's declarations.
   EXPECT_EQ(dict->namespaces.at("A").idsInOrder[0].vars,
-            (std::vector<translationIDVar>{{"Name", 1}}));
+            (IdVariables{{"Name", 1}}));
 }
 
 TEST_F(LanguageAssembly, MessagesFollowDictionaryOrderWhateverTheScheduling) {

@@ -11,6 +11,7 @@
 
 namespace zavrin::compiler {
 
+using model::IdVariables;
 using model::kLangMaxNarrowRuleText;
 using model::kLangMaxRulesPerTranslation;
 using model::kLangMaxWideRuleText;
@@ -21,7 +22,7 @@ using model::namespace_;
 using model::pluralRule;
 using model::TransIndex;
 using model::translationIDNameAndVars;
-using model::translationIDVar;
+using model::VariableView;
 using text::quotedName;
 
 namespace {
@@ -130,7 +131,7 @@ class ValueReader {
     auto index = static_cast<uint8_t>(decls.size());  // PluralCount holds slot 0
     s_.declarations.push_back(DeclaredVariable{name, index, *type});
     if (isDefault_) {
-      entry_.vars.push_back(translationIDVar{std::string(name), *type});
+      entry_.vars.push_back(name, *type);
       return;
     }
     if (entry_.vars.size() < index) {
@@ -138,7 +139,9 @@ class ValueReader {
                               " does not exist in the default language");
       return;
     }
-    const translationIDVar& expected = entry_.vars[index - 1];
+    // Each declaration taken before this one was compared with the default language's
+    // variables in turn: this one is compared with the next.
+    const VariableView expected = *expected_++;
     if (expected.name != name || expected.varType != *type) {
       out_.warnings.push_back("Variable #" + std::to_string(index) +
                               " does not match the default language");
@@ -149,6 +152,9 @@ class ValueReader {
   translationIDNameAndVars& entry_;
   bool isDefault_;
   ValueScratch& s_;
+  // The default language's variable that the next declaration taken must match (of no
+  // use in the default language, which declares them).
+  IdVariables::const_iterator expected_ = entry_.vars.begin();
   size_t declarationCount_ = 0;  // every declaration seen, accepted or not
   bool tooManyRules_ = false;
   bool tooManyVariables_ = false;

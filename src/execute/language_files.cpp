@@ -2,10 +2,13 @@
 // and saving the compiled files, plain or gzip-compressed.
 #include "execute/language_files.h"
 
+#include <algorithm>
+
 #include "compiler/language_assembly.h"
 #include "compiler/translation_values.h"
 #include "format/dictionary_file.h"
 #include "format/gzip_stream.h"
+#include "format/text_read.h"
 #include "format/translation_file.h"
 #include "format/variable_file.h"
 #include "model/compiled_headers.h"
@@ -21,15 +24,18 @@ using format::fromCompiledVarFile;
 using format::gzipCompress;
 using format::kMaxDecompressedBytes;
 using format::openGzipSource;
+using format::readTranslationText;
 using format::toCompiledFile;
 using format::toCompiledVarFile;
 using model::ByteSink;
 using model::ByteSource;
 using model::kDictMaxFileBytes;
 using model::kLangMaxFileBytes;
+using model::kVarFileSizeLabel;
+using model::kVarMaxFileBytes;
 using model::Language;
 using model::languageDict;
-using model::readAll;
+using model::softCapMessage;
 using model::StringSink;
 using model::toCompiledFile;
 using model::varFileMaxSize;
@@ -47,8 +53,8 @@ namespace {
 // Largest variable dictionary file that `dict` can take. Bytes beyond it are never read,
 // so a gzip stream longer than that is refused before it is decompressed.
 uint64_t maxVariableFileBytes(const languageDict& dict) {
-  uint64_t bound = varFileMaxSize(dict.numTranslations());
-  return bound < kMaxDecompressedBytes ? bound : kMaxDecompressedBytes;
+  return std::min({varFileMaxSize(dict.numTranslations()), kMaxDecompressedBytes,
+                   kVarMaxFileBytes});
 }
 
 const char* const kNotLoaded =
@@ -142,7 +148,7 @@ TextLoadResult LanguageTextFile::loadReal(ByteSource& source,
 Result<std::unique_ptr<TextDocument>> LanguageTextFile::Parse(ByteSource& source) const {
   using R = Result<std::unique_ptr<TextDocument>>;
   if (!isKnown(format)) return R::failure(kInvalidFormat);
-  Result<std::string> data = readAll(source, kMaxTextFileBytes);
+  Result<std::string> data = readTranslationText(source, kMaxTextFileBytes);
   if (!data.ok()) return R::failure("Error reading the file: " + *data.error);
   R doc = format == TextFormat::Yaml
               ? fromYamlFile(std::move(data.value))
@@ -212,7 +218,12 @@ std::optional<ReadError> LanguageBinaryFile::LoadDictionaryVars(const CurrentDic
                                                                 ByteSource& source,
                                                                 bool compressed) const {
   if (!current) return callOrder(kNotLoaded);
-  OpenedSource in = openInput(source, compressed, maxVariableFileBytes(*current));
+  const uint64_t limit = maxVariableFileBytes(*current);
+  OpenedSource in = openInput(source, compressed, limit);
+  // Refused for its size: by the soft cap, when that is what the file is above.
+  if (in.error && in.error->kind == ReadErrorKind::TooLarge && limit == kVarMaxFileBytes) {
+    return ReadError{ReadErrorKind::TooLarge, softCapMessage(kVarFileSizeLabel, kVarMaxFileBytes)};
+  }
   if (in.error) return in.error;
   if (auto e = fromCompiledVarFile(*current, *in.source)) return e;
   return std::nullopt;

@@ -185,6 +185,27 @@ ReadResult FileSource::checkEndAtCap(ReadResult result) {
   }
 }
 
+uint64_t FileSource::skipZeros(uint64_t most) {
+  most = std::min(most, cap_ - pos_);
+  if (most == 0) return 0;
+  const off_t here = static_cast<off_t>(pos_);
+  off_t data = ::lseek(fd_, here, SEEK_DATA);
+  if (data < 0) {
+    // No data after here: a hole to the end of the file, as long as the file is now.
+    struct stat st;
+    if (errno != ENXIO || ::fstat(fd_, &st) != 0) data = here;
+    else data = std::max(here, static_cast<off_t>(st.st_size));
+  }
+  const uint64_t skipped = std::min(static_cast<uint64_t>(data - here), most);
+  // The search moved the file's offset: it goes to just past the hole, or back.
+  if (::lseek(fd_, here + static_cast<off_t>(skipped), SEEK_SET) < 0) {
+    ::lseek(fd_, here, SEEK_SET);
+    return 0;
+  }
+  pos_ += skipped;
+  return skipped;
+}
+
 int64_t FileSource::remainingHint() const {
   return pos_ >= size_ ? 0 : static_cast<int64_t>(size_ - pos_);
 }

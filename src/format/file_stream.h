@@ -55,6 +55,8 @@ class FileSource : public model::ByteSource {
   model::ReadResult read(uint8_t* buffer, size_t n) override;
   int64_t remainingHint() const override;
   int64_t remainingBound() const override;
+  // The holes of a sparse file, as the file system reports them (none where it cannot).
+  uint64_t skipZeros(uint64_t most) override;
 
  private:
   explicit FileSource(int fd, uint64_t size)

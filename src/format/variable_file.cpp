@@ -3,6 +3,7 @@
 #include "format/variable_file.h"
 
 #include <cstring>
+#include <vector>
 
 #include "format/compiled_io.h"
 #include "model/compiled_headers.h"
@@ -14,15 +15,17 @@ using model::ByteSink;
 using model::ByteSource;
 using model::kFileTypeSize;
 using model::kVarFileType;
-using model::kVarMaxNameBytes;
-using model::kVarMaxVariablesPerId;
+using model::IdVariables;
+using model::kVarFileSizeLabel;
+using model::kVarMaxFileBytes;
 using model::kVarRecordHeadSize;
 using model::languageDict;
 using model::namespace_;
 using model::putU8;
 using model::ReadResult;
 using model::translationIDNameAndVars;
-using model::translationIDVar;
+using model::softCapMessage;
+using model::VariableView;
 using model::WriteResult;
 using text::Error;
 using text::quotedName;
@@ -53,6 +56,35 @@ class ChunkReader {
     return std::nullopt;
   }
 
+  // One translation ID's record: its number of variables, then each variable's length,
+  // type and name. Taken in one piece when the chunk at hand holds it whole.
+  std::optional<ReadError> readRecord(std::string& record) {
+    uint8_t count;
+    if (auto e = read(&count, 1)) return e;
+    record.assign(1, static_cast<char>(count));
+    size_t end = pos_;
+    size_t found = 0;
+    while (found < count && buffer_.size() - end >= kVarRecordHeadSize &&
+           buffer_.size() - end - kVarRecordHeadSize >= buffer_[end]) {
+      end += kVarRecordHeadSize + buffer_[end];
+      ++found;
+    }
+    if (found == count) {
+      record.append(reinterpret_cast<const char*>(buffer_.data() + pos_), end - pos_);
+      pos_ = end;
+      return std::nullopt;
+    }
+    for (uint8_t v = 0; v < count; ++v) {
+      uint8_t lengthAndType[kVarRecordHeadSize];
+      if (auto e = read(lengthAndType, kVarRecordHeadSize)) return e;
+      record.append(reinterpret_cast<const char*>(lengthAndType), kVarRecordHeadSize);
+      const size_t at = record.size();
+      record.resize(at + lengthAndType[0]);
+      if (auto e = read(record.data() + at, lengthAndType[0])) return e;
+    }
+    return std::nullopt;
+  }
+
  private:
   std::optional<ReadError> refill() {
     if (ended_) return std::string("File ended early");
@@ -78,7 +110,9 @@ Error toCompiledVarFile(const languageDict& dict, ByteSink& sink) {
     return std::string(
         "Can only write variable dictionary if the given dictionary has the variables");
   }
-  std::string block(kVarFileType);
+  // Every check and the size first, then the bytes in one block of that size.
+  std::vector<const namespace_*> spaces;
+  uint64_t size = kFileTypeSize;
   for (const std::string& nsName : dict.namespacesInOrder) {
     auto it = dict.namespaces.find(nsName);
     if (it == dict.namespaces.end())
@@ -88,19 +122,26 @@ Error toCompiledVarFile(const languageDict& dict, ByteSink& sink) {
       return "The variables of namespace " + quotedName(nsName) + " do not match its IDs";
     }
     for (const translationIDNameAndVars& id : ns.idsInOrder) {
-      if (id.vars.size() > kVarMaxVariablesPerId) {
-        return "Translation ID " + quotedName(nsName + "." + id.name) +
-               " has more than 255 variables";
-      }
-      putU8(block, static_cast<uint8_t>(id.vars.size()));
-      for (const translationIDVar& var : id.vars) {
-        if (var.name.empty() || var.name.size() > kVarMaxNameBytes) {
+      for (const VariableView var : id.vars) {
+        if (var.name.empty()) {
           return "Variable " + quotedName(var.name) + " of " + quotedName(nsName + "." + id.name) +
                  " must have 1 to 255 bytes";
         }
-        putU8(block, static_cast<uint8_t>(var.name.size()));
-        putU8(block, var.varType);
-        block += var.name;
+      }
+      size += id.vars.empty() ? 1 : id.vars.record().size();
+    }
+    spaces.push_back(&ns);
+  }
+  if (size > kVarMaxFileBytes) return softCapMessage(kVarFileSizeLabel, kVarMaxFileBytes);
+  std::string block;
+  block.reserve(static_cast<size_t>(size));
+  block += kVarFileType;
+  for (const namespace_* ns : spaces) {
+    for (const translationIDNameAndVars& id : ns->idsInOrder) {
+      if (id.vars.empty()) {
+        putU8(block, 0);
+      } else {
+        block += id.vars.record();
       }
     }
   }
@@ -120,6 +161,7 @@ std::optional<ReadError> fromCompiledVarFile(languageDict& dict, ByteSource& sou
   if (std::memcmp(magic, kVarFileType.data(), kFileTypeSize) != 0) {
     return std::string("Header invalid");
   }
+  uint64_t size = kFileTypeSize;
   uint64_t base = 0;
   for (const std::string& nsName : dict.namespacesInOrder) {
     auto it = dict.namespaces.find(nsName);
@@ -136,16 +178,14 @@ std::optional<ReadError> fromCompiledVarFile(languageDict& dict, ByteSource& sou
       ns.idsInOrder[index - base].name = idName;
     }
     for (translationIDNameAndVars& entry : ns.idsInOrder) {
-      uint8_t numVars;
-      if (auto e = in.read(&numVars, 1)) return e;
-      entry.vars.resize(numVars);
-      for (translationIDVar& var : entry.vars) {
-        uint8_t lengthAndType[kVarRecordHeadSize];
-        if (auto e = in.read(lengthAndType, kVarRecordHeadSize)) return e;
-        var.varType = lengthAndType[1];
-        var.name.resize(lengthAndType[0]);
-        if (auto e = in.read(var.name.data(), var.name.size())) return e;
+      std::string record;
+      if (auto e = in.readRecord(record)) return e;
+      size += record.size();
+      if (size > kVarMaxFileBytes) {
+        return ReadError{ReadErrorKind::TooLarge,
+                         softCapMessage(kVarFileSizeLabel, kVarMaxFileBytes)};
       }
+      entry.vars = IdVariables::fromRecord(std::move(record));
     }
     base += count;
   }

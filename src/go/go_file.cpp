@@ -16,6 +16,7 @@ using model::Language;
 using model::namespace_;
 using model::translationIDNameAndVars;
 using model::variableType;
+using model::VariableView;
 
 namespace {
 
@@ -53,11 +54,13 @@ void createGoFileConstants(const namespace_& ns, const Language& lang, std::stri
                                           ns.name, kind);
     if (hasVars) {
       out += "\n\tVariableOrder = ";
-      for (size_t v = 0; v < entry.vars.size(); ++v) {
-        if (v > 0) out += ", ";
-        appendCommentSafe(out, entry.vars[v].name, kind);
+      bool first = true;
+      for (const VariableView var : entry.vars) {
+        if (!first) out += ", ";
+        first = false;
+        appendCommentSafe(out, var.name, kind);
         out += '[';
-        out += typeName(entry.vars[v].varType);
+        out += typeName(var.varType);
         out += ']';
       }
       out += "*/";

@@ -28,8 +28,10 @@ using compiler::readVariableRecord;
 using compiler::RecordKind;
 using compiler::recordKindAt;
 using compiler::VariableRecordView;
+using model::IdVariables;
 using model::languageDict;
 using model::translationIDNameAndVars;
+using model::VariableView;
 using text::appendHex;
 using text::utf8SequenceLength;
 
@@ -95,7 +97,7 @@ class TextRenderer {
  public:
   TextRenderer(const translationIDNameAndVars& entry, std::string_view text,
                const languageDict& dict, std::string_view nsName, CommentKind kind)
-      : entry_(entry), text_(text), dict_(dict), nsName_(nsName), kind_(kind) {}
+      : vars_(entry.vars), text_(text), dict_(dict), nsName_(nsName), kind_(kind) {}
 
   std::string run() {
     size_t i = 0;
@@ -159,8 +161,8 @@ class TextRenderer {
       out_ += kEndedEarly;
     } else if (*r.index == 0) {
       out_ += kPluralCount;
-    } else if (*r.index <= entry_.vars.size()) {
-      appendCommentSafe(out_, entry_.vars[*r.index - 1].name, kind_);
+    } else if (*r.index <= vars_.size()) {
+      appendCommentSafe(out_, variableName(*r.index - 1), kind_);
     } else {
       out_ += kBadVarIndex;
     }
@@ -202,7 +204,17 @@ class TextRenderer {
     }
   }
 
-  const translationIDNameAndVars& entry_;
+  // The name of the variable at `index`, by a table made on first use: the entry itself
+  // walks its variables in order.
+  std::string_view variableName(size_t index) {
+    if (variableNames_.empty()) {
+      for (const VariableView var : vars_) variableNames_.push_back(var.name);
+    }
+    return variableNames_[index];
+  }
+
+  const IdVariables& vars_;
+  std::vector<std::string_view> variableNames_;
   std::string_view text_;
   const languageDict& dict_;
   std::string_view nsName_;

@@ -48,6 +48,10 @@ class ByteSource {
   // decompressed gzip data): true then, the bytes count as read, and what borrow() lent
   // before is gone. false, with nothing consumed, when it cannot: the caller reads them.
   virtual bool takeRest(std::string& /*out*/, size_t /*n*/) { return false; }
+  // Passes over up to `most` of the next bytes without reading them when the source knows
+  // they are all NUL bytes (a hole of a sparse file); returns how many it passed over, and
+  // they count as read. Sources that cannot tell pass over none.
+  virtual uint64_t skipZeros(uint64_t /*most*/) { return 0; }
 };
 
 class ByteSink {

@@ -104,9 +104,17 @@ static_assert(kLangMaxFileBytes <= kMax32, "Translation soft caps could overflow
 inline constexpr size_t kVarMaxVariablesPerId = 255;
 inline constexpr size_t kVarMaxNameBytes = 255;
 inline constexpr size_t kVarRecordHeadSize = 2;  // the name's length and the type
+static_assert(IdVariables::kMaxVariables == kVarMaxVariablesPerId &&
+              IdVariables::kMaxNameBytes == kVarMaxNameBytes);
+
+// Soft cap of the variable dictionary file: its whole size. A run that reads it holds it
+// decompressed and as the dictionary's records at once; with this cap and the largest
+// dictionary that stays well under a gigabyte, and no project's variables come near it.
+inline constexpr uint64_t kVarMaxFileBytes = 268'435'456;  // 256 MiB
+inline constexpr const char* kVarFileSizeLabel = "Variables Size";
 
 // Largest variable dictionary file for a dictionary of `numTranslations` IDs: every ID
-// with the most variables of the longest names.
+// with the most variables of the longest names (the soft cap above aside).
 constexpr uint64_t varFileMaxSize(uint64_t numTranslations) {
   return kFileTypeSize +
          numTranslations * (1 + kVarMaxVariablesPerId * (kVarRecordHeadSize + kVarMaxNameBytes));

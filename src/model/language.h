@@ -13,7 +13,10 @@
 // (go/go_writer.h) are operations of their own rooms.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,10 +47,80 @@ struct translationIDVar {
   bool operator==(const translationIDVar&) const = default;
 };
 
+// A variable as IdVariables hands it out; the name lies in the IdVariables.
+struct VariableView {
+  std::string_view name;
+  variableType varType = 0;
+  bool operator==(const VariableView&) const = default;
+  bool operator==(const translationIDVar& var) const {
+    return name == var.name && varType == var.varType;
+  }
+};
+
+// The variables of one translation ID, held as the ID's record in the variable dictionary
+// file (compiled_headers.h): their number, then for each its name's length, its type and
+// its name; no byte at all for none. That is the file's two bytes per variable besides its
+// name, where a record of its own would take forty and more. Reaching a variable walks
+// the ones before it: callers go through them in order.
+class IdVariables {
+ public:
+  // At most this many, with names of at most this many bytes: what one byte counts.
+  static constexpr size_t kMaxVariables = 255;
+  static constexpr size_t kMaxNameBytes = 255;
+
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = VariableView;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const VariableView*;
+    using reference = VariableView;
+    const_iterator() = default;
+    VariableView operator*() const;
+    const_iterator& operator++();
+    const_iterator operator++(int) {
+      const_iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+
+   private:
+    friend class IdVariables;
+    explicit const_iterator(const char* at) : at_(at) {}
+    const char* at_ = nullptr;  // the variable's length byte
+  };
+  using value_type = VariableView;
+  using iterator = const_iterator;
+
+  IdVariables() = default;
+  IdVariables(std::initializer_list<translationIDVar> vars);
+  // From an ID's record as the variable dictionary file holds it, count byte first, which
+  // the caller has checked to be whole.
+  static IdVariables fromRecord(std::string record);
+
+  size_t size() const { return record_.empty() ? 0 : static_cast<uint8_t>(record_[0]); }
+  bool empty() const { return record_.empty(); }
+  void clear() { record_.clear(); }
+  // Appends a variable; false, with nothing added, beyond the maximums above.
+  bool push_back(std::string_view name, variableType type);
+  bool push_back(const translationIDVar& var) { return push_back(var.name, var.varType); }
+  const_iterator begin() const;
+  const_iterator end() const;
+  VariableView operator[](size_t i) const;
+  VariableView back() const { return (*this)[size() - 1]; }
+  // The ID's record in the file's layout, empty for an ID without variables.
+  const std::string& record() const { return record_; }
+  bool operator==(const IdVariables&) const = default;
+
+ private:
+  std::string record_;
+};
+
 // One translation ID of the dictionary with the variables the default language declares.
 struct translationIDNameAndVars {
   std::string name;
-  std::vector<translationIDVar> vars;
+  IdVariables vars;
   bool operator==(const translationIDNameAndVars&) const = default;
 };
 

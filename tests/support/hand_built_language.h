@@ -15,7 +15,7 @@ namespace zavrin::test_support {
 struct HandID {
   std::string name;
   std::string text;  // compiled text of the one rule
-  std::vector<model::translationIDVar> vars = {};
+  model::IdVariables vars = {};
 };
 
 struct HandNamespace {
