@@ -307,6 +307,20 @@ TEST_F(HostileRun, HugeNamespaceHashesCostLittleAndAreWrittenBackSmall) {
   EXPECT_EQ(fs::last_write_time(dir_ / "const/NamespaceHashes.json"), before);
 }
 
+// A namespace directory that is a symbolic link out of the Go output directory fails the
+// run, and nothing is written or removed through it.
+TEST_F(HostileRun, SymbolicLinkedNamespaceDirectoryFailsTheRun) {
+  TempDir outside;
+  writeFile(outside.path() / "TranslationIDs.go", "package victim\n");
+  fs::create_directory_symlink(outside.path(), dir_ / "const/Main");
+  writeFile(dir_ / "tr/en.yaml", std::string(kSettingsBlockYaml) + "Main:\n  Hello: Hi\n");
+  RunResult r = run();
+  EXPECT_NE(r.status, 0) << r.out << r.err;
+  EXPECT_THAT(r.out, HasSubstr("Could not save go dictionaries: Namespace directory Main: Is a "
+                               "symbolic link, which is not followed"));
+  EXPECT_EQ(readFile(outside.path() / "TranslationIDs.go"), "package victim\n");
+}
+
 std::string allControlBytes() {
   std::string s;
   for (int b = 1; b < 0x20; ++b) s += static_cast<char>(b);
