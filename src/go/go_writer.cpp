@@ -73,18 +73,24 @@ void checkCaseCollisions(std::vector<NamespaceJob>& jobs) {
     if (!job.ns) continue;
     auto [it, inserted] = firstByLower.emplace(lowerAscii(job.ns->name), job.ns->name);
     if (!inserted) {
-      job.errors.push_back("Namespace “" + job.ns->name + "” cannot be a Go package: its " +
-                           "directory differs from that of namespace “" + std::string(it->second) +
-                           "” only in letter case");
+      job.errors.push_back("Namespace “" + job.ns->name +
+                           "” cannot be a Go package: its directory differs from that of "
+                           "namespace “" +
+                           std::string(it->second) + "” only in letter case");
     }
   }
 }
 
 // The message for a namespace directory that is a symbolic link. A link there could lead a
 // write or a removal to files outside the output directory, so it is never followed.
-std::string symbolicLinkMessage(const std::string& name, std::string_view which = "") {
-  return "Namespace directory " + name + std::string(which) +
-         ": Is a symbolic link, which is not followed";
+std::string symbolicLinkMessage(const std::string& name) {
+  return "Namespace directory " + name + ": Is a symbolic link, which is not followed";
+}
+// The same for the directory of a namespace that left, whose file would be removed.
+std::string goneSymbolicLinkMessage(const std::string& name) {
+  return "Namespace directory " + name +
+         " (of a namespace no longer in the dictionary): Is a symbolic link, which is not "
+         "followed";
 }
 
 // Makes sure `dir` (outputDirectory + name, examined without a trailing "/" so that a file
@@ -185,8 +191,7 @@ GoneNamespaces removeGoneNamespaces(const languageDict& dict, const std::string&
       }
     }
     if (S_ISLNK(gone.st_mode)) {
-      result.errors.push_back(
-          symbolicLinkMessage(name, " (of a namespace no longer in the dictionary)"));
+      result.errors.push_back(goneSymbolicLinkMessage(name));
       result.keptEntries.insert(name);
       continue;
     }
