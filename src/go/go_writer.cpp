@@ -104,8 +104,9 @@ Error ensureNamespaceDirectory(const std::string& dir, const std::string& name) 
     if (::mkdir(dir.c_str(), kDirectoryMode) != 0) {
       int err = errno;
       // Created meanwhile by someone else: use it if it is a directory.
-      if (!(err == EEXIST && ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
-        if (err == EEXIST && S_ISLNK(st.st_mode)) return symbolicLinkMessage(name);
+      const bool appeared = err == EEXIST && ::lstat(dir.c_str(), &st) == 0;
+      if (appeared && S_ISLNK(st.st_mode)) return symbolicLinkMessage(name);
+      if (!(appeared && S_ISDIR(st.st_mode))) {
         return "Error creating namespace directory " + name + ": " + systemErrorText(err);
       }
     }
