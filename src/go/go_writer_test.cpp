@@ -224,8 +224,8 @@ TEST_F(GoWriterTest, FileOfANamespaceThatLeftGoesOnlyWhenUnchanged) {
     EXPECT_EQ(std::filesystem::exists(dir + "Other/TranslationIDs.go"), c.fileStays) << c.label;
     EXPECT_EQ(std::filesystem::exists(dir + "Other"), c.dirStays) << c.label;
     EXPECT_TRUE(std::filesystem::exists(dir + "Main/TranslationIDs.go")) << c.label;
-    // The entry stays, so a namespace that comes back with the same file is not rewritten
-    // needlessly once its file is there.
+    // Nothing was written, so the hash file is untouched; entries of no more use go with
+    // the next write (HashFileKeepsOnlyEntriesThatMatterAndStaysReadable).
     EXPECT_EQ(readFile(hashFile), hashes) << c.label;
   }
 }
