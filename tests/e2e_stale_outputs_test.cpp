@@ -234,9 +234,10 @@ TEST_F(StaleOutputs, OnlyARunWithSomethingToRemoveWaitsForTheLock) {
 // nothing; while another run holds the lock, the files it may be writing stay and the run
 // does not wait for it. Files that are not the run's own temporaries always stay.
 TEST_F(StaleOutputs, AnUpToDateRunRemovesWhatKilledRunsLeftButNotWhatAnotherRunWrites) {
-  const std::vector<std::string> leftovers = {"compiled/fr.gtr.gz.a1b2c3d4e5f6.zavrin-tmp",
-                                              "const/NamespaceHashes.json.a1b2c3d4e5f6.zavrin-tmp",
-                                              "const/General/TranslationIDs.go.a1b2c3d4e5f6.zavrin-tmp"};
+  const std::vector<std::string> leftovers = {
+      "compiled/fr.gtr.gz.a1b2c3d4e5f6.zavrin-tmp",
+      "const/NamespaceHashes.json.a1b2c3d4e5f6.zavrin-tmp",
+      "const/General/TranslationIDs.go.a1b2c3d4e5f6.zavrin-tmp"};
   const std::vector<std::string> unrelated = {"compiled/notes.txt",
                                               "compiled/notes.gtr.a1b2c3d4e5f6.zavrin-tmp",
                                               "const/General/notes.go.a1b2c3d4e5f6.zavrin-tmp"};

@@ -53,7 +53,7 @@ bool isRandomPart(std::string_view part) {
 // What one pass over a directory does with the temporary files it finds.
 struct Pass {
   OutputKind kind;
-  bool remove = false;     // false: only look for one
+  bool remove = false;      // false: only look for one
   int64_t minAgeNanos = 0;  // when removing
   int64_t now = 0;
   size_t found = 0;  // found, or removed

@@ -234,8 +234,8 @@ void dropEntriesOfNoUse(const languageDict& dict, const GoneNamespaces& gone,
   size_t goneKept = 0;
   for (auto it = hashes.begin(); it != hashes.end();) {
     const bool current = dict.namespaces.count(it->first) != 0;
-    if (current || (gone.keptEntries.count(it->first) != 0 &&
-                    goneKept++ < kMaxGoneNamespaceMembers)) {
+    if (current ||
+        (gone.keptEntries.count(it->first) != 0 && goneKept++ < kMaxGoneNamespaceMembers)) {
       ++it;
     } else {
       it = hashes.erase(it);
@@ -249,8 +249,7 @@ Error writeHashFile(const std::string& path, const NamespaceHashes& hashes) {
   // be ignored by the next run.
   if (content.size() > kMaxNamespaceHashesFileBytes) {
     return "Error encoding to hash file: it would hold " + std::to_string(content.size()) +
-           " bytes, more than the " + std::to_string(kMaxNamespaceHashesFileBytes) +
-           " a run reads";
+           " bytes, more than the " + std::to_string(kMaxNamespaceHashesFileBytes) + " a run reads";
   }
   Result<std::unique_ptr<AtomicFileWriter>> writer = AtomicFileWriter::create(path, kGoFileMode);
   if (!writer.ok()) return "Error opening hash file for writing: " + *writer.error;
@@ -292,8 +291,8 @@ std::pair<Error, size_t> generate(const Language& lang, std::string outputDirect
     // of other names that are in the output directory, whose files may have to be removed.
     // However many members the file holds, this costs what the directory really holds.
     auto listed = format::listDirectory(outputDirectory);
-    const std::vector<std::string> present = listed.ok() ? std::move(listed.value)
-                                                         : std::vector<std::string>{};
+    const std::vector<std::string> present =
+        listed.ok() ? std::move(listed.value) : std::vector<std::string>{};
     const std::unordered_set<std::string_view> current(dict.namespacesInOrder.begin(),
                                                        dict.namespacesInOrder.end());
     savedHashes = readNamespaceHashes(

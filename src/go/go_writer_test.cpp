@@ -116,8 +116,10 @@ TEST_F(GoWriterTest, SavedHashesAreReadLeniently) {
       {"[1, 2]", "{\n\t\"Main\": \"M\",\n\t\"Other\": \"O\"\n}\n"},
       // Members of no use go: names of no namespace and no directory, values that are no
       // hash; a non-string member counts as missing.
-      {"{\"zeta\": \"" + std::string(40, 'a') + "\", \"Gone\\n\": \"2\", \"Main\": 5, \"a\": null, "
-       "\"Other\": \"" + std::string(40, 'A') + "\"}",
+      {"{\"zeta\": \"" + std::string(40, 'a') +
+           "\", \"Gone\\n\": \"2\", \"Main\": 5, \"a\": null, "
+           "\"Other\": \"" +
+           std::string(40, 'A') + "\"}",
        "{\n\t\"Main\": \"M\",\n\t\"Other\": \"O\"\n}\n"},
   };
   for (const Case& c : cases) {

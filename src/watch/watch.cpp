@@ -112,18 +112,17 @@ void watchLoop(execute::ProcessSettings& settings, const WatchDeps& deps, EventQ
           ret.push(message(std::move(target.message)));
         } else if (target.action != ChangeTarget::Ignore) {
           ChangeKinds kinds = n.change.Kinds;
-          timers.schedule(n.change.string(),
-                          [&run, &settings, &deps, &ret, &failed, kinds, target] {
-                            // Decided when due, after the runs before it.
-                            if (target.action == ChangeTarget::ProcessIfFailed &&
-                                !failed.contains(target.langIdent)) {
-                              return;
-                            }
-                            ret.push(message(localTimeText() + ": Change (" + kindsText(kinds) +
-                                             ") occurred on “" + target.fName + "”"));
-                            processFile(target.langIdent, target.fName, run, settings, deps, ret,
-                                        &failed);
-                          });
+          timers.schedule(
+              n.change.string(), [&run, &settings, &deps, &ret, &failed, kinds, target] {
+                // Decided when due, after the runs before it.
+                if (target.action == ChangeTarget::ProcessIfFailed &&
+                    !failed.contains(target.langIdent)) {
+                  return;
+                }
+                ret.push(message(localTimeText() + ": Change (" + kindsText(kinds) +
+                                 ") occurred on “" + target.fName + "”"));
+                processFile(target.langIdent, target.fName, run, settings, deps, ret, &failed);
+              });
         }
         break;
       }

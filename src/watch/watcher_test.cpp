@@ -323,18 +323,18 @@ TEST_F(WatchFixture, AttributeChangeRetriesOnlyALanguageWhoseLastRunFailed) {
     std::lock_guard<std::mutex> lock(mutex);
     defaultUnreadable = true;
   }
-  EXPECT_EQ(step("en-US.yaml", kChangeWrite),
-            then({"Change (WRITE) occurred on “en-US.yaml”\n", "Finished processing input directory\n"}));
+  EXPECT_EQ(step("en-US.yaml", kChangeWrite), then({"Change (WRITE) occurred on “en-US.yaml”\n",
+                                                    "Finished processing input directory\n"}));
   {
     std::lock_guard<std::mutex> lock(mutex);
     defaultUnreadable = false;
   }
-  EXPECT_EQ(step("en-US.yaml", kChangeChmod),
-            then({"Change (CHMOD) occurred on “en-US.yaml”\n", "Finished processing input directory\n"}));
+  EXPECT_EQ(step("en-US.yaml", kChangeChmod), then({"Change (CHMOD) occurred on “en-US.yaml”\n",
+                                                    "Finished processing input directory\n"}));
   EXPECT_EQ(step("en-US.yaml", kChangeChmod), itLines);
-  EXPECT_THAT(callsSoFar(), ElementsAre("dir", "file:it", "file:de", "file:it", "file:de",
-                                        "file:it", "file:it", "dir", "file:it", "dir", "file:it",
-                                        "file:it"));
+  EXPECT_THAT(callsSoFar(),
+              ElementsAre("dir", "file:it", "file:de", "file:it", "file:de", "file:it", "file:it",
+                          "dir", "file:it", "dir", "file:it", "file:it"));
 }
 
 TEST_F(WatchFixture, SignalDropsPendingChangesAndEndsWithExit) {
