@@ -230,6 +230,37 @@ TEST_F(StaleOutputs, OnlyARunWithSomethingToRemoveWaitsForTheLock) {
   EXPECT_FALSE(fs::exists(path("compiled/ja.gtr.gz")));
 }
 
+// Temporary files that a killed run left go with the next run, even one that writes
+// nothing; while another run holds the lock, the files it may be writing stay and the run
+// does not wait for it. Files that are not the run's own temporaries always stay.
+TEST_F(StaleOutputs, AnUpToDateRunRemovesWhatKilledRunsLeftButNotWhatAnotherRunWrites) {
+  const std::vector<std::string> leftovers = {
+      "compiled/fr.gtr.gz.a1b2c3d4e5f6.zavrin-tmp",
+      "const/NamespaceHashes.json.a1b2c3d4e5f6.zavrin-tmp",
+      "const/General/TranslationIDs.go.a1b2c3d4e5f6.zavrin-tmp"};
+  const std::vector<std::string> unrelated = {"compiled/notes.txt",
+                                              "compiled/notes.gtr.a1b2c3d4e5f6.zavrin-tmp",
+                                              "const/General/notes.go.a1b2c3d4e5f6.zavrin-tmp"};
+  for (const auto& name : leftovers) test_support::writeFile(path(name), "partial");
+  for (const auto& name : unrelated) test_support::writeFile(path(name), "mine");
+  RunOptions options;
+  options.cwd = dir_;
+  options.timeoutSeconds = kPatienceSeconds;
+  {
+    HeldLock lock(path("compiled"));
+    auto held = test_support::runZavrin({}, options);
+    EXPECT_EQ(held.status, 0);
+    EXPECT_EQ(held.out, kUpToDateReport);
+    EXPECT_EQ(held.err, "");
+    for (const auto& name : leftovers) EXPECT_TRUE(fs::exists(path(name))) << name;
+  }
+  auto rerun = test_support::runZavrin({}, options);
+  EXPECT_EQ(rerun.status, 0);
+  EXPECT_EQ(rerun.out, kUpToDateReport);
+  for (const auto& name : leftovers) EXPECT_FALSE(fs::exists(path(name))) << name;
+  for (const auto& name : unrelated) EXPECT_TRUE(fs::exists(path(name))) << name;
+}
+
 TEST_F(StaleOutputs, TheWatchsDirectoryRunReportsItsRemovals) {
   addOrphan("ja.gtr.gz");
   RunOptions options;

@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -374,6 +375,56 @@ TEST_F(HostileRun, DeeplyNestedNamespaceHashesAreRegenerated) {
   RunResult r = run();
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_THAT(readFile(dir_ / "const/NamespaceHashes.json"), HasSubstr("\"Main\": \""));
+}
+
+// A hash file at the greatest size a run reads, holding millions of members of no
+// namespace: the run reads it in bounded time and memory and writes back a small file
+// that the next run reads, so that one writes nothing.
+TEST_F(HostileRun, HugeNamespaceHashesCostLittleAndAreWrittenBackSmall) {
+  writeFile(dir_ / "tr/en.yaml", std::string(kSettingsBlockYaml) + "Main:\n  Hello: Hi\n");
+  const uint64_t cap = 64ULL << 20;  // what a run reads of the hash file
+  std::string hashes = "{";
+  char member[32];
+  for (size_t k = 0; hashes.size() + 32 < cap; ++k) {
+    std::snprintf(member, sizeof member, "%s\"n%07zu\":\"0\"", k ? "," : "", k);
+    hashes += member;
+  }
+  hashes += "}";
+  writeFile(dir_ / "const/NamespaceHashes.json", hashes);
+  hashes = std::string();
+
+  const auto start = std::chrono::steady_clock::now();
+  RunResult r = run();
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  expectPeakRssBelow(r, 1024 * 1024);
+  if (!kSanitized) {
+    EXPECT_LT(took, std::chrono::seconds(2));
+  }
+  const std::string written = readFile(dir_ / "const/NamespaceHashes.json");
+  EXPECT_LT(written.size(), 200u) << written.substr(0, 200);
+  EXPECT_THAT(written, HasSubstr("\"Main\": \""));
+
+  // Read back: nothing is to be written, the Go flag stays off.
+  const fs::file_time_type before = fs::last_write_time(dir_ / "const/NamespaceHashes.json");
+  writeFile(dir_ / "tr/en.yaml", std::string(kSettingsBlockYaml) + "Main:\n  Hello: Hi\n");
+  RunResult again = run();
+  EXPECT_EQ(again.status, 0) << again.out << again.err;
+  EXPECT_EQ(fs::last_write_time(dir_ / "const/NamespaceHashes.json"), before);
+}
+
+// A namespace directory that is a symbolic link out of the Go output directory fails the
+// run, and nothing is written or removed through it.
+TEST_F(HostileRun, SymbolicLinkedNamespaceDirectoryFailsTheRun) {
+  TempDir outside;
+  writeFile(outside.path() / "TranslationIDs.go", "package victim\n");
+  fs::create_directory_symlink(outside.path(), dir_ / "const/Main");
+  writeFile(dir_ / "tr/en.yaml", std::string(kSettingsBlockYaml) + "Main:\n  Hello: Hi\n");
+  RunResult r = run();
+  EXPECT_NE(r.status, 0) << r.out << r.err;
+  EXPECT_THAT(r.out, HasSubstr("Could not save go dictionaries: Namespace directory Main: Is a "
+                               "symbolic link, which is not followed"));
+  EXPECT_EQ(readFile(outside.path() / "TranslationIDs.go"), "package victim\n");
 }
 
 std::string allControlBytes() {

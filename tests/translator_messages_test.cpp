@@ -87,6 +87,12 @@ const std::map<std::string, std::set<std::string>> kMessageSources = {
     {"src/execute/stale_outputs.cpp", {"dictionary", "variables"}},
     {"src/execute/file_mode.cpp", {}},
     {"src/execute/fallback_links.cpp", {}},
+    {"src/go/go_writer.cpp",
+     {// misuses of the generator, which the driver avoids
+      "Language.SetFallback() was not called on this language",
+      "Only the default language file can be used to write go dictionary files",
+      "Can only compile to go dictionaries when default language was read from translation text "
+      "files"}},
 };
 
 struct Literal {

@@ -75,8 +75,10 @@ DriverResult Directory(Run& run, ProcessSettings& settings) {
   // compiled before the default language's outputs are written waits in `parkedWrites`.
   // When the default language fails no other language writes anything, and when it fails
   // to load none compiles.
-  // Taken by the run's first write, held until it returns.
+  // Taken by the run's first write, held until it returns; a run that writes nothing takes
+  // them only to remove what killed runs left.
   OutputLocks locks(settings);
+  locks.removeLeftovers();
   std::vector<TextReadAhead> ahead(others.size());
   std::mutex gateMutex;
   bool dictionaryReady = false;

@@ -39,8 +39,10 @@ ChainResult processLangAndDefault(Run& run, ProcessSettings& settings,
                                   bool singleFile) {
   if (auto error = settings.checkSettings()) return {{}, {}, error};
   ChainResult result;
-  // Taken by the run's first write, held until the whole chain is processed.
+  // Taken by the run's first write, held until the whole chain is processed; a run that
+  // writes nothing takes them only to remove what killed runs left.
   OutputLocks locks(settings);
+  locks.removeLeftovers();
   result.chain.push_back(settings.DefaultLanguage);
   if (identifier != settings.DefaultLanguage) result.chain.push_back(identifier);
 

@@ -10,7 +10,6 @@
 #include <tuple>
 
 #include "format/file_stream.h"
-#include "go/go_writer.h"
 
 namespace zavrin::execute {
 
@@ -34,26 +33,19 @@ bool lockExclusive(int fd, const std::string& path, bool& noticed, const LockWai
   }
 }
 
-bool isHashFile(std::string_view target) {
-  return target == go::kNamespaceHashesFileName;
-}
-
-bool isGoFile(std::string_view target) {
-  return target == go::kGoFileName;
-}
-
-// Compiled files of either compression: runs with and without it share the directory.
-bool isCompiledFile(std::string_view target) {
-  return target.ends_with(".gtr") || target.ends_with(".gtr.gz");
-}
-
 // Removes the temporary files of `kind`'s targets in `path` that are at least
 // `minAgeNanos` old.
 void removeStale(const std::string& path, OutputLocks::Kind kind, int64_t minAgeNanos) {
-  if (kind == OutputLocks::Kind::Go) {
-    format::removeStaleTemporaryFiles(path, isHashFile, isGoFile, minAgeNanos);
-  } else {
-    format::removeStaleTemporaryFiles(path, isCompiledFile, nullptr, minAgeNanos);
+  removeLeftoverTemporaries(path, kind, minAgeNanos);
+}
+
+// Takes the exclusive lock on `fd` if no one holds it: 1 taken, 0 held by another, -1 the
+// file system offers none.
+int tryLockExclusive(int fd) {
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 1;
+    if (errno == EINTR) continue;
+    return errno == EWOULDBLOCK ? 0 : -1;
   }
 }
 
@@ -77,7 +69,19 @@ void OutputLocks::acquire() {
   std::lock_guard guard(mutex_);
   if (acquired_) return;
   acquired_ = true;
+  lockAndClean(true);
+}
 
+void OutputLocks::removeLeftovers() {
+  std::lock_guard guard(mutex_);
+  if (acquired_) return;
+  const bool any = std::any_of(directories_.begin(), directories_.end(), [](const Directory& d) {
+    return hasLeftoverTemporaries(d.path, d.kind);
+  });
+  if (any) acquired_ = lockAndClean(false);
+}
+
+bool OutputLocks::lockAndClean(bool wait) {
   struct Opened {
     dev_t device;
     ino_t inode;
@@ -116,16 +120,32 @@ void OutputLocks::acquire() {
   bool noticed = false;
   std::vector<Directory> locked;
   for (Opened& o : opened) {
-    fds_.push_back(o.fd);
-    const bool held = lockExclusive(o.fd, o.path, noticed, notice_);
+    bool held = false;
+    if (wait) {
+      held = lockExclusive(o.fd, o.path, noticed, notice_);
+    } else {
+      const int taken = tryLockExclusive(o.fd);
+      if (taken == 0) {
+        // Another run is at work: it removes what killed runs left when it takes the locks;
+        // until then only what is safely old goes.
+        for (Opened& each : opened) ::close(each.fd);
+        for (const Directory& d : directories_) {
+          removeStale(d.path, d.kind, format::kStaleTemporaryFileAgeNanos);
+        }
+        return false;
+      }
+      held = taken == 1;
+    }
     for (Kind kind : o.kinds) (held ? locked : unlocked).push_back({o.path, kind});
   }
+  for (Opened& o : opened) fds_.push_back(o.fd);
   // Under the lock no other run is writing these targets here, so every temporary file of
   // them is a killed run's; without it only those that are safely old.
   for (const Directory& d : locked) removeStale(d.path, d.kind, 0);
   for (const Directory& d : unlocked) {
     removeStale(d.path, d.kind, format::kStaleTemporaryFileAgeNanos);
   }
+  return true;
 }
 
 }  // namespace zavrin::execute

@@ -3,6 +3,8 @@
 // advisory lock (flock) on every output directory the run may write, all at once and in
 // one fixed order, and holds them until the run ends. A run that writes nothing never
 // calls it and so never waits. The lock is on the directory itself: no file is left behind.
+// Temporary files that killed runs left are removed under the locks, or without them only
+// once they are old (removeLeftovers, at the start of every run).
 #pragma once
 
 #include <functional>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "execute/leftover_temporaries.h"
 #include "execute/settings.h"
 
 namespace zavrin::execute {
@@ -17,11 +20,8 @@ namespace zavrin::execute {
 class OutputLocks {
  public:
   // What a run writes in an output directory, and so whose temporary files that
-  // directory's cleanup may take: another run's output directory may lie inside it.
-  enum class Kind {
-    Go,        // the hash file, and one Go file in each directory directly below
-    Compiled,  // compiled files
-  };
+  // directory's cleanup may take.
+  using Kind = OutputKind;
   struct Directory {
     std::string path;
     Kind kind;
@@ -44,7 +44,20 @@ class OutputLocks {
   // there are taken (Kind).
   void acquire();
 
+  // For the start of a run, which may write nothing: when an output directory holds a
+  // temporary file of the run's outputs (found by listing them, without the locks), takes
+  // the locks unless another run holds one, and then removes every such file as acquire()
+  // does, keeping the locks for the run. When another run holds one it waits for nothing:
+  // only the old files go, and the locks are left to the run's first write. Without such
+  // files it does nothing more.
+  void removeLeftovers();
+
  private:
+  // Opens and locks the directories, waiting for other runs when `wait`, and removes the
+  // temporary files. Without `wait`, a lock that another run holds gives every lock back
+  // and removes only old files; returns false then.
+  bool lockAndClean(bool wait);
+
   std::mutex mutex_;
   bool acquired_ = false;
   std::vector<Directory> directories_;

@@ -152,5 +152,92 @@ TEST_F(OutputLocksTest, ACleanupLeavesTheTemporaryFilesOfOtherRunsOutputsAlone) 
   for (const auto& name : others) EXPECT_TRUE(fs::exists(path(name))) << name;
 }
 
+// The names a cleanup takes as the run's own temporary files, and those it leaves.
+TEST(LeftoverTemporaries, OnlyNamesOfTheRunsOwnOutputsAreTaken) {
+  const struct {
+    const char* name;
+    OutputKind kind;
+    bool below, taken;
+  } cases[] = {
+      {"fr.gtr.gz.a1b2c3d4e5f6.zavrin-tmp", OutputKind::Compiled, false, true},
+      {"zh-TW.gtr.a1b2c3d4e5f6.zavrin-tmp", OutputKind::Compiled, false, true},
+      {"dictionary.gtr.x.zavrin-tmp", OutputKind::Compiled, false, true},
+      {"variables.gtr.gz.zavrin-tmp", OutputKind::Compiled, false, true},  // no random part
+      {"NamespaceHashes.json.a1b2.zavrin-tmp", OutputKind::Go, false, true},
+      {"TranslationIDs.go.a1b2.zavrin-tmp", OutputKind::Go, true, true},
+      // Not an output of the run there, or not a writer's random part.
+      {"notes.gtr.a1b2c3d4e5f6.zavrin-tmp", OutputKind::Compiled, false, false},
+      {"fr.yaml.a1b2c3d4e5f6.zavrin-tmp", OutputKind::Compiled, false, false},
+      {"fr.gtr.A1B2!.zavrin-tmp", OutputKind::Compiled, false, false},
+      {"fr.gtr.a1b2c3d4e5f6.zavrin-tmp", OutputKind::Compiled, true, false},
+      {"TranslationIDs.go.a1b2.zavrin-tmp", OutputKind::Go, false, false},
+      {"NamespaceHashes.json.a1b2.zavrin-tmp", OutputKind::Go, true, false},
+      {"TranslationIDs.go.a1b2.zavrin-tmp", OutputKind::Compiled, false, false},
+      {"fr.gtr.a1b2c3d4e5f6", OutputKind::Compiled, false, false},
+      {".zavrin-tmp", OutputKind::Compiled, false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(isLeftoverTemporaryName(c.name, c.kind, c.below), c.taken) << c.name;
+  }
+}
+
+// A run that may write nothing looks once; it takes the locks only when there is something
+// to remove, and then removes it and keeps them for the run.
+TEST_F(OutputLocksTest, LeftoversAreRemovedOnlyWhenThereAreSomeAndThenUnderTheLocks) {
+  const std::vector<std::string> unrelated = {
+      "compiled/notes.txt", "compiled/notes.gtr.a1b2c3d4e5f6.zavrin-tmp",
+      "compiled/fr.yaml.a1b2c3d4e5f6.zavrin-tmp", "const/Main/other.go.a1b2.zavrin-tmp",
+      "const/Main/TranslationIDs.go"};
+  for (const auto& name : unrelated) std::ofstream(path(name)) << "x";
+  fs::create_directories(dir_ / "elsewhere");
+  std::ofstream(path("elsewhere/TranslationIDs.go.a1b2.zavrin-tmp")) << "through a link";
+  fs::create_directory_symlink(dir_ / "elsewhere", dir_ / "const/Linked");
+  const std::vector<OutputLocks::Directory> directories = {
+      {path("const/"), OutputLocks::Kind::Go}, {path("compiled"), OutputLocks::Kind::Compiled}};
+  {
+    OutputLocks locks(directories, nullptr);
+    locks.removeLeftovers();
+    EXPECT_TRUE(lockIsFree("compiled"));
+    EXPECT_TRUE(lockIsFree("const"));
+  }
+  const std::vector<std::string> leftovers = {"compiled/fr.gtr.gz.a1b2c3d4e5f6.zavrin-tmp",
+                                              "const/Main/TranslationIDs.go.a1b2.zavrin-tmp"};
+  for (const auto& name : leftovers) std::ofstream(path(name)) << "x";
+  {
+    OutputLocks locks(directories, nullptr);
+    locks.removeLeftovers();
+    EXPECT_FALSE(lockIsFree("compiled"));
+    EXPECT_FALSE(lockIsFree("const"));
+    locks.acquire();  // held already: returns at once
+  }
+  EXPECT_TRUE(lockIsFree("compiled"));
+  for (const auto& name : leftovers) EXPECT_FALSE(fs::exists(path(name))) << name;
+  for (const auto& name : unrelated) EXPECT_TRUE(fs::exists(path(name))) << name;
+  EXPECT_TRUE(fs::exists(path("elsewhere/TranslationIDs.go.a1b2.zavrin-tmp")));
+}
+
+// While another run holds a lock, the temporary file it may be writing stays: only an old
+// one goes, and the run waits for nothing.
+TEST_F(OutputLocksTest, LeftoversOfADirectoryAnotherRunHoldsGoOnlyWhenOld) {
+  const int held = ::open(path("compiled").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const std::string fresh = "compiled/fr.gtr.a1b2c3d4e5f6.zavrin-tmp";
+  const std::string old = "compiled/de.gtr.b1b2c3d4e5f6.zavrin-tmp";
+  const std::string freshGo = "const/Main/TranslationIDs.go.c1b2.zavrin-tmp";
+  for (const auto& name : {fresh, old, freshGo}) std::ofstream(path(name)) << "x";
+  fs::last_write_time(path(old), fs::file_time_type::clock::now() - 2h);
+  OutputLocks locks(
+      {{path("const/"), OutputLocks::Kind::Go}, {path("compiled/"), OutputLocks::Kind::Compiled}},
+      nullptr);
+  auto done = std::async(std::launch::async, [&] { locks.removeLeftovers(); });
+  const bool returned = done.wait_for(20s) == std::future_status::ready;
+  ::close(held);
+  ASSERT_TRUE(returned);
+  EXPECT_TRUE(fs::exists(path(fresh)));
+  EXPECT_TRUE(fs::exists(path(freshGo)));
+  EXPECT_FALSE(fs::exists(path(old)));
+  EXPECT_TRUE(lockIsFree("const"));  // given back with the other
+}
+
 }  // namespace
 }  // namespace zavrin::execute

@@ -2,7 +2,8 @@
 // hash file is read, then one task per namespace writes the files whose hash changed (or
 // that are missing), and the hash file is written once at the end. Messages come out in
 // namespace order whatever the timing of the tasks. The file of a namespace that has left
-// the dictionary is removed when it is still the one written for it.
+// the dictionary is removed when it is still the one written for it. A namespace directory
+// that is a symbolic link is never followed, neither to write nor to remove.
 #include "go/go_writer.h"
 
 #include <errno.h>
@@ -72,30 +73,46 @@ void checkCaseCollisions(std::vector<NamespaceJob>& jobs) {
     if (!job.ns) continue;
     auto [it, inserted] = firstByLower.emplace(lowerAscii(job.ns->name), job.ns->name);
     if (!inserted) {
-      job.errors.push_back("Namespace “" + job.ns->name + "” cannot be a Go package: its " +
-                           "directory differs from that of namespace “" + std::string(it->second) +
-                           "” only in letter case");
+      job.errors.push_back("Namespace “" + job.ns->name +
+                           "” cannot be a Go package: its directory differs from that of "
+                           "namespace “" +
+                           std::string(it->second) + "” only in letter case");
     }
   }
 }
 
+// The message for a namespace directory that is a symbolic link. A link there could lead a
+// write or a removal to files outside the output directory, so it is never followed.
+std::string symbolicLinkMessage(const std::string& name) {
+  return "Namespace directory " + name + ": Is a symbolic link, which is not followed";
+}
+// The same for the directory of a namespace that left, whose file would be removed.
+std::string goneSymbolicLinkMessage(const std::string& name) {
+  return "Namespace directory " + name +
+         " (of a namespace no longer in the dictionary): Is a symbolic link, which is not "
+         "followed";
+}
+
 // Makes sure `dir` (outputDirectory + name, examined without a trailing "/" so that a file
-// there is told apart) is a directory; returns the message otherwise.
+// there is told apart) is a directory of its own, not a link; returns the message otherwise.
 Error ensureNamespaceDirectory(const std::string& dir, const std::string& name) {
   struct stat st;
-  if (::stat(dir.c_str(), &st) != 0) {
+  if (::lstat(dir.c_str(), &st) != 0) {
     if (errno != ENOENT) {
       return "Error accessing namespace directory " + name + ": " + systemErrorText(errno);
     }
     if (::mkdir(dir.c_str(), kDirectoryMode) != 0) {
       int err = errno;
       // Created meanwhile by someone else: use it if it is a directory.
-      if (!(err == EEXIST && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+      const bool appeared = err == EEXIST && ::lstat(dir.c_str(), &st) == 0;
+      if (appeared && S_ISLNK(st.st_mode)) return symbolicLinkMessage(name);
+      if (!(appeared && S_ISDIR(st.st_mode))) {
         return "Error creating namespace directory " + name + ": " + systemErrorText(err);
       }
     }
     return std::nullopt;
   }
+  if (S_ISLNK(st.st_mode)) return symbolicLinkMessage(name);
   if (!S_ISDIR(st.st_mode)) return "Namespace directory " + name + ": Is not a directory";
   return std::nullopt;
 }
@@ -106,13 +123,14 @@ void writeNamespace(NamespaceJob& job, const std::string& outputDirectory,
   const std::string& name = job.ns->name;
   const std::string dir = outputDirectory + name;
   const std::string file = dir + "/" + std::string(kGoFileName);
-  auto saved = savedHashes.find(name);
-  // An unchanged file is skipped; only its presence is checked, it is never read.
-  if (saved != savedHashes.end() && saved->second == job.hash && statPath(file).exists) return;
+  // Checked first, so that a link is refused even where nothing would be written.
   if (Error e = ensureNamespaceDirectory(dir, name)) {
     job.errors.push_back(*e);
     return;
   }
+  auto saved = savedHashes.find(name);
+  // An unchanged file is skipped; only its presence is checked, it is never read.
+  if (saved != savedHashes.end() && saved->second == job.hash && statPath(file).exists) return;
   if (Error e = writeFileAtomically(file, job.content, kGoFileMode)) {
     job.errors.push_back("Error writing " + std::string(kGoFileName) + " for " + name + ": " + *e);
     return;
@@ -130,15 +148,26 @@ bool isPlainNamespaceName(std::string_view name) {
   });
 }
 
-// A namespace of the hash file that has left the dictionary keeps its entry, but its
-// TranslationIDs.go would go on declaring constants that now name other translations.
-// The file goes when it is still the one written for it (its hash is the saved one),
-// and its directory too when nothing else is in it; a changed, foreign or unreadable file
-// stays, with a warning. A name that differs from a namespace of the dictionary only in
-// letter case is left alone where the file system takes both for one directory (then it
-// is that namespace's); elsewhere its directory is another one, and goes like any other.
-void removeGoneNamespaces(const languageDict& dict, const std::string& outputDirectory,
-                          const NamespaceHashes& savedHashes, std::vector<std::string>& warnings) {
+// What the removal of the files of namespaces that left the dictionary leaves behind.
+struct GoneNamespaces {
+  std::vector<std::string> errors;
+  // The names whose entries matter still: their file stays where a later run may remove it
+  // (or warn about it again).
+  std::unordered_set<std::string> keptEntries;
+};
+
+// A namespace of the hash file that has left the dictionary: its TranslationIDs.go would
+// go on declaring constants that now name other translations. The file goes when it is
+// still the one written for it (its hash is the saved one), and its directory too when
+// nothing else is in it; a changed, foreign or unreadable file stays, with a warning, and a
+// directory that is a symbolic link is an error. A name that differs from a namespace of
+// the dictionary only in letter case is left alone where the file system takes both for
+// one directory (then it is that namespace's); elsewhere its directory is another one, and
+// goes like any other.
+GoneNamespaces removeGoneNamespaces(const languageDict& dict, const std::string& outputDirectory,
+                                    const NamespaceHashes& savedHashes,
+                                    std::vector<std::string>& warnings) {
+  GoneNamespaces result;
   std::unordered_map<std::string, std::string> currentByLower;
   for (const std::string& name : dict.namespacesInOrder) {
     currentByLower.emplace(lowerAscii(name), name);
@@ -149,21 +178,30 @@ void removeGoneNamespaces(const languageDict& dict, const std::string& outputDir
     const std::string& savedHash = entry.second;
     if (!isPlainNamespaceName(name) || dict.namespaces.count(name) != 0) continue;
     const std::string dir = outputDirectory + name;
+    struct stat gone;
+    if (::lstat(dir.c_str(), &gone) != 0 || !(S_ISDIR(gone.st_mode) || S_ISLNK(gone.st_mode))) {
+      continue;  // nothing there to remove
+    }
     auto sameLetters = currentByLower.find(lowerAscii(name));
     if (sameLetters != currentByLower.end()) {
-      struct stat gone, current;
+      struct stat current;
       const std::string currentDir = outputDirectory + sameLetters->second;
-      if (::stat(dir.c_str(), &gone) != 0) continue;  // nothing there to remove
-      if (::stat(currentDir.c_str(), &current) == 0 && gone.st_dev == current.st_dev &&
+      if (::lstat(currentDir.c_str(), &current) == 0 && gone.st_dev == current.st_dev &&
           gone.st_ino == current.st_ino) {
         continue;
       }
+    }
+    if (S_ISLNK(gone.st_mode)) {
+      result.errors.push_back(goneSymbolicLinkMessage(name));
+      result.keptEntries.insert(name);
+      continue;
     }
     const std::string relative = name + "/" + std::string(kGoFileName);
     const std::string file = outputDirectory + relative;
     auto kept = [&](const std::string& reason) {
       warnings.push_back("Namespace " + quotedName(name) + " is no longer in the dictionary, but " +
                          relative + " was kept: " + reason);
+      result.keptEntries.insert(name);
     };
     const FileStatus status = statPath(file);
     if (status.error) {
@@ -186,12 +224,35 @@ void removeGoneNamespaces(const languageDict& dict, const std::string& outputDir
     }
     ::rmdir(dir.c_str());  // fails, harmlessly, when anything else is in it
   }
+  return result;
+}
+
+// The entries a written hash file keeps: those of the dictionary's namespaces, and of the
+// first kMaxGoneNamespaceMembers others (in name order) whose file stays.
+void dropEntriesOfNoUse(const languageDict& dict, const GoneNamespaces& gone,
+                        NamespaceHashes& hashes) {
+  size_t goneKept = 0;
+  for (auto it = hashes.begin(); it != hashes.end();) {
+    const bool current = dict.namespaces.count(it->first) != 0;
+    if (current ||
+        (gone.keptEntries.count(it->first) != 0 && goneKept++ < kMaxGoneNamespaceMembers)) {
+      ++it;
+    } else {
+      it = hashes.erase(it);
+    }
+  }
 }
 
 Error writeHashFile(const std::string& path, const NamespaceHashes& hashes) {
+  const std::string content = encodeNamespaceHashes(hashes);
+  // Never reached by the entries kept (see kMaxGoneNamespaceMembers); a file above it would
+  // be ignored by the next run.
+  if (content.size() > kMaxNamespaceHashesFileBytes) {
+    return "Error encoding to hash file: it would hold " + std::to_string(content.size()) +
+           " bytes, more than the " + std::to_string(kMaxNamespaceHashesFileBytes) + " a run reads";
+  }
   Result<std::unique_ptr<AtomicFileWriter>> writer = AtomicFileWriter::create(path, kGoFileMode);
   if (!writer.ok()) return "Error opening hash file for writing: " + *writer.error;
-  const std::string content = encodeNamespaceHashes(hashes);
   WriteResult written = writer.value->write(content);
   if (written.error) return "Error encoding to hash file: " + *written.error;
   if (Error e = writer.value->commit()) return "Error encoding to hash file: " + *e;
@@ -226,7 +287,20 @@ std::pair<Error, size_t> generate(const Language& lang, std::string outputDirect
   NamespaceHashes savedHashes;
   tbb::task_group group;
   group.run([&] {
-    savedHashes = readNamespaceHashes(outputDirectory + std::string(kNamespaceHashesFileName));
+    // Only entries that can matter are kept: those of the dictionary's namespaces, and those
+    // of other names that are in the output directory, whose files may have to be removed.
+    // However many members the file holds, this costs what the directory really holds.
+    auto listed = format::listDirectory(outputDirectory);
+    const std::vector<std::string> present =
+        listed.ok() ? std::move(listed.value) : std::vector<std::string>{};
+    const std::unordered_set<std::string_view> current(dict.namespacesInOrder.begin(),
+                                                       dict.namespacesInOrder.end());
+    savedHashes = readNamespaceHashes(
+        outputDirectory + std::string(kNamespaceHashesFileName), [&](std::string_view name) {
+          return current.count(name) != 0 ||
+                 (isPlainNamespaceName(name) &&
+                  std::binary_search(present.begin(), present.end(), name));
+        });
   });
   group.run([&] {
     tbb::parallel_for(size_t{0}, jobs.size(), [&](size_t k) {
@@ -244,7 +318,8 @@ std::pair<Error, size_t> generate(const Language& lang, std::string outputDirect
   tbb::parallel_for(size_t{0}, jobs.size(), [&](size_t k) {
     if (jobs[k].ns) writeNamespace(jobs[k], outputDirectory, savedHashes);
   });
-  removeGoneNamespaces(dict, outputDirectory, savedHashes, warnings);
+  GoneNamespaces gone = removeGoneNamespaces(dict, outputDirectory, savedHashes, warnings);
+  dropEntriesOfNoUse(dict, gone, savedHashes);
 
   std::vector<std::string> messages;
   size_t written = 0;
@@ -254,6 +329,7 @@ std::pair<Error, size_t> generate(const Language& lang, std::string outputDirect
     ++written;
     savedHashes[job.ns->name] = job.hash;
   }
+  for (std::string& e : gone.errors) messages.push_back(std::move(e));
   if (written > 0) {
     if (Error e =
             writeHashFile(outputDirectory + std::string(kNamespaceHashesFileName), savedHashes)) {

@@ -39,7 +39,10 @@ std::string getTranslationWithVarsAsString(const model::translationIDNameAndVars
 // Writes the Go files of `lang` (which must be the default language) under
 // `outputDirectory`; returns the error (all messages joined by newlines) and the number of
 // namespace files written. Files of namespaces that left the dictionary are removed when
-// unchanged; a changed one that is kept is reported in `warnings` (when given).
+// unchanged; a changed one that is kept is reported in `warnings` (when given). A namespace
+// directory that is a symbolic link is an error, for writing and for removing alike. The
+// hash file written keeps the entries of the dictionary's namespaces and of those whose
+// files stay, and is always small enough for the next run to read.
 std::pair<text::Error, size_t> SaveGoDictionaries(const model::Language& lang,
                                                   const std::string& outputDirectory,
                                                   const std::string& header,

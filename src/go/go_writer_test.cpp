@@ -114,9 +114,13 @@ TEST_F(GoWriterTest, SavedHashesAreReadLeniently) {
       // Garbage, or not an object: every namespace counts as changed.
       {"{not json", "{\n\t\"Main\": \"M\",\n\t\"Other\": \"O\"\n}\n"},
       {"[1, 2]", "{\n\t\"Main\": \"M\",\n\t\"Other\": \"O\"\n}\n"},
-      // Vanished namespaces are kept, non-string members dropped, names sorted bytewise.
-      {"{\"zeta\": \"1\", \"Gone\\n\": \"2\", \"Main\": 5, \"a\": null}",
-       "{\n\t\"Gone\\n\": \"2\",\n\t\"Main\": \"M\",\n\t\"Other\": \"O\",\n\t\"zeta\": \"1\"\n}\n"},
+      // Members of no use go: names of no namespace and no directory, values that are no
+      // hash; a non-string member counts as missing.
+      {"{\"zeta\": \"" + std::string(40, 'a') +
+           "\", \"Gone\\n\": \"2\", \"Main\": 5, \"a\": null, "
+           "\"Other\": \"" +
+           std::string(40, 'A') + "\"}",
+       "{\n\t\"Main\": \"M\",\n\t\"Other\": \"O\"\n}\n"},
   };
   for (const Case& c : cases) {
     writeFile(hashFile, c.content);
@@ -222,8 +226,8 @@ TEST_F(GoWriterTest, FileOfANamespaceThatLeftGoesOnlyWhenUnchanged) {
     EXPECT_EQ(std::filesystem::exists(dir + "Other/TranslationIDs.go"), c.fileStays) << c.label;
     EXPECT_EQ(std::filesystem::exists(dir + "Other"), c.dirStays) << c.label;
     EXPECT_TRUE(std::filesystem::exists(dir + "Main/TranslationIDs.go")) << c.label;
-    // The entry stays, so a namespace that comes back with the same file is not rewritten
-    // needlessly once its file is there.
+    // Nothing was written, so the hash file is untouched; entries of no more use go with
+    // the next write (HashFileKeepsOnlyEntriesThatMatterAndStaysReadable).
     EXPECT_EQ(readFile(hashFile), hashes) << c.label;
   }
 }
@@ -241,6 +245,79 @@ TEST_F(GoWriterTest, ANamespaceRenamedInLetterCaseLeavesNoOldPackage) {
   EXPECT_EQ(warnings, std::vector<std::string>{});
   EXPECT_TRUE(std::filesystem::exists(dir + "other/TranslationIDs.go"));
   EXPECT_FALSE(std::filesystem::exists(dir + "Other"));
+}
+
+// A namespace directory that is a symbolic link would lead the write, or the removal of a
+// namespace that left, to files elsewhere: it is refused with an error, and not followed.
+TEST_F(GoWriterTest, SymbolicLinkedNamespaceDirectoriesAreNeitherWrittenNorEmptied) {
+  TempDir outside;
+  const std::string elsewhere = outside.pathWithSlash();
+  writeFile(elsewhere + "TranslationIDs.go", "package victim\n");
+  std::filesystem::create_directory_symlink(elsewhere, dir + "Main");
+  std::filesystem::create_directories(elsewhere + "Gone");
+  writeFile(elsewhere + "Gone/TranslationIDs.go", "package Gone\n");
+  std::filesystem::create_directory_symlink(elsewhere + "Gone", dir + "Gone");
+  writeFile(hashFile, "{\"Gone\": \"" + sha1Hex("package Gone\n") + "\"}");
+
+  auto [error, written] = save();
+  EXPECT_EQ(error,
+            "Namespace directory Main: Is a symbolic link, which is not followed\n"
+            "Namespace directory Gone (of a namespace no longer in the dictionary): Is a "
+            "symbolic link, which is not followed");
+  EXPECT_EQ(written, 1u);  // Other
+  EXPECT_EQ(readFile(elsewhere + "TranslationIDs.go"), "package victim\n");
+  EXPECT_EQ(readFile(elsewhere + "Gone/TranslationIDs.go"), "package Gone\n");
+  // The link's entry stays, and so does its error until the link is gone.
+  EXPECT_THAT(readFile(hashFile), HasSubstr("\"Gone\""));
+  EXPECT_THAT(readFile(hashFile), ::testing::Not(HasSubstr("\"Main\"")));
+
+  // Also where nothing is to be written: a directory written before, replaced by a link to
+  // a copy of itself.
+  std::filesystem::remove(dir + "Main");
+  std::filesystem::remove(dir + "Gone");
+  ASSERT_EQ(save(), std::make_pair(Error{}, size_t{1}));
+  std::filesystem::rename(dir + "Other", elsewhere + "Other");
+  std::filesystem::create_directory_symlink(elsewhere + "Other", dir + "Other");
+  EXPECT_EQ(save().first, "Namespace directory Other: Is a symbolic link, which is not followed");
+}
+
+// A hash file of the greatest size a run reads, full of members of no use: the run keeps
+// the entries of its namespaces and of the one that left whose file stays, and writes a
+// file that the next run reads (and so has nothing to write).
+TEST_F(GoWriterTest, HashFileKeepsOnlyEntriesThatMatterAndStaysReadable) {
+  ASSERT_EQ(save().second, 2u);
+  NamespaceHashes saved = readNamespaceHashes(hashFile);
+  std::filesystem::create_directories(dir + "Edited");
+  writeFile(dir + "Edited/TranslationIDs.go", "package Edited // by hand\n");
+  std::filesystem::create_directories(dir + "Left");
+  writeFile(dir + "Left/TranslationIDs.go", "package Left\n");
+  std::string content = "{\"Edited\":\"" + sha1Hex("package Edited\n") + "\",\"Left\":\"" +
+                        sha1Hex("package Left\n") + "\",\"Main\":\"" + saved["Main"] +
+                        "\",\"Absent\":\"" + std::string(40, '0') + "\"";
+  const std::string junk = std::string(40, 'f');
+  char name[32];
+  for (size_t k = 0; content.size() + 64 < kMaxNamespaceHashesFileBytes; ++k) {
+    std::snprintf(name, sizeof name, ",\"n%07zu\":\"", k);
+    content += name;
+    content += k % 2 ? junk : "0";
+    content += '"';
+  }
+  content += "}";
+  writeFile(hashFile, content);
+  std::filesystem::remove(dir + "Other/TranslationIDs.go");
+
+  std::vector<std::string> warnings;
+  auto [error, written] = SaveGoDictionaries(*lang, dir, "", &warnings);
+  EXPECT_FALSE(error);
+  EXPECT_EQ(written, 1u);
+  EXPECT_EQ(warnings.size(), 1u);  // Edited's file stays
+  EXPECT_FALSE(std::filesystem::exists(dir + "Left"));
+  const NamespaceHashes kept = readNamespaceHashes(hashFile);
+  EXPECT_LE(std::filesystem::file_size(hashFile), kMaxNamespaceHashesFileBytes);
+  std::vector<std::string> names;
+  for (const auto& [n, hash] : kept) names.push_back(n);
+  EXPECT_EQ(names, (std::vector<std::string>{"Edited", "Main", "Other"}));
+  EXPECT_EQ(save(), std::make_pair(Error{}, size_t{0}));
 }
 
 TEST_F(GoWriterTest, HashFileNamesOutsideTheOutputDirectoryAreNeverRemoved) {

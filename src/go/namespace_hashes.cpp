@@ -2,10 +2,12 @@
 #include "go/namespace_hashes.h"
 
 #include <openssl/evp.h>
-#include <rapidjson/document.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,28 +43,73 @@ void appendQuoted(std::string& out, std::string_view text) {
   out.append(buffer.GetString(), buffer.GetSize());
 }
 
+// Collects the members of a top-level object as the reader streams them: a member's
+// value is kept when it is a hash and its name passes the filter; nested values are walked
+// through and dropped. Any top level but an object stops the parse.
+class MemberCollector : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, MemberCollector> {
+ public:
+  MemberCollector(NamespaceHashes& out, const NamespaceNameFilter& keep) : out_(out), keep_(keep) {}
+  bool Default() { return depth_ > 0; }
+  bool String(const char* text, rapidjson::SizeType length, bool) {
+    if (depth_ == 0) return false;
+    const std::string_view value(text, length);
+    if (depth_ == 1 && nameKept_ && isNamespaceHash(value)) out_[name_] = std::string(value);
+    return true;
+  }
+  bool Key(const char* text, rapidjson::SizeType length, bool) {
+    if (depth_ != 1) return true;
+    name_.assign(text, length);
+    nameKept_ = !keep_ || keep_(name_);
+    return true;
+  }
+  bool StartObject() {
+    ++depth_;
+    return true;
+  }
+  bool EndObject(rapidjson::SizeType) {
+    --depth_;
+    return true;
+  }
+  bool StartArray() {
+    if (depth_ == 0) return false;
+    ++depth_;
+    return true;
+  }
+  bool EndArray(rapidjson::SizeType) {
+    --depth_;
+    return true;
+  }
+
+ private:
+  NamespaceHashes& out_;
+  const NamespaceNameFilter& keep_;
+  size_t depth_ = 0;
+  std::string name_;
+  bool nameKept_ = false;
+};
+
 }  // namespace
 
-NamespaceHashes decodeNamespaceHashes(std::string_view content) {
+bool isNamespaceHash(std::string_view value) {
+  return value.size() == 40 && std::all_of(value.begin(), value.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+         });
+}
+
+NamespaceHashes decodeNamespaceHashes(std::string_view content, const NamespaceNameFilter& keep) {
   NamespaceHashes hashes;
-  rapidjson::Document doc;
+  MemberCollector collector(hashes, keep);
+  rapidjson::MemoryStream bytes(content.data(), content.size());
+  rapidjson::Reader reader;
   // Iterative: a garbled file nested a million levels deep must not exhaust the stack.
-  doc.Parse<rapidjson::kParseIterativeFlag>(content.data(), content.size());
-  if (doc.HasParseError() || !doc.IsObject()) return hashes;
-  // Indexed rather than iterated: RapidJSON's iterator comparison is ambiguous in C++20.
-  for (rapidjson::SizeType i = 0; i < doc.MemberCount(); ++i) {
-    const auto& member = *(doc.MemberBegin() + i);
-    if (!member.value.IsString()) continue;
-    hashes[std::string(member.name.GetString(), member.name.GetStringLength())] =
-        std::string(member.value.GetString(), member.value.GetStringLength());
-  }
+  if (reader.Parse<rapidjson::kParseIterativeFlag>(bytes, collector).IsError()) return {};
   return hashes;
 }
 
-NamespaceHashes readNamespaceHashes(const std::string& path) {
+NamespaceHashes readNamespaceHashes(const std::string& path, const NamespaceNameFilter& keep) {
   Result<std::string> content = readRegularFile(path, kMaxNamespaceHashesFileBytes);
   if (!content.ok()) return {};
-  return decodeNamespaceHashes(content.value);
+  return decodeNamespaceHashes(content.value, keep);
 }
 
 std::string encodeNamespaceHashes(const NamespaceHashes& hashes) {

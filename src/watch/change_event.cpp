@@ -46,11 +46,15 @@ ChangeTarget classifyChange(const ChangeEvent& event, const std::string& inputPa
         "Changed file “" + name + "” did not have the correct input path “" + inputPath + "”";
     return target;
   }
-  if ((event.Kinds & (kChangeCreate | kChangeWrite)) == 0) return target;
+  const bool written = (event.Kinds & (kChangeCreate | kChangeWrite)) != 0;
+  // An attribute change of a file that is going away besides is nothing to retry.
+  const bool attributesOnly =
+      (event.Kinds & kChangeChmod) != 0 && (event.Kinds & (kChangeRemove | kChangeRename)) == 0;
+  if (!written && !attributesOnly) return target;
   std::string fName = name.substr(inputPath.size());
   std::optional<std::string> langIdent = execute::watchedLanguageIdentifier(fName);
   if (!langIdent) return target;
-  target.action = ChangeTarget::Process;
+  target.action = written ? ChangeTarget::Process : ChangeTarget::ProcessIfFailed;
   target.fName = std::move(fName);
   target.langIdent = std::move(*langIdent);
   return target;

@@ -30,16 +30,20 @@ struct ChangeEvent {
 
 // What the watcher does with one change event.
 struct ChangeTarget {
-  enum Action { Ignore, ForeignPath, Process };
+  // ProcessIfFailed: process only when the language's last run failed (a file that could
+  // not be read may have become readable).
+  enum Action { Ignore, ForeignPath, Process, ProcessIfFailed };
   Action action = Ignore;
   std::string message;    // ForeignPath: the line to report
-  std::string fName;      // Process: name relative to the input directory ("fr.yaml")
-  std::string langIdent;  // Process: fName without its extension ("fr")
+  std::string fName;      // Process*: name relative to the input directory ("fr.yaml")
+  std::string langIdent;  // Process*: fName without its extension ("fr")
 };
 
-// Only creates and writes directly inside `inputPath` (which ends in "/") of a name that
+// Only changes directly inside `inputPath` (which ends in "/") of a name that
 // execute::watchedLanguageIdentifier accepts ("<identifier>.yaml" or "<identifier>.json",
-// extension in lower case) are processed. Backslashes in the name count as "/".
+// extension in lower case) count: creates and writes are processed, an attribute change
+// alone is processed if the language's last run failed. Backslashes in the name count as
+// "/".
 ChangeTarget classifyChange(const ChangeEvent& event, const std::string& inputPath);
 
 }  // namespace zavrin::watch

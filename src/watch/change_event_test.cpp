@@ -41,7 +41,7 @@ TEST(ChangeEvent, InotifyMasksMapOntoTheFiveKinds) {
   }
 }
 
-TEST(ChangeEvent, OnlyCreatesAndWritesOfLanguageFilesInTheInputPathAreProcessed) {
+TEST(ChangeEvent, CreatesAndWritesOfLanguageFilesInTheInputPathAreProcessedAttributesRetried) {
   const struct {
     const char* name;
     ChangeKinds kinds;
@@ -54,7 +54,9 @@ TEST(ChangeEvent, OnlyCreatesAndWritesOfLanguageFilesInTheInputPathAreProcessed)
       {"in\\pt-br.yaml", kChangeWrite, ChangeTarget::Process, "pt-br"},
       {"in/fr.yaml", kChangeRemove, ChangeTarget::Ignore, ""},
       {"in/fr.yaml", kChangeRename, ChangeTarget::Ignore, ""},
-      {"in/fr.yaml", kChangeChmod, ChangeTarget::Ignore, ""},
+      {"in/fr.yaml", kChangeChmod, ChangeTarget::ProcessIfFailed, "fr"},
+      {"in/fr.yaml", kChangeChmod | kChangeRemove, ChangeTarget::Ignore, ""},
+      {"in/notes.txt", kChangeChmod, ChangeTarget::Ignore, ""},
       // Which names count is execute::watchedLanguageIdentifier's, tested with the other
       // modes' rules; here only that it decides.
       {"in/fr.YAML", kChangeWrite, ChangeTarget::Ignore, ""},
@@ -67,7 +69,7 @@ TEST(ChangeEvent, OnlyCreatesAndWritesOfLanguageFilesInTheInputPathAreProcessed)
     ChangeTarget t = classifyChange({c.name, c.kinds}, "in/");
     EXPECT_EQ(t.action, c.action);
     EXPECT_EQ(t.langIdent, c.langIdent);
-    if (t.action == ChangeTarget::Process) {
+    if (t.action == ChangeTarget::Process || t.action == ChangeTarget::ProcessIfFailed) {
       EXPECT_EQ(t.fName, std::string(c.name).substr(3));
     }
   }

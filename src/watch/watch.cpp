@@ -43,17 +43,25 @@ ReturnData directoryRun(execute::Run& run, execute::ProcessSettings& settings,
 // A directory run in a fresh run, which reads the default language afresh (from its text
 // when it is `changed`, a language whose save the watch saw).
 void freshDirectoryRun(execute::Run& run, execute::ProcessSettings& settings, const WatchDeps& deps,
-                       EventQueue& ret, const std::string& changed = {}) {
+                       EventQueue& ret, FailedLanguages* failed, const std::string& changed = {}) {
   run = execute::Run{};
   if (!changed.empty()) run.changedTexts = {changed};
-  ret.push(directoryRun(run, settings, deps));
+  ReturnData d = directoryRun(run, settings, deps);
+  if (failed) failed->noteDirectoryRun(d, settings.DefaultLanguage);
+  ret.push(std::move(d));
 }
 
 void watchLoop(execute::ProcessSettings& settings, const WatchDeps& deps, EventQueue& ret,
                Notifier& notifier) {
   // Shared by the runs, which happen one at a time: first here, then on the timer thread.
   execute::Run run;
-  ret.push(directoryRun(run, settings, deps));
+  // Also used by the runs only: first here, then on the timer thread.
+  FailedLanguages failed;
+  {
+    ReturnData first = directoryRun(run, settings, deps);
+    failed.noteDirectoryRun(first, settings.DefaultLanguage);
+    ret.push(std::move(first));
+  }
   // The settings belong to the change runs from here on; the loop keeps its own copy of
   // the (normalised) input path.
   std::string inputPath = settings.InputPath;
@@ -85,11 +93,11 @@ void watchLoop(execute::ProcessSettings& settings, const WatchDeps& deps, EventQ
         // Which files changed is unknown: everything is processed again, once for a burst
         // of overflows, on the same queue as the change runs so that no two runs overlap.
         ret.push(message("Watcher sent an error: " + n.failure));
-        timers.schedule(kLostChangesKey, [&run, &settings, &deps, &ret] {
+        timers.schedule(kLostChangesKey, [&run, &settings, &deps, &ret, &failed] {
           ret.push(message(localTimeText() +
                            ": Some changes were lost; processing the whole input directory"));
           try {
-            freshDirectoryRun(run, settings, deps, ret);
+            freshDirectoryRun(run, settings, deps, ret, &failed);
           } catch (const std::exception& e) {
             ReturnData d;
             d.Type = ReturnTypeDirectory;
@@ -102,13 +110,19 @@ void watchLoop(execute::ProcessSettings& settings, const WatchDeps& deps, EventQ
         ChangeTarget target = classifyChange(n.change, inputPath);
         if (target.action == ChangeTarget::ForeignPath) {
           ret.push(message(std::move(target.message)));
-        } else if (target.action == ChangeTarget::Process) {
+        } else if (target.action != ChangeTarget::Ignore) {
           ChangeKinds kinds = n.change.Kinds;
-          timers.schedule(n.change.string(), [&run, &settings, &deps, &ret, kinds, target] {
-            ret.push(message(localTimeText() + ": Change (" + kindsText(kinds) + ") occurred on “" +
-                             target.fName + "”"));
-            processFile(target.langIdent, target.fName, run, settings, deps, ret);
-          });
+          timers.schedule(
+              n.change.string(), [&run, &settings, &deps, &ret, &failed, kinds, target] {
+                // Decided when due, after the runs before it.
+                if (target.action == ChangeTarget::ProcessIfFailed &&
+                    !failed.contains(target.langIdent)) {
+                  return;
+                }
+                ret.push(message(localTimeText() + ": Change (" + kindsText(kinds) +
+                                 ") occurred on “" + target.fName + "”"));
+                processFile(target.langIdent, target.fName, run, settings, deps, ret, &failed);
+              });
         }
         break;
       }
@@ -127,11 +141,28 @@ std::string localTimeText() {
   return std::string(buf, n);
 }
 
+void FailedLanguages::noteDirectoryRun(const ReturnData& run, const std::string& defaultLanguage) {
+  ids_.clear();
+  for (const auto& [identifier, record] : run.Files) {
+    if (record && record->Err) ids_.insert(identifier);
+  }
+  if (run.Err && ids_.empty()) ids_.insert(defaultLanguage);
+}
+
+void FailedLanguages::noteFileRun(const std::string& langIdent, const text::Error& error) {
+  if (error) {
+    ids_.insert(langIdent);
+  } else {
+    ids_.erase(langIdent);
+  }
+}
+
 void processFile(const std::string& langIdent, const std::string& fName, execute::Run& run,
-                 execute::ProcessSettings& settings, const WatchDeps& deps, EventQueue& ret) {
+                 execute::ProcessSettings& settings, const WatchDeps& deps, EventQueue& ret,
+                 FailedLanguages* failed) {
   try {
     if (langIdent == settings.DefaultLanguage) {
-      freshDirectoryRun(run, settings, deps, ret, langIdent);
+      freshDirectoryRun(run, settings, deps, ret, failed, langIdent);
       return;
     }
     ReturnData d;
@@ -139,12 +170,14 @@ void processFile(const std::string& langIdent, const std::string& fName, execute
     d.Message = fName;
     run.changedTexts = {langIdent};
     d.Err = deps.fileCompileOnly(run, settings, langIdent);
+    if (failed) failed->noteFileRun(langIdent, d.Err);
     ret.push(std::move(d));
   } catch (const std::exception& e) {
     ReturnData d;
     d.Type = ReturnTypeFile;
     d.Message = fName;
     d.Err = std::string(e.what());
+    if (failed) failed->noteFileRun(langIdent, d.Err);
     ret.push(std::move(d));
   }
 }

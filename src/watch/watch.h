@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,21 @@ struct WatchDeps {
   Clock* clock = nullptr;  // a steady clock if unset
 };
 
+// The languages whose last run failed, as the runs leave them: a directory run replaces
+// them by its languages that failed (by the default language alone when it got as far as no
+// language), a single-language run adds or drops its own. An attribute change of one of
+// them (a file made readable again) is a reason to try again; of any other, it is not.
+// Used by the runs only, which happen one at a time.
+class FailedLanguages {
+ public:
+  void noteDirectoryRun(const ReturnData& run, const std::string& defaultLanguage);
+  void noteFileRun(const std::string& langIdent, const text::Error& error);
+  bool contains(const std::string& langIdent) const { return ids_.count(langIdent) != 0; }
+
+ private:
+  std::set<std::string> ids_;
+};
+
 // Runs the watch until a signal (exit status 0) or a fatal error (exit status 1), calling
 // `onEvent` for every event, the last one being ReturnTypeExit or ReturnTypeFatal.
 int Execute(execute::ProcessSettings& settings,
@@ -68,8 +84,10 @@ void execWatchReal(execute::ProcessSettings& settings, const WatchDeps& deps, Ev
 // One debounced change: a directory run in a fresh `run` when `langIdent` is the default
 // language, else the language alone in `run`, against its current dictionary. The changed
 // language is compiled from its text file even when its compiled file looks up to date.
+// The outcome is noted in `failed` when given.
 void processFile(const std::string& langIdent, const std::string& fName, execute::Run& run,
-                 execute::ProcessSettings& settings, const WatchDeps& deps, EventQueue& ret);
+                 execute::ProcessSettings& settings, const WatchDeps& deps, EventQueue& ret,
+                 FailedLanguages* failed = nullptr);
 
 // The text printed for an event, each line ending in a line break; for ReturnTypeDirectory
 // the caller prints the report of the run's files after it. Print and flush at once.

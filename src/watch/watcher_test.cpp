@@ -6,6 +6,7 @@
 #include <deque>
 #include <mutex>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -108,6 +109,10 @@ struct WatchFixture : ::testing::Test {
   std::thread runner;
   int status = -1;
   bool failNotifier = false;
+  // The languages whose file cannot be read now, and whether the default one is among them
+  // (the directory run fails then); guarded by `mutex`.
+  std::set<std::string> unreadable = {"de"};
+  bool defaultUnreadable = false;
 
   WatchDeps deps() {
     WatchDeps d;
@@ -121,13 +126,18 @@ struct WatchFixture : ::testing::Test {
       run.dictionary = std::make_shared<model::languageDict>();
       latestDictionary = run.dictionary.get();
       if (s.InputPath.back() != '/') s.InputPath += "/";  // as the settings check does
-      return execute::DriverResult{{}, std::nullopt};
+      std::lock_guard<std::mutex> lock(mutex);
+      if (!defaultUnreadable) return execute::DriverResult{{}, std::nullopt};
+      auto record = std::make_shared<execute::ProcessedFile>();
+      record->Err = "Error opening language file “en-US.yaml”: Permission denied";
+      return execute::DriverResult{{{"en-US", record}}, "Default language error: " + *record->Err};
     };
     d.fileCompileOnly = [this](execute::Run& run, execute::ProcessSettings&,
                                const std::string& id) -> Error {
       record("file:" + id + (run.dictionary.get() == latestDictionary ? "" : " in another run"),
              run);
-      if (id == "de") return std::string("de is broken");
+      std::lock_guard<std::mutex> lock(mutex);
+      if (unreadable.count(id)) return id + " is broken";
       return std::nullopt;
     };
     d.clock = &clock;
@@ -255,6 +265,76 @@ TEST_F(WatchFixture, EachKeyRunsOnceAndTheDefaultLanguageRerunsTheDirectory) {
   EXPECT_THAT(callsSoFar(), ElementsAre("dir", "file:fr", "file:fr", "file:de", "dir"));
   // The saved language is compiled from its text even when its file times are equal.
   EXPECT_THAT(changedTextsSoFar(), ElementsAre("", "fr", "fr", "de", "en-US"));
+}
+
+// A save that could not be read (its permissions) is tried again when the file's attributes
+// change; an attribute change of a language whose last run succeeded runs nothing. Each
+// step ends with a save of it.yaml, whose run comes after anything the step started.
+TEST_F(WatchFixture, AttributeChangeRetriesOnlyALanguageWhoseLastRunFailed) {
+  start();
+  waitEvents(2);
+  size_t seen = 2;
+  int itRuns = 0;
+  // Sends one change, lets it come due, saves it.yaml and returns the lines of the events
+  // up to its run, without their time stamps.
+  const auto step = [&](const std::string& name, ChangeKinds kinds) {
+    notifier.change("in/" + name, kinds);
+    EXPECT_TRUE(notifier.waitDrained());
+    clock.advance(100);
+    notifier.change("in/it.yaml", kChangeWrite);
+    EXPECT_TRUE(notifier.waitDrained());
+    clock.advance(100);
+    ++itRuns;
+    std::unique_lock<std::mutex> lock(mutex);
+    cv.wait_for(lock, kPatience, [&] {
+      int n = 0;
+      for (const ReturnData& e : events) n += e.Type == ReturnTypeFile && e.Message == "it.yaml";
+      return n >= itRuns;
+    });
+    std::vector<std::string> lines;
+    for (; seen < events.size(); ++seen) {
+      std::string line = formatEvent(events[seen]);
+      const size_t change = line.find("Change (");
+      lines.push_back(change == std::string::npos ? line : line.substr(change));
+    }
+    return lines;
+  };
+  const std::vector<std::string> itLines = {"Change (WRITE) occurred on “it.yaml”\n",
+                                            "Processing file “it.yaml”: Success\n"};
+  const auto then = [&](std::vector<std::string> lines) {
+    lines.insert(lines.end(), itLines.begin(), itLines.end());
+    return lines;
+  };
+
+  // Not failed: never run.
+  EXPECT_EQ(step("fr.yaml", kChangeChmod), itLines);
+  EXPECT_EQ(step("de.json", kChangeWrite), then({"Change (WRITE) occurred on “de.json”\n",
+                                                 "Processing file “de.json”: de is broken\n"}));
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    unreadable.erase("de");
+  }
+  EXPECT_EQ(step("de.json", kChangeChmod), then({"Change (CHMOD) occurred on “de.json”\n",
+                                                 "Processing file “de.json”: Success\n"}));
+  EXPECT_EQ(step("de.json", kChangeChmod), itLines);
+
+  // The default language reruns the directory, which failed on it.
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    defaultUnreadable = true;
+  }
+  EXPECT_EQ(step("en-US.yaml", kChangeWrite), then({"Change (WRITE) occurred on “en-US.yaml”\n",
+                                                    "Finished processing input directory\n"}));
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    defaultUnreadable = false;
+  }
+  EXPECT_EQ(step("en-US.yaml", kChangeChmod), then({"Change (CHMOD) occurred on “en-US.yaml”\n",
+                                                    "Finished processing input directory\n"}));
+  EXPECT_EQ(step("en-US.yaml", kChangeChmod), itLines);
+  EXPECT_THAT(callsSoFar(),
+              ElementsAre("dir", "file:it", "file:de", "file:it", "file:de", "file:it", "file:it",
+                          "dir", "file:it", "dir", "file:it", "file:it"));
 }
 
 TEST_F(WatchFixture, SignalDropsPendingChangesAndEndsWithExit) {
