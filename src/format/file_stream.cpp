@@ -79,18 +79,6 @@ int64_t nanosOf(const timespec& t) {
   return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
-bool isTemporaryName(std::string_view name) {
-  const std::string_view suffix = kTempSuffix;
-  return name.size() > suffix.size() && name.substr(name.size() - suffix.size()) == suffix;
-}
-
-// Whether the temporary file `name` is one of a target that `accepts` takes.
-bool ofTarget(std::string_view name, TemporaryTargetFilter accepts) {
-  std::string_view target = name.substr(0, name.size() - std::string_view(kTempSuffix).size());
-  if (accepts(target)) return true;
-  const size_t dot = target.rfind('.');
-  return dot != std::string_view::npos && accepts(target.substr(0, dot));
-}
 }  // namespace
 
 std::string systemErrorText(int err) {
@@ -344,37 +332,6 @@ Error writeFileAtomically(const std::string& path, std::string_view bytes, mode_
   WriteResult w = created.value->write(bytes);
   if (w.error) return w.error;
   return created.value->commit();
-}
-
-size_t removeStaleTemporaryFiles(const std::string& directory, TemporaryTargetFilter here,
-                                 TemporaryTargetFilter below, int64_t minAgeNanos) {
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
-  if (!dir) return 0;
-  const int dirFd = ::dirfd(dir.get());
-  const int64_t now = nowNanos();
-  std::vector<std::string> subdirectories;
-  size_t removed = 0;
-  while (const dirent* entry = ::readdir(dir.get())) {
-    std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    const bool temporary = isTemporaryName(name) && ofTarget(name, here);
-    if (!temporary && below == nullptr) continue;
-    struct stat st;
-    if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISDIR(st.st_mode)) {
-      if (below != nullptr) subdirectories.emplace_back(name);
-      continue;
-    }
-    if (!temporary || !S_ISREG(st.st_mode)) continue;
-    if (minAgeNanos > 0 && now - nanosOf(st.st_mtim) < minAgeNanos) continue;
-    if (::unlinkat(dirFd, entry->d_name, 0) == 0) ++removed;
-  }
-  std::string prefix = directory;
-  if (!prefix.empty() && prefix.back() != '/') prefix += '/';
-  for (const std::string& name : subdirectories) {
-    removed += removeStaleTemporaryFiles(prefix + name, below, nullptr, minAgeNanos);
-  }
-  return removed;
 }
 
 }  // namespace zavrin::format

@@ -17,7 +17,7 @@ namespace zavrin::format {
 
 // Suffix of the temporary files written beside a target, named
 // <target>.<random>.zavrin-tmp. Each writer makes a fresh one and removes only its own; those
-// left by killed runs are removed by removeStaleTemporaryFiles.
+// left by killed runs are removed by the runs that own the targets (execute/leftover_temporaries.h).
 inline constexpr const char* kTempSuffix = ".zavrin-tmp";
 
 // A temporary file whose last change is this old is taken for one left by a killed run even
@@ -116,21 +116,6 @@ text::Result<std::string> readRegularFile(const std::string& path, uint64_t limi
 
 // Writes a whole file through AtomicFileWriter.
 text::Error writeFileAtomically(const std::string& path, std::string_view bytes, mode_t mode);
-
-// Tells whether a temporary file belongs to a kind of target: `target` is the name of its
-// target, the temporary file's name less kTempSuffix and, for the filter's second look,
-// less the random part before it too (names of older writers have none).
-using TemporaryTargetFilter = bool (*)(std::string_view target);
-
-// Removes the writer's temporary files (regular files named ...kTempSuffix) whose target
-// `here` accepts directly in `directory`, and, unless `below` is null, those whose target
-// `below` accepts in each directory directly below it, and whose last change is at least
-// `minAgeNanos` ago (0: all of them, for a caller that knows that no writer of those
-// targets is at work there). Another run's output directory may lie inside this one, or
-// this one inside a directory another run writes; the filters keep each cleanup to the
-// targets that the caller's lock covers. Returns how many were removed; failures are skipped.
-size_t removeStaleTemporaryFiles(const std::string& directory, TemporaryTargetFilter here,
-                                 TemporaryTargetFilter below, int64_t minAgeNanos);
 
 // The text of errno as the system gives it.
 std::string systemErrorText(int err);

@@ -186,58 +186,6 @@ TEST_F(FileStreams, AtomicWriterHonoursModeAndGivenModificationTime) {
   EXPECT_EQ(status.mtimeNanos, stamp);
 }
 
-TEST_F(FileStreams, StaleTemporaryFilesAreRemovedByAgeOrAll) {
-  const std::string suffix = kTempSuffix;
-  fs::create_directories(path("ns/deeper"));
-  const auto hoursAgo = [](int hours) {
-    return fs::file_time_type::clock::now() - std::chrono::hours(hours);
-  };
-  struct Entry {
-    const char* name;
-    int ageHours;
-  } entries[] = {
-      {"fr.gtr.abc.zavrin-tmp", 2},
-      {"fr.gtr.zavrin-tmp", 2},
-      {"de.gtr.new.zavrin-tmp", 0},
-      {"ns/T.go.old.zavrin-tmp", 2},
-      {"ns/fr.gtr.old.zavrin-tmp", 2},
-      {"ns/deeper/x.zavrin-tmp", 2},
-      {"fr.gtr", 2},
-      {".zavrin-tmp", 2},
-  };
-  const auto build = [&] {
-    for (const auto& e : entries) {
-      std::ofstream(path(e.name)) << "x";
-      fs::last_write_time(path(e.name), hoursAgo(e.ageHours));
-    }
-    fs::create_directories(path("dir.zavrin-tmp"));
-  };
-  const auto present = [&] {
-    std::vector<std::string> names;
-    for (const auto& e : entries)
-      if (fs::exists(path(e.name))) names.push_back(e.name);
-    return names;
-  };
-  using Names = std::vector<std::string>;
-  build();
-  const auto compiled = [](std::string_view target) { return target.ends_with(".gtr"); };
-  const auto goFile = [](std::string_view target) { return target == "T.go"; };
-  EXPECT_EQ(removeStaleTemporaryFiles(dir_.string(), compiled, goFile, kStaleTemporaryFileAgeNanos),
-            3u);
-  EXPECT_EQ(present(), (Names{"de.gtr.new.zavrin-tmp", "ns/fr.gtr.old.zavrin-tmp",
-                              "ns/deeper/x.zavrin-tmp", "fr.gtr", ".zavrin-tmp"}));
-  build();
-  EXPECT_EQ(removeStaleTemporaryFiles(dir_.string(), compiled, nullptr, 0), 3u);
-  EXPECT_EQ(present(), (Names{"ns/T.go.old.zavrin-tmp", "ns/fr.gtr.old.zavrin-tmp",
-                              "ns/deeper/x.zavrin-tmp", "fr.gtr", ".zavrin-tmp"}));
-  EXPECT_TRUE(fs::is_directory(path("dir.zavrin-tmp")));
-  // Only the filters' targets: here the Go file's, in the directory itself.
-  build();
-  EXPECT_EQ(removeStaleTemporaryFiles(path("ns"), goFile, nullptr, 0), 1u);
-  EXPECT_TRUE(fs::exists(path("ns/fr.gtr.old.zavrin-tmp")));
-  EXPECT_EQ(removeStaleTemporaryFiles(path("missing"), compiled, goFile, 0), 0u);
-}
-
 TEST_F(FileStreams, PresizeSetsLengthAndWritesFillFromTheStart) {
   std::string target = path("sized");
   auto w = AtomicFileWriter::create(target, 0666);
