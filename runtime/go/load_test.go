@@ -148,6 +148,23 @@ func gzipped(data []byte) []byte {
 	return b.Bytes()
 }
 
+// wholeFile is a byteSink that wants every byte.
+type wholeFile struct{ data []byte }
+
+func (w *wholeFile) add(p []byte) bool {
+	w.data = append(w.data, p...)
+	return true
+}
+
+// gunzip decompresses a whole gzip file as the loader does.
+func gunzip(compressed []byte, limit uint64) ([]byte, error) {
+	w := &wholeFile{}
+	if err := gunzipTo(compressed, limit, w); err != nil {
+		return nil, err
+	}
+	return w.data, nil
+}
+
 func gunzipped(t *testing.T, data []byte) []byte {
 	t.Helper()
 	r, err := gzip.NewReader(bytes.NewReader(data))

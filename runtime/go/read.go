@@ -1,0 +1,227 @@
+package translate
+
+import (
+	"errors"
+	"io"
+	"io/fs"
+	"path"
+)
+
+// Bytes a file may grow by while it is read, beyond the size it had when it was opened. A
+// file that holds more by then is refused, as the compiler's reader refuses it: a file
+// appended to meanwhile, or extended to gigabytes of holes, costs no more than its size
+// promised.
+const fileGrowthMargin = 64 << 10
+
+// Bytes read from a file at once.
+const readChunkBytes = 64 << 10
+
+// The most room reserved for a file's data before the data has arrived, whatever sizes its
+// header or its file system claim; beyond it, room grows only as bytes are really read.
+const presizeMaxBytes = 1 << 20
+
+// A byteSink takes a compiled file's bytes in order, as they are read or decompressed, and
+// tells when it has all that it needs: nothing after that is read.
+type byteSink interface {
+	// add takes the next bytes and returns whether more are wanted.
+	add(p []byte) bool
+}
+
+// sizedFile collects a file whose fixed header tells its size: first the header, then the
+// bytes the header implies, in room that grows as they arrive. A header that the file's
+// parser refuses, or that implies a size above the limit, ends the file at its header,
+// which the parser then refuses as before.
+type sizedFile struct {
+	headerSize uint64
+	// size is the whole file's size that a header implies, or 0 when the header is refused.
+	size func(head []byte) uint64
+	hint uint64 // the size the file system gave, if any: room for no more is reserved at first
+	data []byte
+	want uint64 // the bytes wanted in all: the header's size until the header is in
+}
+
+func newSizedFile(headerSize uint64, size func(head []byte) uint64) *sizedFile {
+	return &sizedFile{headerSize: headerSize, size: size, want: headerSize}
+}
+
+func (s *sizedFile) add(p []byte) bool {
+	for len(p) > 0 {
+		n := s.want - uint64(len(s.data))
+		if uint64(len(p)) < n {
+			n = uint64(len(p))
+		}
+		s.data = appendWithin(s.data, p[:n], s.want, s.hint)
+		p = p[n:]
+		if uint64(len(s.data)) < s.want {
+			continue
+		}
+		if s.want != s.headerSize {
+			return false
+		}
+		s.want = s.size(s.data)
+		if s.want <= s.headerSize {
+			s.want = s.headerSize
+			return false
+		}
+	}
+	return uint64(len(s.data)) < s.want
+}
+
+// appendWithin appends p to data, which is to hold at most want bytes. Room grows twofold,
+// never beyond want, and at first no further than hint (when known) and presizeMaxBytes.
+func appendWithin(data, p []byte, want, hint uint64) []byte {
+	need := uint64(len(data)) + uint64(len(p))
+	if need <= uint64(cap(data)) {
+		return append(data, p...)
+	}
+	room := 2 * uint64(cap(data))
+	if cap(data) == 0 {
+		room = presizeMaxBytes
+		if hint > 0 && hint < room {
+			room = hint
+		}
+	}
+	if room < need {
+		room = need
+	}
+	if room > want {
+		room = want
+	}
+	return append(append(make([]byte, 0, room), data...), p...)
+}
+
+var errNotRegular = errors.New("Not a regular file")
+
+// readCompiled reads a compiled file into s, decompressing a gzip one, and stops as soon
+// as s has all it needs. Only regular files are read (a symbolic link is followed to its
+// file): a FIFO or a device could block or never end. A file larger than limit, or than a
+// gzip file decompressing to at most limit bytes can be, is refused from its size before
+// anything is read; one that grows by more than fileGrowthMargin meanwhile, while it is
+// read.
+func readCompiled(fsys fs.FS, dir string, f compiledFile, what string, limit uint64, s byteSink) *LoadError {
+	fail := func(err error) *LoadError {
+		return &LoadError{Kind: ReadFailed, File: f.shown, Message: "Could not open " + what + " " + quote(f.shown) + ": " + err.Error(), Err: err}
+	}
+	tooLarge := func(most uint64) *LoadError {
+		return loadError(CorruptFile, f, what, errors.New("File is larger than "+u32s(most)+" bytes"))
+	}
+	readLimit := limit
+	if f.gzip {
+		// A member that decompresses to at most limit bytes is at most this large.
+		readLimit = limit + limit/8 + 1<<20
+	}
+	name := path.Join(dir, f.name)
+	// Asked before the file is opened, since opening a FIFO waits for a writer.
+	if info, err := fs.Stat(fsys, name); err == nil && !info.Mode().IsRegular() {
+		return fail(errNotRegular)
+	}
+	h, err := fsys.Open(name)
+	if err != nil {
+		return fail(err)
+	}
+	defer h.Close()
+	r := &boundedReader{r: h, left: readLimit + 1}
+	if info, err := h.Stat(); err == nil {
+		if !info.Mode().IsRegular() {
+			return fail(errNotRegular)
+		}
+		size := uint64(0)
+		if info.Size() > 0 {
+			size = uint64(info.Size())
+		}
+		if size > readLimit {
+			return tooLarge(readLimit)
+		}
+		if size+fileGrowthMargin < readLimit {
+			r.left, r.grew = size+fileGrowthMargin+1, true
+		}
+		if sf, ok := s.(*sizedFile); ok && !f.gzip {
+			sf.hint = size
+		}
+	}
+	grown := func(err error) *LoadError {
+		if err != errReadBeyond {
+			return fail(err)
+		}
+		if r.grew {
+			return fail(errors.New("File grew by more than " + u32s(fileGrowthMargin) + " bytes while it was read"))
+		}
+		return tooLarge(readLimit)
+	}
+	if !f.gzip {
+		chunk := make([]byte, readChunkBytes)
+		for {
+			n, err := r.Read(chunk)
+			if n > 0 && !s.add(chunk[:n]) {
+				return nil
+			}
+			if err == io.EOF {
+				return nil
+			}
+			if err != nil {
+				return grown(err)
+			}
+		}
+	}
+	compressed, err := readGzipFile(r)
+	if err != nil {
+		if err == errGzipHeader || err == errGzipMethod {
+			return loadError(CorruptFile, f, what, err)
+		}
+		return grown(err)
+	}
+	if err := gunzipTo(compressed, limit, s); err != nil {
+		return loadError(CorruptFile, f, what, err)
+	}
+	return nil
+}
+
+// errReadBeyond: a file holds more bytes than its reader allows.
+var errReadBeyond = errors.New("read beyond the bound")
+
+// boundedReader fails with errReadBeyond once it has read left bytes.
+type boundedReader struct {
+	r    io.Reader
+	left uint64
+	grew bool // left is set by the file's size, not by the limit of its kind
+}
+
+func (b *boundedReader) Read(p []byte) (int, error) {
+	if b.left == 0 {
+		return 0, errReadBeyond
+	}
+	if uint64(len(p)) > b.left {
+		p = p[:b.left]
+	}
+	n, err := b.r.Read(p)
+	b.left -= uint64(n)
+	if b.left == 0 {
+		return n - 1, errReadBeyond
+	}
+	return n, err
+}
+
+// readGzipFile reads a whole gzip file, in room that grows as its bytes arrive. Its first
+// bytes are checked as soon as they are in, so that a file that is no gzip file is refused
+// without reading on.
+func readGzipFile(r io.Reader) ([]byte, error) {
+	var data []byte
+	checked := false
+	chunk := make([]byte, readChunkBytes)
+	for {
+		n, err := r.Read(chunk)
+		data = append(data, chunk[:n]...)
+		if !checked && (len(data) >= gzipFixedHeaderSize || err == io.EOF) {
+			checked = true
+			if err := gunzipMagic(data); err != nil {
+				return nil, err
+			}
+		}
+		if err == io.EOF {
+			return data, nil
+		}
+		if err != nil {
+			return nil, err
+		}
+	}
+}
