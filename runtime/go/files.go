@@ -345,7 +345,8 @@ func newVariablesFile(ids int) *variablesFile {
 
 func (v *variablesFile) add(p []byte) bool {
 	for len(p) > 0 && !v.done {
-		if len(v.magic) < 3 {
+		switch {
+		case len(v.magic) < 3:
 			n := 3 - len(v.magic)
 			if n > len(p) {
 				n = len(p)
@@ -357,9 +358,7 @@ func (v *variablesFile) add(p []byte) bool {
 				}
 				v.done = v.err != nil || len(v.counts) == 0
 			}
-			continue
-		}
-		if v.skip > 0 {
+		case v.skip > 0:
 			n := v.skip
 			if n > len(p) {
 				n = len(p)
@@ -368,23 +367,28 @@ func (v *variablesFile) add(p []byte) bool {
 			if v.skip == 0 {
 				v.endVariable()
 			}
-			continue
-		}
-		b := p[0]
-		p = p[1:]
-		switch {
-		case v.left == 0:
-			v.counts[v.id], v.left = b, int(b)
-			if b == 0 {
+		case v.left == 0: // the next ID's count
+			v.counts[v.id], v.left, p = p[0], int(p[0]), p[1:]
+			if v.left == 0 {
 				v.endID()
 			}
-		case !v.inHead:
-			v.inHead, v.nameLen = true, int(b)
-		default: // the type, which rendering takes from the translation's own records
-			v.inHead, v.skip = false, v.nameLen
+		case v.inHead: // the type, which rendering takes from the translation's own records
+			v.inHead, v.skip, p = false, v.nameLen, p[1:]
 			if v.skip == 0 {
 				v.endVariable()
 			}
+		case len(p) >= 2+int(p[0]): // whole variables
+			left, i := v.left, 0
+			for left > 0 && i+1 < len(p) && len(p)-i >= 2+int(p[i]) {
+				i += 2 + int(p[i])
+				left--
+			}
+			p, v.left = p[i:], left
+			if left == 0 {
+				v.endID()
+			}
+		default:
+			v.inHead, v.nameLen, p = true, int(p[0]), p[1:]
 		}
 	}
 	return !v.done
