@@ -17,7 +17,8 @@ const fileGrowthMargin = 64 << 10
 const readChunkBytes = 64 << 10
 
 // The most room reserved for a file's data before the data has arrived, whatever sizes its
-// header or its file system claim; beyond it, room grows only as bytes are really read.
+// header or its file system claim; beyond it, room grows only as bytes are really read,
+// twofold at a time.
 const presizeMaxBytes = 1 << 20
 
 // A byteSink takes a compiled file's bytes in order, as they are read or decompressed, and
@@ -35,7 +36,6 @@ type sizedFile struct {
 	headerSize uint64
 	// size is the whole file's size that a header implies, or 0 when the header is refused.
 	size func(head []byte) uint64
-	hint uint64 // the size the file system gave, if any: room for no more is reserved at first
 	data []byte
 	want uint64 // the bytes wanted in all: the header's size until the header is in
 }
@@ -50,7 +50,7 @@ func (s *sizedFile) add(p []byte) bool {
 		if uint64(len(p)) < n {
 			n = uint64(len(p))
 		}
-		s.data = appendWithin(s.data, p[:n], s.want, s.hint)
+		s.data = appendWithin(s.data, p[:n], s.want)
 		p = p[n:]
 		if uint64(len(s.data)) < s.want {
 			continue
@@ -67,19 +67,16 @@ func (s *sizedFile) add(p []byte) bool {
 	return uint64(len(s.data)) < s.want
 }
 
-// appendWithin appends p to data, which is to hold at most want bytes. Room grows twofold,
-// never beyond want, and at first no further than hint (when known) and presizeMaxBytes.
-func appendWithin(data, p []byte, want, hint uint64) []byte {
+// appendWithin appends p to data, which is to hold at most want bytes: room grows to
+// presizeMaxBytes at once, then twofold, never beyond want.
+func appendWithin(data, p []byte, want uint64) []byte {
 	need := uint64(len(data)) + uint64(len(p))
 	if need <= uint64(cap(data)) {
 		return append(data, p...)
 	}
 	room := 2 * uint64(cap(data))
-	if cap(data) == 0 {
+	if room < presizeMaxBytes {
 		room = presizeMaxBytes
-		if hint > 0 && hint < room {
-			room = hint
-		}
 	}
 	if room < need {
 		room = need
@@ -134,9 +131,6 @@ func readCompiled(fsys fs.FS, dir string, f compiledFile, what string, limit uin
 		}
 		if size+fileGrowthMargin < readLimit {
 			r.left, r.grew = size+fileGrowthMargin+1, true
-		}
-		if sf, ok := s.(*sizedFile); ok && !f.gzip {
-			sf.hint = size
 		}
 	}
 	grown := func(err error) *LoadError {
