@@ -211,10 +211,10 @@ func dictionaryHeader(head []byte) (nT, nN, idsSize, nsSize uint32, err error) {
 	return nT, nN, idsSize, nsSize, err
 }
 
-// dictionaryFileSize is the size of the dictionary file that head begins, or 0 when the
-// header is refused: the bytes that parseDictionary reads.
-func dictionaryFileSize(head []byte) uint64 {
-	nT, nN, idsSize, nsSize, err := dictionaryHeader(head)
+// dictionaryFileSize is the size of the dictionary file that data begins with its header,
+// or 0 when the header is refused: the bytes that parseDictionary reads.
+func dictionaryFileSize(data []byte) uint64 {
+	nT, nN, idsSize, nsSize, err := dictionaryHeader(data[:dictHeaderSize])
 	if err != nil {
 		return 0
 	}
@@ -548,10 +548,14 @@ func translationHeader(head []byte) (width byte, nR, nT, settingsSize, dataSize 
 	return width, nR, nT, settingsSize, dataSize, err
 }
 
-// translationFileSize is the number of bytes of the translation file that head begins
-// that parseTranslation reads against d: the whole file, its settings alone when it was
-// made for another dictionary, and 0 when the header is refused.
-func translationFileSize(head []byte, d *dictionary) uint64 {
+// translationFileSize is the number of bytes of the translation file that data begins,
+// with its header at least, that parseTranslation reads against d: the whole file, its
+// settings alone when it was made for another dictionary, and 0 when the header is
+// refused. The strings data is asked for only once the records before it, which describe
+// it, have been read and found sound: a file claiming gigabytes of strings over records
+// that do not add up to them is refused before its strings are read.
+func translationFileSize(data []byte, d *dictionary) uint64 {
+	head := data[:transHeaderSize]
 	width, nR, nT, settingsSize, dataSize, err := translationHeader(head)
 	switch {
 	case err != nil:
@@ -561,7 +565,17 @@ func translationFileSize(head []byte, d *dictionary) uint64 {
 	case uint64(len(d.ids)) != uint64(nT):
 		return 0
 	}
-	return transHeaderSize + uint64(width)*uint64(nR) + uint64(nT) + uint64(settingsSize) + uint64(dataSize)
+	records := transHeaderSize + uint64(settingsSize) + uint64(width)*uint64(nR) + uint64(nT)
+	if uint64(len(data)) < records {
+		return records
+	}
+	if uint64(len(data)) == records && dataSize > 0 {
+		_, err := parseTranslation(data, d)
+		if p, ok := err.(*positioned); !ok || p.at != records || p.text != errEndedEarly.Error() {
+			return 0
+		}
+	}
+	return records + uint64(dataSize)
 }
 
 // readSettings reads the settings block of a translation file, which follows its header:

@@ -110,6 +110,8 @@ func TestHostileFilesStayBounded(t *testing.T) {
 	zeros := make([]byte, 1<<20)
 	gigabyteOfZeros := repeatedGzip(nil, zeros, 1<<10)
 	manyIDs := manyVariablesCatalog(t)
+	claimingStrings := append([]byte(nil), plain["de-AT.gtr"].Data...)
+	binary.LittleEndian.PutUint32(claimingStrings[16:], 3_000_000_000)
 
 	// Each case gives the files that replace or join the fixture's.
 	type files map[string]func(path string) error
@@ -143,6 +145,8 @@ func TestHostileFilesStayBounded(t *testing.T) {
 			"fr.gtr.gz": write(repeatedGzip(nil, zeros, 3584))},
 			"Could not load compiled translation file “%s/de.gtr.gz”: @0 Invalid file header"},
 		{"a gigabyte of zeros after a valid file", gz, files{"fr.gtr.gz": write(repeatedGzip(plain["fr.gtr"].Data, zeros, 1<<10))}, "loaded"},
+		{"gigabytes of strings claimed, and given as zeros", gz, files{"de-AT.gtr.gz": write(repeatedGzip(claimingStrings, zeros, 3<<10))},
+			"Could not load compiled translation file “%s/de-AT.gtr.gz”: @81 Length of accumulated [rules] data read (6) did not reach the end (3000000000)"},
 		{"4 GiB of holes", plain, files{"fr.gtr": holes(nil, 4<<30)},
 			"Could not load compiled translation file “%s/fr.gtr”: File is larger than 3768145000 bytes"},
 		{"3 GiB of holes after a valid file", plain, files{"fr.gtr": holes(plain["fr.gtr"].Data, 3<<30)}, "loaded"},

@@ -29,19 +29,20 @@ type byteSink interface {
 }
 
 // sizedFile collects a file whose fixed header tells its size: first the header, then the
-// bytes the header implies, in room that grows as they arrive. A header that the file's
-// parser refuses, or that implies a size above the limit, ends the file at its header,
-// which the parser then refuses as before.
+// bytes that what has arrived so far says the file needs, in room that grows as they
+// arrive. A header that the file's parser refuses ends the file at its header, which the
+// parser then refuses as before; so may a later part whose fault is found before the bytes
+// it describes are read.
 type sizedFile struct {
-	headerSize uint64
-	// size is the whole file's size that a header implies, or 0 when the header is refused.
-	size func(head []byte) uint64
+	// need gives the bytes that the file needs in all, seeing its first len(data) bytes
+	// (the header at least): no more than len(data) once it needs no more.
+	need func(data []byte) uint64
 	data []byte
-	want uint64 // the bytes wanted in all: the header's size until the header is in
+	want uint64
 }
 
-func newSizedFile(headerSize uint64, size func(head []byte) uint64) *sizedFile {
-	return &sizedFile{headerSize: headerSize, size: size, want: headerSize}
+func newSizedFile(headerSize uint64, need func(data []byte) uint64) *sizedFile {
+	return &sizedFile{need: need, want: headerSize}
 }
 
 func (s *sizedFile) add(p []byte) bool {
@@ -55,12 +56,8 @@ func (s *sizedFile) add(p []byte) bool {
 		if uint64(len(s.data)) < s.want {
 			continue
 		}
-		if s.want != s.headerSize {
-			return false
-		}
-		s.want = s.size(s.data)
-		if s.want <= s.headerSize {
-			s.want = s.headerSize
+		if s.want = s.need(s.data); s.want <= uint64(len(s.data)) {
+			s.want = uint64(len(s.data))
 			return false
 		}
 	}
