@@ -114,7 +114,7 @@ func readCompiled(fsys fs.FS, dir string, f compiledFile, what string, limit uin
 		return fail(err)
 	}
 	defer h.Close()
-	r := &boundedReader{r: h, left: readLimit + 1}
+	r := &boundedReader{r: h, most: readLimit}
 	if info, err := h.Stat(); err == nil {
 		if !info.Mode().IsRegular() {
 			return fail(errNotRegular)
@@ -127,7 +127,7 @@ func readCompiled(fsys fs.FS, dir string, f compiledFile, what string, limit uin
 			return tooLarge(readLimit)
 		}
 		if size+fileGrowthMargin < readLimit {
-			r.left, r.grew = size+fileGrowthMargin+1, true
+			r.most, r.grew = size+fileGrowthMargin, true
 		}
 	}
 	grown := func(err error) *LoadError {
@@ -170,24 +170,25 @@ func readCompiled(fsys fs.FS, dir string, f compiledFile, what string, limit uin
 // errReadBeyond: a file holds more bytes than its reader allows.
 var errReadBeyond = errors.New("read beyond the bound")
 
-// boundedReader fails with errReadBeyond once it has read left bytes.
+// boundedReader reads at most most bytes; a file that has more fails with errReadBeyond
+// as soon as the first byte beyond them is read.
 type boundedReader struct {
 	r    io.Reader
-	left uint64
-	grew bool // left is set by the file's size, not by the limit of its kind
+	most uint64
+	read uint64
+	grew bool // most is set by the file's size, not by the limit of its kind
 }
 
 func (b *boundedReader) Read(p []byte) (int, error) {
-	if b.left == 0 {
+	if b.read > b.most {
 		return 0, errReadBeyond
 	}
-	if uint64(len(p)) > b.left {
-		p = p[:b.left]
+	if left := b.most - b.read + 1; uint64(len(p)) > left {
+		p = p[:left]
 	}
 	n, err := b.r.Read(p)
-	b.left -= uint64(n)
-	if b.left == 0 {
-		return n - 1, errReadBeyond
+	if b.read += uint64(n); b.read > b.most {
+		return n - int(b.read-b.most), errReadBeyond
 	}
 	return n, err
 }
