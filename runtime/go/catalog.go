@@ -158,7 +158,12 @@ func load(fsys fs.FS, dir, defaultLanguage string, show func(string) string, opt
 		return nil, &LoadError{Kind: MissingFile, File: varFile.shown, Message: "No compiled variable dictionary file " + quote(varFile.name) + " in " + quote(show(""))}
 	}
 	vars := newVariablesFile(len(dict.ids))
-	if lerr := readCompiled(fsys, dir, varFile, "compiled variable dictionary file", maxVariableFileBytes, vars); lerr != nil {
+	// A plain file's bytes after the last ID's are not read, whatever their number.
+	varLimit := uint64(maxVariableFileBytes)
+	if gz {
+		varLimit = variableFileBytesFor(len(dict.ids))
+	}
+	if lerr := readCompiled(fsys, dir, varFile, "compiled variable dictionary file", varLimit, vars); lerr != nil {
 		return nil, lerr
 	}
 	if err := vars.result(); err != nil {

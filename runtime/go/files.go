@@ -41,6 +41,20 @@ const (
 	maxVariableFileBytes = maxDecompressedBytes
 )
 
+// Bytes of the largest variable of a variable dictionary file: its name's length and type,
+// and a name of 255 bytes.
+const maxVariableRecordBytes = 2 + 255
+
+// variableFileBytesFor is the largest variable dictionary file for a dictionary of ids IDs,
+// every ID with 255 variables of the longest names, within maxVariableFileBytes: a gzip
+// one is never decompressed beyond it, as the compiler's reader does not.
+func variableFileBytesFor(ids int) uint64 {
+	if most := 3 + uint64(ids)*(1+255*maxVariableRecordBytes); most < maxVariableFileBytes {
+		return most
+	}
+	return maxVariableFileBytes
+}
+
 // Decompressed data is never allowed to exceed this, the compiler's limit too: above the
 // largest compiled file the soft caps allow (about 3.6 GB) only by margin.
 const maxDecompressedBytes = 4_294_967_295

@@ -152,6 +152,8 @@ func TestHostileFilesStayBounded(t *testing.T) {
 		{"3 GiB of holes after a valid file", plain, files{"fr.gtr": holes(plain["fr.gtr"].Data, 3<<30)}, "loaded"},
 		{"3 GiB of holes, gzip", gz, files{"fr.gtr.gz": holes(nil, 3<<30)},
 			"Could not load compiled translation file “%s/fr.gtr.gz”: gzip: invalid header"},
+		{"4 GiB of holes behind a gzip header, as the variable dictionary", gz, files{"variables.gtr.gz": holes(gz["variables.gtr.gz"].Data[:10], 4<<30)},
+			"Could not load compiled variable dictionary file “%s/variables.gtr.gz”: File is larger than 2007043 bytes"},
 		{"a link to /dev/zero", plain, files{"fr.gtr": link("/dev/zero")},
 			"Could not open compiled translation file “%s/fr.gtr”: Not a regular file"},
 		{"a link to a FIFO", plain, files{"fr.gtr": link(fifo)},
