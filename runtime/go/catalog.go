@@ -250,7 +250,7 @@ var emptyCatalog = catalog.NewBuilder()
 // identifier): what a partial load follows the file's fallback by.
 func loadLanguage(fsys fs.FS, dir string, f compiledFile, identifier string, c *Catalog) (*Language, *LoadError) {
 	const kind = "compiled translation file"
-	data := newSizedFile(transHeaderSize, func(data []byte) uint64 { return translationFileSize(data, c.dict) })
+	data := newSizedFile(transHeaderSize, func(data []byte) (uint64, uint64) { return translationFileSize(data, c.dict) })
 	if lerr := readCompiled(fsys, dir, f, kind, maxTranslationFileBytes, data); lerr != nil {
 		return nil, lerr
 	}

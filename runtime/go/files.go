@@ -226,13 +226,15 @@ func dictionaryHeader(head []byte) (nT, nN, idsSize, nsSize uint32, err error) {
 }
 
 // dictionaryFileSize is the size of the dictionary file that data begins with its header,
-// or 0 when the header is refused: the bytes that parseDictionary reads.
-func dictionaryFileSize(data []byte) uint64 {
+// twice (as a sizedFile needs it), or 0 when the header is refused: the bytes that
+// parseDictionary reads.
+func dictionaryFileSize(data []byte) (uint64, uint64) {
 	nT, nN, idsSize, nsSize, err := dictionaryHeader(data[:dictHeaderSize])
 	if err != nil {
-		return 0
+		return 0, 0
 	}
-	return dictHeaderSize + 2*uint64(nT) + 4*uint64(nN) + uint64(idsSize) + uint64(nsSize)
+	size := dictHeaderSize + 2*uint64(nT) + 4*uint64(nN) + uint64(idsSize) + uint64(nsSize)
+	return size, size
 }
 
 // parseDictionary reads a dictionary file ("DTR"); its SHA-1 over the bytes it consists of
@@ -459,6 +461,12 @@ var errDictionaryMismatch = errors.New("Dictionary does not match")
 // of the result aliases data. A file made for another dictionary fails with
 // errDictionaryMismatch but still gives its settings when they can be read.
 func parseTranslation(data []byte, d *dictionary) (*translationFile, error) {
+	return readTranslation(data, d, true)
+}
+
+// readTranslation is parseTranslation; without decode, the records are checked but not
+// kept, and the result holds the settings alone.
+func readTranslation(data []byte, d *dictionary, decode bool) (*translationFile, error) {
 	r := &byteReader{data: data}
 	head, err := r.readHeader(transHeaderSize, "GTR")
 	if err != nil {
@@ -493,6 +501,9 @@ func parseTranslation(data []byte, d *dictionary) (*translationFile, error) {
 			return le.Uint32(rec)
 		},
 		func(i uint32, rec []byte, start uint32) {
+			if !decode {
+				return
+			}
 			if i == 0 {
 				rules = make([]rule, nR+1)
 			}
@@ -501,16 +512,21 @@ func parseTranslation(data []byte, d *dictionary) (*translationFile, error) {
 	if err != nil {
 		return nil, at(r.lastStart+off, err.Error())
 	}
-	if rules == nil {
-		rules = make([]rule, 1)
+	if decode {
+		if rules == nil {
+			rules = make([]rule, 1)
+		}
+		rules[nR] = rule{start: dataSize}
+		f.rules = rules
 	}
-	rules[nR] = rule{start: dataSize}
-	f.rules = rules
 
 	var translations []uint32
 	_, off, err = readRecords(r, nT, 1, "rule slices", nR, 0,
 		func(rec []byte) uint32 { return uint32(rec[0]) },
 		func(t uint32, rec []byte, start uint32) {
+			if !decode {
+				return
+			}
 			if t == 0 {
 				translations = make([]uint32, nT+1)
 			}
@@ -519,11 +535,13 @@ func parseTranslation(data []byte, d *dictionary) (*translationFile, error) {
 	if err != nil {
 		return nil, at(r.lastStart+off, err.Error())
 	}
-	if translations == nil {
-		translations = make([]uint32, 1)
+	if decode {
+		if translations == nil {
+			translations = make([]uint32, 1)
+		}
+		translations[nT] = nR
+		f.translations = translations
 	}
-	translations[nT] = nR
-	f.translations = translations
 
 	strings, err := r.readExact(uint64(dataSize))
 	if err != nil {
@@ -563,33 +581,35 @@ func translationHeader(head []byte) (width byte, nR, nT, settingsSize, dataSize 
 }
 
 // translationFileSize is the number of bytes of the translation file that data begins,
-// with its header at least, that parseTranslation reads against d: the whole file, its
+// with its header at least, that parseTranslation reads against d (the whole file, its
 // settings alone when it was made for another dictionary, and 0 when the header is
-// refused. The strings data is asked for only once the records before it, which describe
-// it, have been read and found sound: a file claiming gigabytes of strings over records
-// that do not add up to them is refused before its strings are read.
-func translationFileSize(data []byte, d *dictionary) uint64 {
+// refused), and the size its header claims. The strings data is asked for only once the
+// records before it, which describe it, have been read and found sound: a file claiming
+// gigabytes of strings over records that do not add up to them is refused before its
+// strings are read.
+func translationFileSize(data []byte, d *dictionary) (uint64, uint64) {
 	head := data[:transHeaderSize]
 	width, nR, nT, settingsSize, dataSize, err := translationHeader(head)
 	switch {
 	case err != nil:
-		return 0
+		return 0, 0
 	case d == nil || !bytes.Equal(d.hash[:], head[20:40]):
-		return transHeaderSize + uint64(settingsSize)
+		return transHeaderSize + uint64(settingsSize), transHeaderSize + uint64(settingsSize)
 	case uint64(len(d.ids)) != uint64(nT):
-		return 0
+		return 0, 0
 	}
 	records := transHeaderSize + uint64(settingsSize) + uint64(width)*uint64(nR) + uint64(nT)
+	size := records + uint64(dataSize)
 	if uint64(len(data)) < records {
-		return records
+		return records, size
 	}
 	if uint64(len(data)) == records && dataSize > 0 {
-		_, err := parseTranslation(data, d)
+		_, err := readTranslation(data, d, false)
 		if p, ok := err.(*positioned); !ok || p.at != records || p.text != errEndedEarly.Error() {
-			return 0
+			return 0, 0
 		}
 	}
-	return records + uint64(dataSize)
+	return size, size
 }
 
 // readSettings reads the settings block of a translation file, which follows its header:
@@ -795,7 +815,7 @@ func gunzipTo(compressed []byte, limit uint64, s byteSink) error {
 	crc := crc32.ChecksumIEEE(held)
 	total := uint64(len(held))
 	if claimed > first && !ended {
-		// The start, then the rest into room of its own.
+		// The start goes to the reader first; the rest follows through the same room.
 		if !g.out.write(held) {
 			return nil
 		}

@@ -74,7 +74,7 @@ func FuzzLoadFiles(f *testing.F) {
 			}
 			vars := newVariablesFile(len(d.ids))
 			read("a variable dictionary", maxVariableFileBytes, vars, func() int { return 0 }, func() { _ = vars.result() })
-			transFile := newSizedFile(transHeaderSize, func(data []byte) uint64 { return translationFileSize(data, d) })
+			transFile := newSizedFile(transHeaderSize, func(data []byte) (uint64, uint64) { return translationFileSize(data, d) })
 			var tf *translationFile
 			read("a translation file", maxTranslationFileBytes, transFile, func() int { return len(transFile.data) },
 				func() {

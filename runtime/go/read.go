@@ -35,14 +35,17 @@ type byteSink interface {
 // it describes are read.
 type sizedFile struct {
 	// need gives the bytes that the file needs in all, seeing its first len(data) bytes
-	// (the header at least): no more than len(data) once it needs no more.
-	need func(data []byte) uint64
+	// (the header at least), no more than len(data) once it needs no more; and the size
+	// that its header claims for the whole file, which room is reserved for no further
+	// than presizeMaxBytes before the bytes arrive.
+	need func(data []byte) (want, size uint64)
 	data []byte
 	want uint64
+	size uint64
 }
 
-func newSizedFile(headerSize uint64, need func(data []byte) uint64) *sizedFile {
-	return &sizedFile{need: need, want: headerSize}
+func newSizedFile(headerSize uint64, need func(data []byte) (want, size uint64)) *sizedFile {
+	return &sizedFile{need: need, want: headerSize, size: headerSize}
 }
 
 func (s *sizedFile) add(p []byte) bool {
@@ -51,12 +54,12 @@ func (s *sizedFile) add(p []byte) bool {
 		if uint64(len(p)) < n {
 			n = uint64(len(p))
 		}
-		s.data = appendWithin(s.data, p[:n], s.want)
+		s.data = appendWithin(s.data, p[:n], s.size)
 		p = p[n:]
 		if uint64(len(s.data)) < s.want {
 			continue
 		}
-		if s.want = s.need(s.data); s.want <= uint64(len(s.data)) {
+		if s.want, s.size = s.need(s.data); s.want <= uint64(len(s.data)) {
 			s.want = uint64(len(s.data))
 			return false
 		}
@@ -64,9 +67,9 @@ func (s *sizedFile) add(p []byte) bool {
 	return uint64(len(s.data)) < s.want
 }
 
-// appendWithin appends p to data, which is to hold at most want bytes: room grows to
-// presizeMaxBytes at once, then twofold, never beyond want.
-func appendWithin(data, p []byte, want uint64) []byte {
+// appendWithin appends p to data, which is to hold at most size bytes: room grows to
+// presizeMaxBytes at once, then twofold, never beyond size.
+func appendWithin(data, p []byte, size uint64) []byte {
 	need := uint64(len(data)) + uint64(len(p))
 	if need <= uint64(cap(data)) {
 		return append(data, p...)
@@ -75,11 +78,11 @@ func appendWithin(data, p []byte, want uint64) []byte {
 	if room < presizeMaxBytes {
 		room = presizeMaxBytes
 	}
+	if room > size {
+		room = size
+	}
 	if room < need {
 		room = need
-	}
-	if room > want {
-		room = want
 	}
 	return append(append(make([]byte, 0, room), data...), p...)
 }
@@ -115,11 +118,11 @@ func readCompiled(fsys fs.FS, dir string, f compiledFile, what string, limit uin
 	}
 	defer h.Close()
 	r := &boundedReader{r: h, most: readLimit}
+	size := uint64(0) // as the file system gives it
 	if info, err := h.Stat(); err == nil {
 		if !info.Mode().IsRegular() {
 			return fail(errNotRegular)
 		}
-		size := uint64(0)
 		if info.Size() > 0 {
 			size = uint64(info.Size())
 		}
@@ -154,7 +157,7 @@ func readCompiled(fsys fs.FS, dir string, f compiledFile, what string, limit uin
 			}
 		}
 	}
-	compressed, err := readGzipFile(r)
+	compressed, err := readGzipFile(r, size)
 	if err != nil {
 		if err == errGzipHeader || err == errGzipMethod {
 			return loadError(CorruptFile, f, what, err)
@@ -193,16 +196,26 @@ func (b *boundedReader) Read(p []byte) (int, error) {
 	return n, err
 }
 
-// readGzipFile reads a whole gzip file, in room that grows as its bytes arrive. Its first
-// bytes are checked as soon as they are in, so that a file that is no gzip file is refused
-// without reading on.
-func readGzipFile(r io.Reader) ([]byte, error) {
-	var data []byte
+// readGzipFile reads a whole gzip file, in room that starts at its size as the file system
+// gives it (hint), but no larger than presizeMaxBytes, and grows as its bytes arrive. Its
+// first bytes are checked as soon as they are in, so that a file that is no gzip file is
+// refused without reading on.
+func readGzipFile(r io.Reader, hint uint64) ([]byte, error) {
+	room := hint + 1 // and one byte, to see the end without growing
+	if room > presizeMaxBytes {
+		room = presizeMaxBytes
+	}
+	if room < readChunkBytes/8 {
+		room = readChunkBytes / 8
+	}
+	data := make([]byte, 0, room)
 	checked := false
-	chunk := make([]byte, readChunkBytes)
 	for {
-		n, err := r.Read(chunk)
-		data = append(data, chunk[:n]...)
+		if len(data) == cap(data) {
+			data = append(data, 0)[:len(data)]
+		}
+		n, err := r.Read(data[len(data):cap(data)])
+		data = data[:len(data)+n]
 		if !checked && (len(data) >= gzipFixedHeaderSize || err == io.EOF) {
 			checked = true
 			if err := gunzipMagic(data); err != nil {
