@@ -758,6 +758,46 @@ func gunzipMagic(b []byte) error {
 	return nil
 }
 
+// gunzipStartVerdict is what gunzipTo gives for the whole gzip file, of size bytes ending
+// in trailer (its last eight), when the file's first bytes, start, decide it already:
+// sizes that the trailer claims beyond the limit, or deflate data that is corrupt from its
+// start (as the holes of a sparse file behind a gzip header are). It is nil when start
+// decides nothing, so that a hostile file is refused without being read whole.
+func gunzipStartVerdict(start []byte, size uint64, trailer []byte, limit uint64) error {
+	pos, err := gunzipHeader(start)
+	if err != nil {
+		return nil // the header may go on beyond start
+	}
+	if size-uint64(pos) < 8 {
+		return errGzipEnd
+	}
+	claimed := uint64(binary.LittleEndian.Uint32(trailer[4:]))
+	if claimed > limit {
+		return errGzipTooLarge
+	}
+	if claimed > (size-uint64(pos)-8+1)*maxDeflateRatio {
+		return errGzipImplausib
+	}
+	end := size - 8
+	if end > uint64(len(start)) {
+		end = uint64(len(start))
+	}
+	if end <= uint64(pos) {
+		return nil
+	}
+	first := claimed
+	if first > gzipPrefixBytes {
+		first = gzipPrefixBytes
+	}
+	// The data that gunzipTo decompresses before it could find anything but corruption.
+	_, err = io.CopyN(io.Discard, flate.NewReader(bytes.NewReader(start[pos:end])), int64(first)+1)
+	var corrupt flate.CorruptInputError
+	if errors.As(err, &corrupt) {
+		return errGzipCorrupt
+	}
+	return nil
+}
+
 // gunzipTo decompresses a gzip file as the compiler reads it and with its messages,
 // handing the data to s: its members one after the other (RFC 1952), the data their
 // concatenation. The size claimed in the file's last trailer must be at most limit and

@@ -154,6 +154,8 @@ func TestHostileFilesStayBounded(t *testing.T) {
 			"Could not load compiled translation file “%s/fr.gtr.gz”: gzip: invalid header"},
 		{"4 GiB of holes behind a gzip header, as the variable dictionary", gz, files{"variables.gtr.gz": holes(gz["variables.gtr.gz"].Data[:10], 4<<30)},
 			"Could not load compiled variable dictionary file “%s/variables.gtr.gz”: File is larger than 2007043 bytes"},
+		{"3 GiB of holes behind a gzip header", gz, files{"fr.gtr.gz": holes(gz["fr.gtr.gz"].Data[:10], 3<<30)},
+			"Could not load compiled translation file “%s/fr.gtr.gz”: gzip: corrupt stream"},
 		{"a link to /dev/zero", plain, files{"fr.gtr": link("/dev/zero")},
 			"Could not open compiled translation file “%s/fr.gtr”: Not a regular file"},
 		{"a link to a FIFO", plain, files{"fr.gtr": link(fifo)},

@@ -318,6 +318,16 @@ func TestGunzipMessages(t *testing.T) {
 		if _, err := gunzip(tc.input, maxTranslationFileBytes); err == nil || err.Error() != tc.want {
 			t.Errorf("%s: got %v, want %s", tc.name, err, tc.want)
 		}
+		// What the file's start decides, read before the rest, is the same.
+		for _, k := range []int{len(tc.input) / 2, len(tc.input)} {
+			if len(tc.input) < 18 {
+				break
+			}
+			v := gunzipStartVerdict(tc.input[:k], uint64(len(tc.input)), tc.input[len(tc.input)-8:], maxTranslationFileBytes)
+			if v != nil && v.Error() != tc.want {
+				t.Errorf("%s, the first %d bytes: got %v", tc.name, k, v)
+			}
+		}
 	}
 	if _, err := gunzip(good, 99_999); err == nil || err.Error() != "gzip: decompressed size too large" {
 		t.Errorf("limit: got %v", err)

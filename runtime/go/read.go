@@ -157,9 +157,21 @@ func readCompiled(fsys fs.FS, dir string, f compiledFile, what string, limit uin
 			}
 		}
 	}
-	compressed, err := readGzipFile(r, size)
+	// With the file's end at hand, its start may decide it before the rest is read.
+	var verdict func(start []byte) error
+	if at, ok := h.(io.ReaderAt); ok && size >= gzipFixedHeaderSize+8 {
+		trailer := make([]byte, 8)
+		if _, err := at.ReadAt(trailer, int64(size-8)); err == nil {
+			verdict = func(start []byte) error { return gunzipStartVerdict(start, size, trailer, limit) }
+		}
+	}
+	compressed, err := readGzipFile(r, size, verdict)
 	if err != nil {
-		if err == errGzipHeader || err == errGzipMethod {
+		var gzipFault bool
+		for _, fault := range []error{errGzipHeader, errGzipMethod, errGzipEnd, errGzipTooLarge, errGzipImplausib, errGzipCorrupt} {
+			gzipFault = gzipFault || err == fault
+		}
+		if gzipFault {
 			return loadError(CorruptFile, f, what, err)
 		}
 		return grown(err)
@@ -199,8 +211,9 @@ func (b *boundedReader) Read(p []byte) (int, error) {
 // readGzipFile reads a whole gzip file, in room that starts at its size as the file system
 // gives it (hint), but no larger than presizeMaxBytes, and grows as its bytes arrive. Its
 // first bytes are checked as soon as they are in, so that a file that is no gzip file is
-// refused without reading on.
-func readGzipFile(r io.Reader, hint uint64) ([]byte, error) {
+// refused without reading on, and so is one whose first readChunkBytes bytes verdict
+// (when not nil) refuses.
+func readGzipFile(r io.Reader, hint uint64, verdict func(start []byte) error) ([]byte, error) {
 	room := hint + 1 // and one byte, to see the end without growing
 	if room > presizeMaxBytes {
 		room = presizeMaxBytes
@@ -209,7 +222,7 @@ func readGzipFile(r io.Reader, hint uint64) ([]byte, error) {
 		room = readChunkBytes / 8
 	}
 	data := make([]byte, 0, room)
-	checked := false
+	checked, judged := false, verdict == nil
 	for {
 		if len(data) == cap(data) {
 			data = append(data, 0)[:len(data)]
@@ -219,6 +232,12 @@ func readGzipFile(r io.Reader, hint uint64) ([]byte, error) {
 		if !checked && (len(data) >= gzipFixedHeaderSize || err == io.EOF) {
 			checked = true
 			if err := gunzipMagic(data); err != nil {
+				return nil, err
+			}
+		}
+		if !judged && (len(data) >= readChunkBytes || err == io.EOF) {
+			judged = true
+			if err := verdict(data); err != nil {
 				return nil, err
 			}
 		}
