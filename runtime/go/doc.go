@@ -24,7 +24,8 @@
 // Memory and time follow the bytes really read and kept, never a size that a file or its
 // file system claims. A file's header is checked as soon as its bytes are read, or
 // decompressed, and decides how many bytes are read after it; bytes after a file's end are
-// not read (in a gzip file, decompressed only to check the stream, never kept). The
+// not read (in a gzip file, decompressed only to check the stream, never kept), and a gzip
+// file whose data is corrupt from its start is refused before the rest is read. The
 // variable dictionary costs one byte per translation ID. Only regular files are read, a
 // symbolic link being followed to its file: a FIFO, a device or a directory in a compiled
 // file's place is refused ("Not a regular file") without waiting on it, a file larger than
