@@ -2,9 +2,7 @@ package translate
 
 import (
 	"errors"
-	"io"
 	"io/fs"
-	"path"
 	"runtime"
 	"sort"
 	"strconv"
@@ -147,11 +145,11 @@ func load(fsys fs.FS, dir, defaultLanguage string, show func(string) string, opt
 	file := func(base string) compiledFile { return compiledFile{base + ext, show(base + ext), gz} }
 
 	dictFile := file(dictionaryBase)
-	data, lerr := readCompiled(fsys, dir, dictFile, "compiled dictionary file", maxDictionaryFileBytes)
-	if lerr != nil {
+	dictData := newSizedFile(dictHeaderSize, dictionaryFileSize)
+	if lerr := readCompiled(fsys, dir, dictFile, "compiled dictionary file", maxDictionaryFileBytes, dictData); lerr != nil {
 		return nil, lerr
 	}
-	dict, err := parseDictionary(data)
+	dict, err := parseDictionary(dictData.data)
 	if err != nil {
 		return nil, loadError(CorruptFile, dictFile, "compiled dictionary file", err)
 	}
@@ -159,12 +157,19 @@ func load(fsys fs.FS, dir, defaultLanguage string, show func(string) string, opt
 	if !present[varFile.name] {
 		return nil, &LoadError{Kind: MissingFile, File: varFile.shown, Message: "No compiled variable dictionary file " + quote(varFile.name) + " in " + quote(show(""))}
 	}
-	if data, lerr = readCompiled(fsys, dir, varFile, "compiled variable dictionary file", maxVariableFileBytes); lerr != nil {
+	vars := newVariablesFile(len(dict.ids))
+	// A plain file's bytes after the last ID's are not read, whatever their number.
+	varLimit := uint64(maxVariableFileBytes)
+	if gz {
+		varLimit = variableFileBytesFor(len(dict.ids))
+	}
+	if lerr := readCompiled(fsys, dir, varFile, "compiled variable dictionary file", varLimit, vars); lerr != nil {
 		return nil, lerr
 	}
-	if err := parseVariables(data, dict); err != nil {
+	if err := vars.result(); err != nil {
 		return nil, loadError(CorruptFile, varFile, "compiled variable dictionary file", err)
 	}
+	dict.vars = vars.counts
 
 	var identifiers []string
 	for name := range present {
@@ -245,11 +250,11 @@ var emptyCatalog = catalog.NewBuilder()
 // identifier): what a partial load follows the file's fallback by.
 func loadLanguage(fsys fs.FS, dir string, f compiledFile, identifier string, c *Catalog) (*Language, *LoadError) {
 	const kind = "compiled translation file"
-	data, lerr := readCompiled(fsys, dir, f, kind, maxTranslationFileBytes)
-	if lerr != nil {
+	data := newSizedFile(transHeaderSize, func(data []byte) (uint64, uint64) { return translationFileSize(data, c.dict) })
+	if lerr := readCompiled(fsys, dir, f, kind, maxTranslationFileBytes, data); lerr != nil {
 		return nil, lerr
 	}
-	tf, err := parseTranslation(data, c.dict)
+	tf, err := parseTranslation(data.data, c.dict)
 	if err != nil {
 		k := CorruptFile
 		var p *positioned
@@ -322,62 +327,6 @@ func fallbackLoop(f compiledFile, id, name string) *LoadError {
 
 func loadError(kind ErrorKind, f compiledFile, what string, err error) *LoadError {
 	return &LoadError{Kind: kind, File: f.shown, Message: "Could not load " + what + " " + quote(f.shown) + ": " + err.Error()}
-}
-
-// readCompiled reads a whole file, decompressing a gzip one, never beyond limit bytes.
-func readCompiled(fsys fs.FS, dir string, f compiledFile, what string, limit uint64) ([]byte, *LoadError) {
-	fail := func(err error) *LoadError {
-		return &LoadError{Kind: ReadFailed, File: f.shown, Message: "Could not open " + what + " " + quote(f.shown) + ": " + err.Error(), Err: err}
-	}
-	h, err := fsys.Open(path.Join(dir, f.name))
-	if err != nil {
-		return nil, fail(err)
-	}
-	defer h.Close()
-	readLimit := limit
-	if f.gzip {
-		// A member that decompresses to at most limit bytes is at most this large.
-		readLimit = limit + limit/8 + 1<<20
-	}
-	size := int64(-1)
-	if info, err := h.Stat(); err == nil && info.Mode().IsRegular() {
-		size = info.Size()
-	}
-	var data []byte
-	if size >= 0 && uint64(size) <= readLimit {
-		data = make([]byte, 0, size+1)
-	}
-	buf := &limitedBuffer{data: data, limit: readLimit}
-	if _, err := io.Copy(buf, h); err != nil {
-		if errors.Is(err, errTooLarge) {
-			return nil, loadError(CorruptFile, f, what, errors.New("File is larger than "+u32s(readLimit)+" bytes"))
-		}
-		return nil, fail(err)
-	}
-	if !f.gzip {
-		return buf.data, nil
-	}
-	out, err := gunzip(buf.data, limit)
-	if err != nil {
-		return nil, loadError(CorruptFile, f, what, err)
-	}
-	return out, nil
-}
-
-var errTooLarge = errors.New("too large")
-
-// limitedBuffer collects at most limit bytes.
-type limitedBuffer struct {
-	data  []byte
-	limit uint64
-}
-
-func (b *limitedBuffer) Write(p []byte) (int, error) {
-	if uint64(len(b.data))+uint64(len(p)) > b.limit {
-		return 0, errTooLarge
-	}
-	b.data = append(b.data, p...)
-	return len(p), nil
 }
 
 // isLanguageIdentifier: two or three ASCII letters, optionally "-" and two or three

@@ -18,8 +18,19 @@
 // or default language, a file that does not match the dictionary, a fallback that names no
 // loaded language and a fallback loop are errors (*LoadError), as is a truncated, corrupt
 // or over-large file; their texts and "@position" prefixes are those of the compiler's own
-// readers. Memory stays bounded by the files' real sizes. A directory holding both
-// dictionary.gtr and dictionary.gtr.gz is refused as ambiguous.
+// readers. A directory holding both dictionary.gtr and dictionary.gtr.gz is refused as
+// ambiguous.
+//
+// Memory and time follow the bytes really read and kept, never a size that a file or its
+// file system claims. A file's header is checked as soon as its bytes are read, or
+// decompressed, and decides how many bytes are read after it; bytes after a file's end are
+// not read (in a gzip file, decompressed only to check the stream, never kept), and a gzip
+// file whose data is corrupt from its start is refused before the rest is read. The
+// variable dictionary costs one byte per translation ID. Only regular files are read, a
+// symbolic link being followed to its file: a FIFO, a device or a directory in a compiled
+// file's place is refused ("Not a regular file") without waiting on it, a file larger than
+// its kind can be is refused from its size before it is read, and a file that grows by
+// more than 64 KiB while it is read is refused too.
 //
 // A loaded Catalog and its Languages are immutable and safe for concurrent use.
 //

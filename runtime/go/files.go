@@ -41,6 +41,20 @@ const (
 	maxVariableFileBytes = maxDecompressedBytes
 )
 
+// Bytes of the largest variable of a variable dictionary file: its name's length and type,
+// and a name of 255 bytes.
+const maxVariableRecordBytes = 2 + 255
+
+// variableFileBytesFor is the largest variable dictionary file for a dictionary of ids IDs,
+// every ID with 255 variables of the longest names, within maxVariableFileBytes: a gzip
+// one is never decompressed beyond it, as the compiler's reader does not.
+func variableFileBytesFor(ids int) uint64 {
+	if most := 3 + uint64(ids)*(1+255*maxVariableRecordBytes); most < maxVariableFileBytes {
+		return most
+	}
+	return maxVariableFileBytes
+}
+
 // Decompressed data is never allowed to exceed this, the compiler's limit too: above the
 // largest compiled file the soft caps allow (about 3.6 GB) only by margin.
 const maxDecompressedBytes = 4_294_967_295
@@ -86,17 +100,14 @@ type namespaceInfo struct {
 	count uint32
 }
 
-// dictionary is the compiled dictionary with the variables of every ID.
+// dictionary is the compiled dictionary with the number of variables of every ID.
 type dictionary struct {
 	namespaces []namespaceInfo
 	ids        []string // translation ID names by TransIndex
-	vars       [][]variable
-	hash       [hashSize]byte
-}
-
-type variable struct {
-	name string
-	typ  byte
+	// vars is the number of variables that each ID declares, by TransIndex: all that
+	// rendering needs of the variable dictionary, so that its names cost nothing.
+	vars []uint8
+	hash [hashSize]byte
 }
 
 // byteReader reads a file held in memory the way the compiler's readers read a stream:
@@ -192,6 +203,40 @@ func readRecords(r *byteReader, count uint32, size uint64, name string, dataLeng
 	return block, 0, nil
 }
 
+// dictionaryHeader gives the sizes in a dictionary file's header, or the error that
+// refuses the header.
+func dictionaryHeader(head []byte) (nT, nN, idsSize, nsSize uint32, err error) {
+	if string(head[:3]) != "DTR" {
+		return 0, 0, 0, 0, at(0, "Invalid file header")
+	}
+	le := binary.LittleEndian
+	nT, nN = le.Uint32(head[4:]), le.Uint32(head[8:])
+	idsSize, nsSize = le.Uint32(head[12:]), le.Uint32(head[16:])
+	switch {
+	case nT > dictMaxTranslations:
+		err = at(0, softCap("Num Translations", dictMaxTranslations))
+	case nN > dictMaxNamespaces:
+		err = at(0, softCap("Num Namespaces", dictMaxNamespaces))
+	case idsSize > dictMaxIdsSize:
+		err = at(0, softCap("IDs Size", dictMaxIdsSize))
+	case nsSize > dictMaxNamespaceSize:
+		err = at(0, softCap("Namespaces Size", dictMaxNamespaceSize))
+	}
+	return nT, nN, idsSize, nsSize, err
+}
+
+// dictionaryFileSize is the size of the dictionary file that data begins with its header,
+// twice (as a sizedFile needs it), or 0 when the header is refused: the bytes that
+// parseDictionary reads.
+func dictionaryFileSize(data []byte) (uint64, uint64) {
+	nT, nN, idsSize, nsSize, err := dictionaryHeader(data[:dictHeaderSize])
+	if err != nil {
+		return 0, 0
+	}
+	size := dictHeaderSize + 2*uint64(nT) + 4*uint64(nN) + uint64(idsSize) + uint64(nsSize)
+	return size, size
+}
+
 // parseDictionary reads a dictionary file ("DTR"); its SHA-1 over the bytes it consists of
 // is the dictionary hash. Bytes after its end are ignored.
 func parseDictionary(data []byte) (*dictionary, error) {
@@ -201,17 +246,9 @@ func parseDictionary(data []byte) (*dictionary, error) {
 		return nil, err
 	}
 	le := binary.LittleEndian
-	nT, nN := le.Uint32(head[4:]), le.Uint32(head[8:])
-	idsSize, nsSize := le.Uint32(head[12:]), le.Uint32(head[16:])
-	switch {
-	case nT > dictMaxTranslations:
-		return nil, at(0, softCap("Num Translations", dictMaxTranslations))
-	case nN > dictMaxNamespaces:
-		return nil, at(0, softCap("Num Namespaces", dictMaxNamespaces))
-	case idsSize > dictMaxIdsSize:
-		return nil, at(0, softCap("IDs Size", dictMaxIdsSize))
-	case nsSize > dictMaxNamespaceSize:
-		return nil, at(0, softCap("Namespaces Size", dictMaxNamespaceSize))
+	nT, nN, idsSize, nsSize, err := dictionaryHeader(head)
+	if err != nil {
+		return nil, err
 	}
 
 	d := &dictionary{}
@@ -290,40 +327,109 @@ func parseDictionary(data []byte) (*dictionary, error) {
 	return d, nil
 }
 
-// parseVariables reads a variable dictionary file ("VTR") into d. Its errors carry no
-// position, as the compiler's.
+// parseVariables reads a variable dictionary file ("VTR") held in memory into d.
 func parseVariables(data []byte, d *dictionary) error {
-	if len(data) < 3 {
+	v := newVariablesFile(len(d.ids))
+	v.add(data)
+	if err := v.result(); err != nil {
+		return err
+	}
+	d.vars = v.counts
+	return nil
+}
+
+// variablesFile reads a variable dictionary file ("VTR") as its bytes arrive: for every ID
+// in TransIndex order its number of variables, and for each variable its name's length, its
+// type and its name. It keeps the counts alone, so a file of any size costs one byte per ID,
+// and it wants no bytes after the last ID's. Its errors carry no position, as the
+// compiler's.
+type variablesFile struct {
+	counts  []uint8
+	magic   []byte // the file's first bytes, until there are three
+	id      int    // the ID whose count or variables come next
+	left    int    // variables of that ID still to come
+	inHead  bool   // between a variable's name length and its type
+	nameLen int
+	skip    int // bytes of the current variable's name still to come
+	err     error
+	done    bool
+}
+
+func newVariablesFile(ids int) *variablesFile {
+	return &variablesFile{counts: make([]uint8, ids), magic: make([]byte, 0, 3)}
+}
+
+func (v *variablesFile) add(p []byte) bool {
+	for len(p) > 0 && !v.done {
+		switch {
+		case len(v.magic) < 3:
+			n := 3 - len(v.magic)
+			if n > len(p) {
+				n = len(p)
+			}
+			v.magic, p = append(v.magic, p[:n]...), p[n:]
+			if len(v.magic) == 3 {
+				if string(v.magic) != "VTR" {
+					v.err = errors.New("Header invalid")
+				}
+				v.done = v.err != nil || len(v.counts) == 0
+			}
+		case v.skip > 0:
+			n := v.skip
+			if n > len(p) {
+				n = len(p)
+			}
+			v.skip, p = v.skip-n, p[n:]
+			if v.skip == 0 {
+				v.endVariable()
+			}
+		case v.left == 0: // the next ID's count
+			v.counts[v.id], v.left, p = p[0], int(p[0]), p[1:]
+			if v.left == 0 {
+				v.endID()
+			}
+		case v.inHead: // the type, which rendering takes from the translation's own records
+			v.inHead, v.skip, p = false, v.nameLen, p[1:]
+			if v.skip == 0 {
+				v.endVariable()
+			}
+		case len(p) >= 2+int(p[0]): // whole variables
+			left, i := v.left, 0
+			for left > 0 && i+1 < len(p) && len(p)-i >= 2+int(p[i]) {
+				i += 2 + int(p[i])
+				left--
+			}
+			p, v.left = p[i:], left
+			if left == 0 {
+				v.endID()
+			}
+		default:
+			v.inHead, v.nameLen, p = true, int(p[0]), p[1:]
+		}
+	}
+	return !v.done
+}
+
+func (v *variablesFile) endVariable() {
+	if v.left--; v.left == 0 {
+		v.endID()
+	}
+}
+
+func (v *variablesFile) endID() {
+	v.id++
+	v.done = v.id == len(v.counts)
+}
+
+// result is the file's error once all its bytes have been added.
+func (v *variablesFile) result() error {
+	switch {
+	case v.err != nil:
+		return v.err
+	case len(v.magic) < 3:
 		return errors.New("Could not read header")
-	}
-	if string(data[:3]) != "VTR" {
-		return errors.New("Header invalid")
-	}
-	pos := 3
-	d.vars = make([][]variable, len(d.ids))
-	for i := range d.vars {
-		if pos >= len(data) {
-			return errEndedEarly
-		}
-		n := int(data[pos])
-		pos++
-		if n == 0 {
-			continue
-		}
-		vars := make([]variable, n)
-		for k := range vars {
-			if len(data)-pos < 2 {
-				return errEndedEarly
-			}
-			nameLen, typ := int(data[pos]), data[pos+1]
-			pos += 2
-			if len(data)-pos < nameLen {
-				return errEndedEarly
-			}
-			vars[k] = variable{name: string(data[pos : pos+nameLen]), typ: typ}
-			pos += nameLen
-		}
-		d.vars[i] = vars
+	case !v.done:
+		return errEndedEarly
 	}
 	return nil
 }
@@ -355,27 +461,21 @@ var errDictionaryMismatch = errors.New("Dictionary does not match")
 // of the result aliases data. A file made for another dictionary fails with
 // errDictionaryMismatch but still gives its settings when they can be read.
 func parseTranslation(data []byte, d *dictionary) (*translationFile, error) {
+	return readTranslation(data, d, true)
+}
+
+// readTranslation is parseTranslation; without decode, the records are checked but not
+// kept, and the result holds the settings alone.
+func readTranslation(data []byte, d *dictionary, decode bool) (*translationFile, error) {
 	r := &byteReader{data: data}
 	head, err := r.readHeader(transHeaderSize, "GTR")
 	if err != nil {
 		return nil, err
 	}
 	le := binary.LittleEndian
-	width := head[3]
-	nR, nT := le.Uint32(head[4:]), le.Uint32(head[8:])
-	settingsSize, dataSize := le.Uint32(head[12:]), le.Uint32(head[16:])
-	if width != 4 && width != 8 {
-		return nil, at(3, "Invalid translation string size ("+u32s(uint64(width))+" != (4 || 8))")
-	}
-	switch {
-	case nR > langMaxRules:
-		return nil, at(0, softCap("Num Translation Rules", langMaxRules))
-	case nT > langMaxTranslations:
-		return nil, at(0, softCap("Num Translations", langMaxTranslations))
-	case settingsSize > langMaxSettingsSize:
-		return nil, at(0, softCap("Settings Size", langMaxSettingsSize))
-	case uint64(dataSize) > langMaxDataSize:
-		return nil, at(0, softCap("Data size", langMaxDataSize))
+	width, nR, nT, settingsSize, dataSize, err := translationHeader(head)
+	if err != nil {
+		return nil, err
 	}
 	if d == nil || !bytes.Equal(d.hash[:], head[20:40]) {
 		// The settings are still read, so that a partial load can follow the fallback
@@ -401,6 +501,9 @@ func parseTranslation(data []byte, d *dictionary) (*translationFile, error) {
 			return le.Uint32(rec)
 		},
 		func(i uint32, rec []byte, start uint32) {
+			if !decode {
+				return
+			}
 			if i == 0 {
 				rules = make([]rule, nR+1)
 			}
@@ -409,16 +512,21 @@ func parseTranslation(data []byte, d *dictionary) (*translationFile, error) {
 	if err != nil {
 		return nil, at(r.lastStart+off, err.Error())
 	}
-	if rules == nil {
-		rules = make([]rule, 1)
+	if decode {
+		if rules == nil {
+			rules = make([]rule, 1)
+		}
+		rules[nR] = rule{start: dataSize}
+		f.rules = rules
 	}
-	rules[nR] = rule{start: dataSize}
-	f.rules = rules
 
 	var translations []uint32
 	_, off, err = readRecords(r, nT, 1, "rule slices", nR, 0,
 		func(rec []byte) uint32 { return uint32(rec[0]) },
 		func(t uint32, rec []byte, start uint32) {
+			if !decode {
+				return
+			}
 			if t == 0 {
 				translations = make([]uint32, nT+1)
 			}
@@ -427,11 +535,13 @@ func parseTranslation(data []byte, d *dictionary) (*translationFile, error) {
 	if err != nil {
 		return nil, at(r.lastStart+off, err.Error())
 	}
-	if translations == nil {
-		translations = make([]uint32, 1)
+	if decode {
+		if translations == nil {
+			translations = make([]uint32, 1)
+		}
+		translations[nT] = nR
+		f.translations = translations
 	}
-	translations[nT] = nR
-	f.translations = translations
 
 	strings, err := r.readExact(uint64(dataSize))
 	if err != nil {
@@ -443,6 +553,63 @@ func parseTranslation(data []byte, d *dictionary) (*translationFile, error) {
 		return nil, at(r.position, "End of file not reached ("+u32s(r.position)+"!="+u32s(expected)+")")
 	}
 	return f, nil
+}
+
+// translationHeader gives the record width and the sizes in a translation file's header,
+// or the error that refuses the header before the dictionary is asked.
+func translationHeader(head []byte) (width byte, nR, nT, settingsSize, dataSize uint32, err error) {
+	if string(head[:3]) != "GTR" {
+		return 0, 0, 0, 0, 0, at(0, "Invalid file header")
+	}
+	le := binary.LittleEndian
+	width = head[3]
+	nR, nT = le.Uint32(head[4:]), le.Uint32(head[8:])
+	settingsSize, dataSize = le.Uint32(head[12:]), le.Uint32(head[16:])
+	switch {
+	case width != 4 && width != 8:
+		err = at(3, "Invalid translation string size ("+u32s(uint64(width))+" != (4 || 8))")
+	case nR > langMaxRules:
+		err = at(0, softCap("Num Translation Rules", langMaxRules))
+	case nT > langMaxTranslations:
+		err = at(0, softCap("Num Translations", langMaxTranslations))
+	case settingsSize > langMaxSettingsSize:
+		err = at(0, softCap("Settings Size", langMaxSettingsSize))
+	case uint64(dataSize) > langMaxDataSize:
+		err = at(0, softCap("Data size", langMaxDataSize))
+	}
+	return width, nR, nT, settingsSize, dataSize, err
+}
+
+// translationFileSize is the number of bytes of the translation file that data begins,
+// with its header at least, that parseTranslation reads against d (the whole file, its
+// settings alone when it was made for another dictionary, and 0 when the header is
+// refused), and the size its header claims. The strings data is asked for only once the
+// records before it, which describe it, have been read and found sound: a file claiming
+// gigabytes of strings over records that do not add up to them is refused before its
+// strings are read.
+func translationFileSize(data []byte, d *dictionary) (uint64, uint64) {
+	head := data[:transHeaderSize]
+	width, nR, nT, settingsSize, dataSize, err := translationHeader(head)
+	switch {
+	case err != nil:
+		return 0, 0
+	case d == nil || !bytes.Equal(d.hash[:], head[20:40]):
+		return transHeaderSize + uint64(settingsSize), transHeaderSize + uint64(settingsSize)
+	case uint64(len(d.ids)) != uint64(nT):
+		return 0, 0
+	}
+	records := transHeaderSize + uint64(settingsSize) + uint64(width)*uint64(nR) + uint64(nT)
+	size := records + uint64(dataSize)
+	if uint64(len(data)) < records {
+		return records, size
+	}
+	if uint64(len(data)) == records && dataSize > 0 {
+		_, err := readTranslation(data, d, false)
+		if p, ok := err.(*positioned); !ok || p.at != records || p.text != errEndedEarly.Error() {
+			return 0, 0
+		}
+	}
+	return size, size
 }
 
 // readSettings reads the settings block of a translation file, which follows its header:
@@ -565,93 +732,217 @@ func gunzipHeader(b []byte) (int, error) {
 	return pos, nil
 }
 
-// gunzip decompresses a gzip file as the compiler reads it and with its messages: its
-// members one after the other (RFC 1952), the data their concatenation. The size claimed
-// in the file's last trailer must be at most limit and within what deflate can expand the
-// data to. The file is read as the one member that compiled files are, into room for the
-// claim and no more, its deflate data between the header and the last eight bytes; it is
+// Bytes of a gzip member's fixed header.
+const gzipFixedHeaderSize = 10
+
+// A gzip file whose trailer claims more than this many bytes has this much of its data
+// decompressed and given to the reader first: a file that the reader refuses from its
+// header is refused without decompressing more. A file claiming less is decompressed and
+// checked whole before the reader sees any of it. (The compiler's reader does the same.)
+const gzipPrefixBytes = 64 << 10
+
+// Decompressed data beyond the start is handed on in pieces of this size.
+const gzipChunkBytes = 64 << 10
+
+// gunzipMagic checks the start of a gzip file, its first gzipFixedHeaderSize bytes or all
+// there is: what gunzipHeader checks first, with the same errors.
+func gunzipMagic(b []byte) error {
+	switch {
+	case len(b) < gzipFixedHeaderSize || b[0] != 0x1f || b[1] != 0x8b:
+		return errGzipHeader
+	case b[2] != 8:
+		return errGzipMethod
+	case b[3]&gzipFlagReserved != 0:
+		return errGzipHeader
+	}
+	return nil
+}
+
+// gunzipStartVerdict is what gunzipTo gives for the whole gzip file, of size bytes ending
+// in trailer (its last eight), when the file's first bytes, start, decide it already:
+// sizes that the trailer claims beyond the limit, or deflate data that is corrupt from its
+// start (as the holes of a sparse file behind a gzip header are). It is nil when start
+// decides nothing, so that a hostile file is refused without being read whole.
+func gunzipStartVerdict(start []byte, size uint64, trailer []byte, limit uint64) error {
+	pos, err := gunzipHeader(start)
+	if err != nil {
+		return nil // the header may go on beyond start
+	}
+	if size-uint64(pos) < 8 {
+		return errGzipEnd
+	}
+	claimed := uint64(binary.LittleEndian.Uint32(trailer[4:]))
+	if claimed > limit {
+		return errGzipTooLarge
+	}
+	if claimed > (size-uint64(pos)-8+1)*maxDeflateRatio {
+		return errGzipImplausib
+	}
+	end := size - 8
+	if end > uint64(len(start)) {
+		end = uint64(len(start))
+	}
+	if end <= uint64(pos) {
+		return nil
+	}
+	first := claimed
+	if first > gzipPrefixBytes {
+		first = gzipPrefixBytes
+	}
+	// The data that gunzipTo decompresses before it could find anything but corruption.
+	_, err = io.CopyN(io.Discard, flate.NewReader(bytes.NewReader(start[pos:end])), int64(first)+1)
+	var corrupt flate.CorruptInputError
+	if errors.As(err, &corrupt) {
+		return errGzipCorrupt
+	}
+	return nil
+}
+
+// gunzipTo decompresses a gzip file as the compiler reads it and with its messages,
+// handing the data to s: its members one after the other (RFC 1952), the data their
+// concatenation. The size claimed in the file's last trailer must be at most limit and
+// within what deflate can expand the data to. The file is read as the one member that
+// compiled files are, its deflate data between the header and the last eight bytes; it is
 // read as members only when the first one ends there and a member's magic bytes follow its
 // trailer. A first member larger than the claim (legal: the claim is the last member's
-// size, but what a hostile file does) is decompressed without keeping its data to find
+// size, but what a hostile file does) is decompressed without handing on its data to find
 // that out, and not at all when no magic bytes in the file could follow one that large.
 // As members, the data may grow to limit.
-func gunzip(compressed []byte, limit uint64) ([]byte, error) {
+//
+// Once s wants no more, the rest is decompressed only to be checked, into the same few
+// kilobytes over and over; when s is content with the start of a file claiming more than
+// gzipPrefixBytes, not at all.
+func gunzipTo(compressed []byte, limit uint64, s byteSink) error {
 	size := len(compressed)
 	pos, err := gunzipHeader(compressed)
 	if err != nil {
-		return nil, err
+		return err
 	}
 	if size-pos < 8 {
-		return nil, errGzipEnd
+		return errGzipEnd
 	}
 	claimed := uint64(binary.LittleEndian.Uint32(compressed[size-4:]))
 	if claimed > limit {
-		return nil, errGzipTooLarge
+		return errGzipTooLarge
 	}
 	mostPossible := (uint64(size-pos-8) + 1) * maxDeflateRatio
 	if claimed > mostPossible {
-		return nil, errGzipImplausib
+		return errGzipImplausib
 	}
 	bound := limit
 	if mostPossible < bound {
 		bound = mostPossible
 	}
-	presize := uint64(size)*gzipPresizeRatio + 512
-	if claimed < presize {
-		presize = claimed + 1
-	}
+	g := &gunzipper{compressed: compressed, start: pos, bound: bound, out: gzipOutput{s: s}}
 	// As one member: the checks in the order of that file's faults.
 	src := bytes.NewReader(compressed[pos : size-8])
-	out, err := inflateAtMost(make([]byte, 0, presize), flate.NewReader(src), claimed)
-	if err == errInflateBeyond {
-		if firstMemberFollowed(compressed, pos, claimed, bound) {
-			return gunzipMembers(compressed, pos, bound, nil)
-		}
-		return nil, errGzipSize
+	zr := flate.NewReader(src)
+	first := claimed
+	if first > gzipPrefixBytes {
+		first = gzipPrefixBytes
 	}
-	if err != nil {
-		return nil, errGzipCorrupt
+	held := make([]byte, 0, first+1)
+	held, ended, err := inflateAtMost(held, zr, first)
+	if err == errInflateBeyond && claimed == first {
+		if firstMemberFollowed(compressed, pos, claimed, bound) {
+			return g.members(0)
+		}
+		return errGzipSize
+	}
+	if err != nil && err != errInflateBeyond {
+		return errGzipCorrupt
+	}
+	crc := crc32.ChecksumIEEE(held)
+	total := uint64(len(held))
+	if claimed > first && !ended {
+		// The start goes to the reader first; the rest follows through the same room.
+		if !g.out.write(held) {
+			return nil
+		}
+		chunk := held[:cap(held)]
+		for !ended {
+			n, err := zr.Read(chunk)
+			if total+uint64(n) > claimed {
+				if firstMemberFollowed(compressed, pos, claimed, bound) {
+					return g.members(total)
+				}
+				return errGzipSize
+			}
+			crc = crc32.Update(crc, crc32.IEEETable, chunk[:n])
+			total += uint64(n)
+			g.out.write(chunk[:n])
+			if err == io.EOF {
+				ended = true
+			} else if err != nil {
+				return errGzipCorrupt
+			}
+		}
+		held = nil
 	}
 	end := size - 8 - src.Len() // where the first member's deflate data ended
 	if src.Len() > 0 && startsMember(compressed, end+8) {
-		return gunzipMembers(compressed, pos, bound, out[:0])
+		return g.members(total - uint64(len(held)))
 	}
 	switch {
-	case uint64(len(out)) != claimed:
-		return nil, errGzipSize
+	case total != claimed:
+		return errGzipSize
 	case src.Len() > 0:
-		return nil, errGzipTrailing
-	case crc32.ChecksumIEEE(out) != binary.LittleEndian.Uint32(compressed[size-8:]):
-		return nil, errGzipChecksum
+		return errGzipTrailing
+	case crc != binary.LittleEndian.Uint32(compressed[size-8:]):
+		return errGzipChecksum
 	}
-	return out, nil
+	g.out.write(held)
+	return nil
+}
+
+// gzipOutput hands decompressed data to a byteSink while it wants more.
+type gzipOutput struct {
+	s    byteSink
+	skip uint64 // bytes that the sink has had already, when data starts over
+	full bool
+}
+
+// write hands p on and returns whether the sink wants more.
+func (o *gzipOutput) write(p []byte) bool {
+	if o.skip > 0 {
+		n := o.skip
+		if n > uint64(len(p)) {
+			n = uint64(len(p))
+		}
+		p, o.skip = p[n:], o.skip-n
+	}
+	if !o.full && len(p) > 0 {
+		o.full = !o.s.add(p)
+	}
+	return !o.full
+}
+
+// gunzipper reads a gzip file as members.
+type gunzipper struct {
+	compressed []byte
+	start      int // where the first member's deflate data begins
+	bound      uint64
+	out        gzipOutput
 }
 
 // errInflateBeyond: a deflate stream has more data than was allowed.
 var errInflateBeyond = errors.New("beyond the bound")
 
-// inflateAtMost appends the data of one deflate stream to out, failing with
-// errInflateBeyond as soon as out holds more than most bytes. Room grows as data arrives,
-// never beyond most and one byte.
-func inflateAtMost(out []byte, zr io.Reader, most uint64) ([]byte, error) {
+// inflateAtMost appends the data of a deflate stream to out, which has room for more than
+// most bytes, until it ends or out holds more than most bytes (errInflateBeyond, with those
+// bytes). It tells whether the stream ended.
+func inflateAtMost(out []byte, zr io.Reader, most uint64) ([]byte, bool, error) {
 	for {
-		if len(out) == cap(out) {
-			room := 2*uint64(cap(out)) + 512
-			if room > most+1 {
-				room = most + 1
-			}
-			out = append(make([]byte, 0, room), out...)
-		}
 		n, err := zr.Read(out[len(out):cap(out)])
 		out = out[:len(out)+n]
 		if uint64(len(out)) > most {
-			return nil, errInflateBeyond
+			return out, false, errInflateBeyond
 		}
 		if err == io.EOF {
-			return out, nil
+			return out, true, nil
 		}
 		if err != nil {
-			return nil, err
+			return nil, false, err
 		}
 	}
 }
@@ -692,47 +983,65 @@ func startsMember(b []byte, at int) bool {
 	return at <= len(b)-2 && b[at] == 0x1f && b[at+1] == 0x8b
 }
 
-// gunzipMembers decompresses the members from the first one's deflate data at pos on, each
-// checked by its own trailer, into out, never beyond bound.
-func gunzipMembers(compressed []byte, pos int, bound uint64, out []byte) ([]byte, error) {
-	size := len(compressed)
+// members decompresses the members from the first one's deflate data on, each checked by
+// its own trailer, never beyond the bound; the first skip bytes of their data have been
+// handed on already. One decompressor serves every member.
+func (g *gunzipper) members(skip uint64) error {
+	compressed, size, pos := g.compressed, len(g.compressed), g.start
+	g.out.skip = skip
+	chunk := make([]byte, gzipChunkBytes)
+	src := bytes.NewReader(nil)
+	var zr io.ReadCloser
+	total := uint64(0)
 	for member := 0; ; member++ {
 		if member > 0 {
 			n, err := gunzipHeader(compressed[pos:])
 			if err != nil {
-				return nil, err
+				return err
 			}
 			pos += n
 		}
 		// The decompressor reads the bytes it needs one at a time, so after its end src
 		// is at the member's trailer.
-		src := bytes.NewReader(compressed[pos:])
-		start := len(out)
-		var err error
-		out, err = inflateAtMost(out, flate.NewReader(src), bound)
-		if err == errInflateBeyond {
-			return nil, errGzipTooLarge
+		src.Reset(compressed[pos:])
+		if zr == nil {
+			zr = flate.NewReader(src)
+		} else if err := zr.(flate.Resetter).Reset(src, nil); err != nil {
+			return errGzipCorrupt
 		}
-		if err != nil {
-			return nil, errGzipCorrupt
+		crc, memberSize := uint32(0), uint64(0)
+		for {
+			n, err := zr.Read(chunk)
+			total += uint64(n)
+			if total > g.bound {
+				return errGzipTooLarge
+			}
+			crc = crc32.Update(crc, crc32.IEEETable, chunk[:n])
+			memberSize += uint64(n)
+			g.out.write(chunk[:n])
+			if err == io.EOF {
+				break
+			}
+			if err != nil {
+				return errGzipCorrupt
+			}
 		}
 		pos = size - src.Len()
 		if size-pos < 8 {
-			return nil, errGzipCorrupt
+			return errGzipCorrupt
 		}
-		data := out[start:]
-		if crc32.ChecksumIEEE(data) != binary.LittleEndian.Uint32(compressed[pos:]) {
-			return nil, errGzipChecksum
+		if crc != binary.LittleEndian.Uint32(compressed[pos:]) {
+			return errGzipChecksum
 		}
-		if uint32(len(data)) != binary.LittleEndian.Uint32(compressed[pos+4:]) {
-			return nil, errGzipSize
+		if uint32(memberSize) != binary.LittleEndian.Uint32(compressed[pos+4:]) {
+			return errGzipSize
 		}
 		pos += 8
 		if pos == size {
-			return out, nil
+			return nil
 		}
 		if !startsMember(compressed, pos) {
-			return nil, errGzipTrailing
+			return errGzipTrailing
 		}
 	}
 }

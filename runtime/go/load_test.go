@@ -148,6 +148,23 @@ func gzipped(data []byte) []byte {
 	return b.Bytes()
 }
 
+// wholeFile is a byteSink that wants every byte.
+type wholeFile struct{ data []byte }
+
+func (w *wholeFile) add(p []byte) bool {
+	w.data = append(w.data, p...)
+	return true
+}
+
+// gunzip decompresses a whole gzip file as the loader does.
+func gunzip(compressed []byte, limit uint64) ([]byte, error) {
+	w := &wholeFile{}
+	if err := gunzipTo(compressed, limit, w); err != nil {
+		return nil, err
+	}
+	return w.data, nil
+}
+
 func gunzipped(t *testing.T, data []byte) []byte {
 	t.Helper()
 	r, err := gzip.NewReader(bytes.NewReader(data))
@@ -300,6 +317,16 @@ func TestGunzipMessages(t *testing.T) {
 	for _, tc := range cases {
 		if _, err := gunzip(tc.input, maxTranslationFileBytes); err == nil || err.Error() != tc.want {
 			t.Errorf("%s: got %v, want %s", tc.name, err, tc.want)
+		}
+		// What the file's start decides, read before the rest, is the same.
+		for _, k := range []int{len(tc.input) / 2, len(tc.input)} {
+			if len(tc.input) < 18 {
+				break
+			}
+			v := gunzipStartVerdict(tc.input[:k], uint64(len(tc.input)), tc.input[len(tc.input)-8:], maxTranslationFileBytes)
+			if v != nil && v.Error() != tc.want {
+				t.Errorf("%s, the first %d bytes: got %v", tc.name, k, v)
+			}
 		}
 	}
 	if _, err := gunzip(good, 99_999); err == nil || err.Error() != "gzip: decompressed size too large" {

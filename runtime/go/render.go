@@ -127,7 +127,7 @@ func (l *Language) render(id TransIndex, c call, vars []any) string {
 	bp := bufferPool.Get().(*[]byte)
 	buf := c.appendTranslation((*bp)[:0], id, vars, 0)
 	if int(id) < len(l.catalog.dict.vars) {
-		if declared := len(l.catalog.dict.vars[id]); len(vars) > declared {
+		if declared := int(l.catalog.dict.vars[id]); len(vars) > declared {
 			buf = appendExtra(buf, vars[declared:])
 		}
 	}

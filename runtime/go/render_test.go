@@ -205,7 +205,7 @@ func TestEmbeddedTranslations(t *testing.T) {
 // handBuilt makes a one-language catalog whose translation t has the single "^" rule
 // texts[t].
 func handBuilt(texts ...string) *Language {
-	d := &dictionary{ids: make([]string, len(texts)), vars: make([][]variable, len(texts))}
+	d := &dictionary{ids: make([]string, len(texts)), vars: make([]uint8, len(texts))}
 	f := &translationFile{identifier: "en"}
 	for i, text := range texts {
 		f.translations = append(f.translations, uint32(i))
