@@ -41,7 +41,7 @@ func TestEmbeddedOutputStaysWithinTheBound(t *testing.T) {
 // language has, is top; translation 1 has in every language but the default one 255 rules
 // "=1" with the text "n", and in the default one the text "y" for every count.
 func chainBuilt(n int, top string) *Language {
-	d := &dictionary{ids: make([]string, 2), vars: make([][]variable, 2)}
+	d := &dictionary{ids: make([]string, 2), vars: make([]uint8, 2)}
 	c := &Catalog{dict: d}
 	var prev *Language
 	for i := 0; i < n; i++ {

@@ -37,7 +37,7 @@ func floatRecord(minus, zero bool, width, prec int) (record, format string) {
 // translations one variable.
 func inLanguage(l *Language, tag string) *Language {
 	for i := range l.catalog.dict.vars {
-		l.catalog.dict.vars[i] = []variable{{"X", typeFloatWithSymbols}}
+		l.catalog.dict.vars[i] = 1
 	}
 	l.file.tag = language.MustParse(tag)
 	l.printer = message.NewPrinter(l.file.tag, message.Catalog(emptyCatalog))
