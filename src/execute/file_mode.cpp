@@ -97,6 +97,7 @@ DriverResult File(Run& run, ProcessSettings& settings, const std::string& identi
     const model::Language* targetLang = target == list.end() ? nullptr : target->second->Lang.get();
     if (compiler::SetFallback(*file.Lang, targetLang)) {
       file.Err = "Error setting fallback to " + text::quotedName(targetIdentifier);
+      file.ErrCode = text::DiagnosticCode::Fallback;
       return {std::move(list), "Error setting “" + file.LangIdentifier + "” fallback to " +
                                    text::quotedName(targetIdentifier)};
     }
