@@ -23,6 +23,7 @@
 
 #include "compiler/dictionary_builder.h"
 #include "compiler/embedded_chains.h"
+#include "compiler/lint.h"
 #include "compiler/translation_values.h"
 #include "model/compiled_headers.h"
 #include "model/language_tag.h"
@@ -418,6 +419,8 @@ Assembly assembleLanguage(Language& lang, const tpItem& top,
     warnings.insert(warnings.end(), std::make_move_iterator(w.extraWarnings.begin()),
                     std::make_move_iterator(w.extraWarnings.end()));
   }
+
+  if (options.lint) lintLanguage(*topMap, d, isDefaultLanguage, warnings);
 
   const Error chain = findEmbeddedTranslationChain(edges, [&](TransIndex t) {
     auto it = std::upper_bound(work.begin(), work.end(), t,

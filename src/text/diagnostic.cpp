@@ -106,6 +106,8 @@ constexpr std::array kCodes{
                        "A compiled file the run no longer owns was removed"},
     DiagnosticCodeInfo{C::Settings, "settings", "The processing settings are not valid"},
     DiagnosticCodeInfo{C::Run, "run", "The run as a whole failed"},
+    DiagnosticCodeInfo{C::MinTranslated, "min-translated",
+                       "A language has less of its IDs translated than --min-translated asks"},
     DiagnosticCodeInfo{C::Internal, "internal", "An internal error"},
 };
 

@@ -85,6 +85,7 @@ enum class DiagnosticCode : uint8_t {
   RemovedOutput,
   Settings,
   Run,
+  MinTranslated,
   Internal,
 };
 
