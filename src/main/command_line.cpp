@@ -157,6 +157,11 @@ std::optional<std::string> CommandLine::identifier() const {
 
 void CommandLine::applyTo(execute::ProcessSettings& settings) const {
   if (lint()) settings.Lint = true;
+  // The checks that only a text file tells (warnings, extra entries, lint findings) are
+  // wanted for the gates, the statistics and the machine-readable forms: every language
+  // is read from its text then, as with --ignore-timestamps.
+  if (lint() || strict() || statistics() || format_ != ReportForm::Text)
+    settings.IgnoreTimestamps = true;
   for (const auto& binding : bindings_) {
     if (!flags_.changed(binding.fixedName)) continue;
     if (auto text = std::get_if<std::string execute::ProcessSettings::*>(&binding.settingPointer)) {

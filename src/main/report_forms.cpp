@@ -88,7 +88,7 @@ void printSarif(std::ostream& out, const RunReport& report, const std::vector<Di
   const auto codes = text::diagnosticCodes();
   out << "{\"$schema\":\"https://json.schemastore.org/sarif-2.1.0.json\",\"version\":\"2.1.0\","
          "\"runs\":[{\"tool\":{\"driver\":{\"name\":\"zavrin\",\"version\":"
-      << quoteJson(versionText()) << ",\"rules\":[";
+      << quoteJson(versionNumber()) << ",\"rules\":[";
   for (size_t i = 0; i < codes.size(); ++i) {
     out << (i ? "," : "") << "{\"id\":" << quoteJson(codes[i].name)
         << ",\"shortDescription\":{\"text\":" << quoteJson(codes[i].summary) << "}}";
@@ -185,7 +185,7 @@ std::string githubLine(const Diagnostic& d) {
     }
   }
   line += "title=" + githubProperty(text::codeName(d.code)) + "::";
-  line += githubData(text::escapeControlsKeepingLines(d.message));
+  line += text::escapeControls(githubData(d.message));
   return line;
 }
 

@@ -11,4 +11,8 @@ std::string versionText() {
   return text;
 }
 
+std::string versionNumber() {
+  return ZAVRIN_VERSION;
+}
+
 }  // namespace zavrin::cli
