@@ -200,6 +200,9 @@ TEST_F(ReportForms, GithubCommandsAndVersion) {
                          "::Main.Hello: Variable #1 does not match the default language\n"));
   EXPECT_THAT(result.out, HasSubstr("\nSuccess\n"));
 
+  // --lint switches on checks that have no findings here; it reads every text file.
+  EXPECT_EQ(run({"--lint"}).out, run({"-i"}).out);
+
   auto version = run({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_THAT(version.out, StartsWith("zavrin "));
