@@ -23,13 +23,14 @@ install(TARGETS zavrin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES ${CMAKE_SOURCE_DIR}/share/man/zavrin.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# The guides, with the layout of the repository so that their links keep working.
+# The guides, with the layout of the repository so that their links keep working, and the
+# JSON Schemas of the report forms (docs/schemas/).
 # using_in_go.md is installed with the Go runtime (runtime/go/CMakeLists.txt).
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/ARCHITECTURE.md
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 if(EXISTS ${CMAKE_SOURCE_DIR}/docs)
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
-    FILES_MATCHING PATTERN "*.md" PATTERN "using_in_go.md" EXCLUDE)
+    FILES_MATCHING PATTERN "*.md" PATTERN "*.json" PATTERN "using_in_go.md" EXCLUDE)
 endif()
 
 install(FILES ${CMAKE_SOURCE_DIR}/share/bash-completion/zavrin

@@ -38,7 +38,9 @@ TEST_F(BinaryTest, HelpGoesToStandardErrorWithTheBareProgramName) {
   EXPECT_EQ(o.err.substr(0, o.err.find('\n')), "zavrin [Mode] [flags]:");
   EXPECT_NE(o.err.find("\n      --create-settings           Create the default"),
             std::string::npos);
-  EXPECT_EQ(o.err.substr(o.err.size() - 16), "(default true)\n\n");
+  EXPECT_NE(o.err.find("non-default language translation files (default true)\n"),
+            std::string::npos);
+  EXPECT_EQ(o.err.substr(o.err.size() - 29), "Output the version and exit\n\n");
 }
 
 TEST_F(BinaryTest, MalformedFlagsExitTwoWithTheMessageOnBothStreams) {

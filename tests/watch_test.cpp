@@ -55,7 +55,8 @@ class WatchBinaryTest : public ::testing::Test {
     std::ofstream(dir_ / "translations" / name, std::ios::binary | std::ios::trunc) << text;
   }
 
-  void start() {
+  // The watch, with `flags` after -w.
+  void start(const std::vector<std::string>& flags = {}) {
     int p[2];
     ASSERT_EQ(pipe(p), 0);
     pid_ = fork();
@@ -68,7 +69,10 @@ class WatchBinaryTest : public ::testing::Test {
       close(p[0]);
       close(p[1]);
       if (chdir(dir_.c_str()) != 0) _exit(127);
-      execl(ZAVRIN_BINARY, ZAVRIN_BINARY, "-w", static_cast<char*>(nullptr));
+      std::vector<const char*> argv{ZAVRIN_BINARY, "-w"};
+      for (const std::string& flag : flags) argv.push_back(flag.c_str());
+      argv.push_back(nullptr);
+      execv(ZAVRIN_BINARY, const_cast<char* const*>(argv.data()));
       _exit(127);
     }
     close(p[1]);
@@ -211,6 +215,41 @@ TEST_F(WatchBinaryTest, ChangedVariablesOfTheDefaultLanguageAreCheckedInEveryLan
   kill(pid_, SIGINT);
   linesUntil("Exiting watch");
   EXPECT_EQ(waitExit(), 0);
+}
+
+// A translator who saves a language file sees its warnings at once, after the line of its
+// run, in the text report's layout or in the form asked for.
+TEST_F(WatchBinaryTest, ASavedLanguageShowsItsWarningsAfterItsLine) {
+  const auto language = [](const std::string& ident, bool withBye) {
+    return "Settings:\n  LanguageIdentifier: " + ident + "\n  LanguageName: " + ident +
+           "\n  MissingPluralRule: \"^\"\nMain:\n  Hello: hello\n" +
+           (withBye ? "  Bye: bye\n" : "");
+  };
+  fs::create_directories(dir_ / "translations");
+  save("en-US.yaml", language("en-US", true));
+  save("fr.yaml", language("fr", true));
+  for (const std::vector<std::string>& flags :
+       {std::vector<std::string>{}, std::vector<std::string>{"--format=gnu"}}) {
+    start(flags);
+    linesUntil("Initiating watch");
+    save("fr.yaml", language("fr", false));
+    const std::string warning = flags.empty()
+                                    ? "Lang “fr”: Main.Bye: Translation is missing from namespace"
+                                    : "translations/fr.yaml:5:1: warning: Main.Bye: Translation "
+                                      "is missing from namespace [missing]";
+    std::vector<std::string> lines = linesUntil(warning);
+    const auto at = [&](const std::string& needle) {
+      for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find(needle) != std::string::npos) return i;
+      return lines.size();
+    };
+    EXPECT_LT(at("Processing file “fr.yaml”: Success"), at(warning)) << flags.size();
+    if (flags.empty()) {
+      EXPECT_EQ(lines.at(at(warning) - 1), "Warnings:");
+    }
+    stop();
+    save("fr.yaml", language("fr", true));
+  }
 }
 
 // Moving the input directory away or re-pointing the symlink it is reached through ends

@@ -9,6 +9,8 @@ struct CompileOptions {
   // A rule's text may take up to model::kLangMaxWideRuleText bytes instead of
   // model::kLangMaxNarrowRuleText (model/compiled_headers.h).
   bool allowBigStrings = false;
+  // Also run the additional checks of lint.h, reported as warnings.
+  bool lint = false;
 };
 
 }  // namespace zavrin::compiler

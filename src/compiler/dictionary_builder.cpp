@@ -26,6 +26,7 @@ using model::namespace_;
 using model::storeDictHeader;
 using model::TransIndex;
 using model::translationIDNameAndVars;
+using text::DiagnosticCode;
 using text::Error;
 using text::escapeControls;
 using text::quotedName;
@@ -65,7 +66,15 @@ bool isTranslationIdName(std::string_view name) {
 }  // namespace
 
 std::vector<std::string> fromTextFile(languageDict& dict, const tpMap& top) {
-  std::vector<std::string> errors;
+  return textsOf(buildDictionary(dict, top));
+}
+
+MessageList buildDictionary(languageDict& dict, const tpMap& top) {
+  MessageList errors;
+  // A message about the whole dictionary, placed nowhere.
+  const auto overall = [&](std::string text, DiagnosticCode code) {
+    errors.push_back(Message{std::move(text), code, nullptr, {}, {}});
+  };
   uint64_t numIds = 0;
   uint64_t idBytes = 0;
   uint64_t namespaceBytes = 0;
@@ -73,27 +82,36 @@ std::vector<std::string> fromTextFile(languageDict& dict, const tpMap& top) {
   for (const tpItem& entry : top.toOrdered()) {
     const std::string_view nsName = entry.getName();
     if (nsName == "Settings") continue;
+    const auto nsError = [&](std::string text, DiagnosticCode code) {
+      errors.push_back(
+          Message{std::move(text), code, entry.entry().nameData, std::string(nsName), {}});
+    };
     if (nsName.size() > kMaxNamespaceNameBytes) {
-      errors.push_back("Namespace " + quotedName(nsName) + " cannot be longer than 255 bytes");
+      nsError("Namespace " + quotedName(nsName) + " cannot be longer than 255 bytes",
+              DiagnosticCode::NamespaceTooLong);
       continue;
     }
     if (!isNamespaceName(nsName)) {
-      errors.push_back("Namespace " + quotedName(nsName) +
-                       " can only contain alphanumeric and underscore characters");
+      nsError("Namespace " + quotedName(nsName) +
+                  " can only contain alphanumeric and underscore characters",
+              DiagnosticCode::NamespaceName);
       continue;
     }
     if (nsName[0] >= '0' && nsName[0] <= '9') {
-      errors.push_back("Namespace " + quotedName(nsName) + " cannot start with a digit");
+      nsError("Namespace " + quotedName(nsName) + " cannot start with a digit",
+              DiagnosticCode::NamespaceDigit);
       continue;
     }
     std::string nsKey(nsName);
     if (dict.namespaces.count(nsKey) != 0) {
-      errors.push_back("Namespace " + quotedName(nsName) + " used more than once");
+      nsError("Namespace " + quotedName(nsName) + " used more than once",
+              DiagnosticCode::NamespaceDuplicate);
       continue;
     }
     const std::optional<tpMap> ids = entry.getObject();
     if (!ids) {
-      errors.push_back("Namespace " + quotedName(nsName) + " is not a dictionary");
+      nsError("Namespace " + quotedName(nsName) + " is not a dictionary",
+              DiagnosticCode::NamespaceType);
       continue;
     }
 
@@ -107,22 +125,27 @@ std::vector<std::string> fromTextFile(languageDict& dict, const tpMap& top) {
     for (const tpItem& idEntry : ids->toOrdered()) {
       const std::string_view id = idEntry.getName();
       const auto prefix = [&] { return nsKey + "." + escapeControls(id) + ": "; };
+      const auto idError = [&](std::string text, DiagnosticCode code) {
+        errors.push_back(
+            Message{std::move(text), code, idEntry.entry().nameData, nsKey, std::string(id)});
+      };
       if (id.size() > kMaxIdNameBytes) {
-        errors.push_back(prefix() + "Must be smaller than 64KB");
+        idError(prefix() + "Must be smaller than 64KB", DiagnosticCode::IdTooLong);
         continue;
       }
       if (id.empty() || id[0] < 'A' || id[0] > 'Z') {
-        errors.push_back(prefix() + "Must start with an upper case character (A-Z)");
+        idError(prefix() + "Must start with an upper case character (A-Z)",
+                DiagnosticCode::IdCapital);
         continue;
       }
       if (!isTranslationIdName(id)) {
-        errors.push_back(prefix() +
-                         "Can only contain unicode letters, unicode numbers, and underscores");
+        idError(prefix() + "Can only contain unicode letters, unicode numbers, and underscores",
+                DiagnosticCode::IdName);
         continue;
       }
       std::string idKey(id);
       if (!ns.ids.try_emplace(idKey, static_cast<TransIndex>(numIds)).second) {
-        errors.push_back(prefix() + "Used more than once");
+        idError(prefix() + "Used more than once", DiagnosticCode::IdDuplicate);
         continue;
       }
       ns.idsInOrder.push_back(translationIDNameAndVars{std::move(idKey), {}});
@@ -134,7 +157,7 @@ std::vector<std::string> fromTextFile(languageDict& dict, const tpMap& top) {
 
   const uint64_t numNamespaces = dict.namespacesInOrder.size();
   if (numIds > kMax32 || numNamespaces > kMax32 || idBytes > kMax32 || namespaceBytes > kMax32) {
-    errors.push_back("Uint32 overflow occurred");
+    overall("Uint32 overflow occurred", DiagnosticCode::DictionarySize);
     return errors;
   }
   storeDictHeader header;
@@ -143,24 +166,25 @@ std::vector<std::string> fromTextFile(languageDict& dict, const tpMap& top) {
   header.idsSize = static_cast<uint32_t>(idBytes);
   header.namespacesSize = static_cast<uint32_t>(namespaceBytes);
   if (Error capError = header.checkSoftCaps()) {
-    errors.push_back(std::move(*capError));
+    overall(std::move(*capError), DiagnosticCode::DictionarySize);
     return errors;
   }
   const uint64_t fileSize = dictFileSize(numIds, numNamespaces, idBytes, namespaceBytes);
   if (fileSize > kMax32) {
-    errors.push_back("Final dictionary file size cannot be larger than 4GB");
+    overall("Final dictionary file size cannot be larger than 4GB", DiagnosticCode::DictionarySize);
     return errors;
   }
   // A default language without a single translation ID is refused: nothing could be
   // translated with it, and it is almost always the wrong file or an unfinished one.
   if (errors.empty() && numIds == 0) {
-    errors.push_back("The default language must define at least one translation ID");
+    overall("The default language must define at least one translation ID",
+            DiagnosticCode::NoTranslations);
     return errors;
   }
 
   Result<std::string> hash = dictionaryHash(dict);
   if (!hash.ok()) {
-    errors.push_back("Could not compute the dictionary hash: " + *hash.error);
+    overall("Could not compute the dictionary hash: " + *hash.error, DiagnosticCode::Internal);
     return errors;
   }
   dict.hash = std::move(hash.value);

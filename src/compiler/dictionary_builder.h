@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/messages.h"
 #include "model/language.h"
 
 namespace zavrin::text {
@@ -19,5 +20,7 @@ namespace zavrin::compiler {
 // overload that assembles a whole Language is in language_assembly.h, which calls this one
 // for the default language.
 std::vector<std::string> fromTextFile(model::languageDict& dict, const text::tpMap& top);
+// The same, with each error's code and place.
+MessageList buildDictionary(model::languageDict& dict, const text::tpMap& top);
 
 }  // namespace zavrin::compiler

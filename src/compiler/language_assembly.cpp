@@ -23,6 +23,7 @@
 
 #include "compiler/dictionary_builder.h"
 #include "compiler/embedded_chains.h"
+#include "compiler/lint.h"
 #include "compiler/translation_values.h"
 #include "model/compiled_headers.h"
 #include "model/language_tag.h"
@@ -49,6 +50,7 @@ using model::TransIndex;
 using model::translationIDNameAndVars;
 using model::translationRule;
 using model::translationRuleSlice;
+using text::DiagnosticCode;
 using text::Error;
 using text::escapeControls;
 using text::getSetting;
@@ -60,7 +62,12 @@ using text::tpMap;
 
 namespace {
 
-using Messages = std::vector<std::string>;
+using Messages = MessageList;
+
+void add(Messages& list, std::string text, DiagnosticCode code, const char* where = nullptr,
+         std::string namespaceName = {}, std::string id = {}) {
+  list.push_back(Message{std::move(text), code, where, std::move(namespaceName), std::move(id)});
+}
 
 struct Settings {
   std::string identifier;
@@ -72,15 +79,26 @@ struct Settings {
 
 // Reads one setting; a failure is reported unless `quiet`. A value too long to be stored
 // is always an error.
+// `settingsKey` is where the Settings mapping's key stands, for a setting that is missing.
 std::optional<std::string> readSetting(const tpMap& settings, std::string_view name, bool quiet,
-                                       Messages& errors) {
+                                       const char* settingsKey, Messages& errors) {
   Result<std::string> value = getSetting(settings, name);
+  const std::optional<tpItem> item = settings.getValue(name);
   if (!value.ok()) {
-    if (!quiet) errors.push_back(std::move(*value.error));
+    if (quiet) return std::nullopt;
+    if (!item) {
+      add(errors, std::move(*value.error), DiagnosticCode::SettingMissing, settingsKey);
+    } else if (!item->getString()) {
+      add(errors, std::move(*value.error), DiagnosticCode::SettingType, item->entry().nameData);
+    } else {
+      add(errors, std::move(*value.error), DiagnosticCode::SettingBlank,
+          item->entry().value.text().data());
+    }
     return std::nullopt;
   }
   if (value.value.size() > kLangMaxSettingBytes) {
-    errors.push_back("Settings." + std::string(name) + " cannot be longer than 65,535 bytes");
+    add(errors, "Settings." + std::string(name) + " cannot be longer than 65,535 bytes",
+        DiagnosticCode::SettingTooLong, item->entry().value.text().data());
     return std::nullopt;
   }
   return std::move(value.value);
@@ -90,28 +108,30 @@ Settings readSettings(const tpMap& top, Messages& errors) {
   Settings result;
   const std::optional<tpItem> item = top.getValue("Settings");
   if (!item) {
-    errors.push_back("Could not find settings");
+    add(errors, "Could not find settings", DiagnosticCode::SettingsMissing);
     return result;
   }
+  const char* const key = item->entry().nameData;
   const std::optional<tpMap> settings = item->getObject();
   if (!settings) {
-    errors.push_back("Settings is invalid type");
+    add(errors, "Settings is invalid type", DiagnosticCode::SettingsType, key);
     return result;
   }
-  if (auto identifier = readSetting(*settings, "LanguageIdentifier", false, errors)) {
+  if (auto identifier = readSetting(*settings, "LanguageIdentifier", false, key, errors)) {
     Result<BCP47Tag> tag = parseLanguageTag(*identifier);
     if (tag.ok()) {
       result.identifier = std::move(*identifier);
       result.tag = std::move(tag.value);
     } else {
-      errors.push_back("Settings.LanguageIdentifier is not valid");
+      add(errors, "Settings.LanguageIdentifier is not valid", DiagnosticCode::InvalidIdentifier,
+          settings->getValue("LanguageIdentifier")->entry().value.text().data());
     }
   }
-  if (auto name = readSetting(*settings, "LanguageName", false, errors))
+  if (auto name = readSetting(*settings, "LanguageName", false, key, errors))
     result.name = std::move(*name);
-  if (auto rule = readSetting(*settings, "MissingPluralRule", false, errors))
+  if (auto rule = readSetting(*settings, "MissingPluralRule", false, key, errors))
     result.missingPluralRule = std::move(*rule);
-  if (auto fallback = readSetting(*settings, "FallbackLanguage", true, errors))
+  if (auto fallback = readSetting(*settings, "FallbackLanguage", true, key, errors))
     result.fallbackName = std::move(*fallback);
   return result;
 }
@@ -125,29 +145,31 @@ constexpr size_t kBlockIds = 256;
 // The compiled values of one block, in ID order, in buffers of the block's own; merged
 // into the language's arrays in block order.
 struct CompiledBlock {
-  std::string texts;                  // every rule's text, one after the other
-  std::vector<uint32_t> textSizes;    // per rule
+  std::string texts;                // every rule's text, one after the other
+  std::vector<uint32_t> textSizes;  // per rule
   std::vector<pluralRule> rules;
-  std::vector<uint32_t> ruleEnds;     // per ID: the end of its rules in `rules`
-  std::vector<TransIndex> embedded;   // per ID its distinct embedded IDs, one after the other
+  std::vector<uint32_t> ruleEnds;      // per ID: the end of its rules in `rules`
+  std::vector<TransIndex> embedded;    // per ID its distinct embedded IDs, one after the other
   std::vector<uint32_t> embeddedEnds;  // per ID: the end of its IDs in `embedded`
-  Messages errors;                    // prefixed, in ID order
-  Messages warnings;                  // prefixed, in ID order
-  bool wide = false;                  // some text is too long for a narrow rule record
+  Messages errors;                     // prefixed, in ID order
+  Messages warnings;                   // prefixed, in ID order
+  bool wide = false;                   // some text is too long for a narrow rule record
 };
 
 struct NamespaceWork {
   namespace_* ns = nullptr;
   TransIndex first = 0;               // TransIndex of the namespace's first ID
   std::optional<tpMap> file;          // the file's mapping; empty when not matched
+  const char* fileKey = nullptr;      // the namespace's name in the file
   std::vector<CompiledBlock> blocks;  // covering every ID when the file matched, else none
   Messages extraWarnings;             // extra translations, in file order
 };
 
 // An empty view may carry no pointer at all; the value compiler hands its texts to C
-// memory functions, which must never see a null pointer.
+// memory functions, which must never see a null pointer. One that has a pointer keeps it:
+// it is the text's place.
 std::string_view nonNull(std::string_view text) {
-  return text.empty() ? std::string_view("") : text;
+  return text.data() == nullptr ? std::string_view("") : text;
 }
 
 // Compiles one translation ID's entry onto the end of its block.
@@ -156,6 +178,7 @@ void compileTranslation(const tpItem& entry, const languageDict& dict, namespace
                         CompiledBlock& block) {
   translationIDNameAndVars& id = ns.idsInOrder[j];
   const auto prefix = [&] { return escapeControls(ns.name) + "." + escapeControls(id.name); };
+  const char* const key = entry.entry().nameData;
   // Reused by every value compiled on this thread; the compiler copies what it keeps.
   thread_local std::vector<ValueMember> members;
   members.clear();
@@ -169,11 +192,12 @@ void compileTranslation(const tpItem& entry, const languageDict& dict, namespace
       if (auto text = member.getString())
         members.emplace_back(nonNull(member.getName()), nonNull(*text));
       else
-        block.errors.push_back(prefix() + "." + escapeControls(member.getName()) +
-                               ": Must be a string");
+        add(block.errors, prefix() + "." + escapeControls(member.getName()) + ": Must be a string",
+            DiagnosticCode::VariantType, member.entry().nameData, ns.name, id.name);
     }
   } else {
-    block.errors.push_back(prefix() + ": Invalid type: Must be a string or dictionary");
+    add(block.errors, prefix() + ": Invalid type: Must be a string or dictionary",
+        DiagnosticCode::ValueType, key, ns.name, id.name);
     return;
   }
 
@@ -186,10 +210,18 @@ void compileTranslation(const tpItem& entry, const languageDict& dict, namespace
                          block.warnings});
   if (block.errors.size() > errorsBegin || block.warnings.size() > warningsBegin) {
     const std::string p = prefix() + ": ";
-    for (size_t k = errorsBegin; k < block.errors.size(); ++k) block.errors[k].insert(0, p);
-    for (size_t k = warningsBegin; k < block.warnings.size(); ++k) block.warnings[k].insert(0, p);
+    const auto place = [&](Message& m) {
+      m.text.insert(0, p);
+      m.namespaceName = ns.name;
+      m.id = id.name;
+      if (m.where == nullptr) m.where = key;
+    };
+    for (size_t k = errorsBegin; k < block.errors.size(); ++k) place(block.errors[k]);
+    for (size_t k = warningsBegin; k < block.warnings.size(); ++k) place(block.warnings[k]);
   }
-  if (block.rules.size() == rulesBegin) block.errors.push_back(prefix() + ": Translation has no rules");
+  if (block.rules.size() == rulesBegin)
+    add(block.errors, prefix() + ": Translation has no rules", DiagnosticCode::NoRules, key,
+        ns.name, id.name);
   for (size_t k = textsBegin; k < block.textSizes.size(); ++k) {
     if (block.textSizes[k] > kLangMaxNarrowRuleText) block.wide = true;
   }
@@ -236,10 +268,12 @@ void compileNamespace(NamespaceWork& work, const languageDict& dict, const Compi
       if (entry) {
         compileTranslation(*entry, dict, ns, j, options, isDefaultLanguage, block);
       } else {
-        block.warnings.push_back(
+        // Placed at the namespace's name in the file, where the translation belongs.
+        add(block.warnings,
             escapeControls(ns.name) + "." + escapeControls(ns.idsInOrder[j].name) +
-            (isDefaultLanguage ? ": Default language is somehow missing namespace translation"
-                               : ": Translation is missing from namespace"));
+                (isDefaultLanguage ? ": Default language is somehow missing namespace translation"
+                                   : ": Translation is missing from namespace"),
+            DiagnosticCode::Missing, work.fileKey, ns.name, ns.idsInOrder[j].name);
       }
       block.ruleEnds.push_back(static_cast<uint32_t>(block.rules.size()));
       block.embeddedEnds.push_back(static_cast<uint32_t>(block.embedded.size()));
@@ -250,8 +284,10 @@ void compileNamespace(NamespaceWork& work, const languageDict& dict, const Compi
   for (const tpItem& entry : ordered) {
     auto it = unmatched.find(entry.getName());
     if (it == unmatched.end()) continue;
-    work.extraWarnings.push_back(escapeControls(ns.name) + "." + escapeControls(entry.getName()) +
-                                 ": Extra translation in namespace");
+    add(work.extraWarnings,
+        escapeControls(ns.name) + "." + escapeControls(entry.getName()) +
+            ": Extra translation in namespace",
+        DiagnosticCode::Extra, entry.entry().nameData, ns.name, std::string(entry.getName()));
     unmatched.erase(it);
   }
 }
@@ -271,28 +307,38 @@ Error checkDictionaryShape(const languageDict& dict) {
 std::pair<std::vector<std::string>, std::vector<std::string>> fromTextFile(
     Language& lang, const tpItem& top, std::shared_ptr<languageDict> dictionary,
     const CompileOptions& options) {
+  Assembly assembly = assembleLanguage(lang, top, std::move(dictionary), options);
+  return {textsOf(std::move(assembly.errors)), textsOf(std::move(assembly.warnings))};
+}
+
+Assembly assembleLanguage(Language& lang, const tpItem& top,
+                          std::shared_ptr<languageDict> dictionary, const CompileOptions& options) {
   Messages errors;
   Messages warnings;
 
   const std::optional<tpMap> topMap = top.getObject();
-  if (!topMap) return {{"Top level item is not an object"}, {}};
+  if (!topMap) {
+    add(errors, "Top level item is not an object", DiagnosticCode::TopLevel);
+    return {std::move(errors), {}};
+  }
 
   Settings settings = readSettings(*topMap, errors);
 
   const bool isDefaultLanguage = dictionary == nullptr;
   if (!isDefaultLanguage) {
     if (!dictionary->hasVarsLoaded) {
-      errors.push_back("Given dictionary must have been created through translation text file");
+      add(errors, "Given dictionary must have been created through translation text file",
+          DiagnosticCode::Internal);
       return {std::move(errors), {}};
     }
     if (Error shape = checkDictionaryShape(*dictionary)) {
-      errors.push_back(std::move(*shape));
+      add(errors, std::move(*shape), DiagnosticCode::Internal);
       return {std::move(errors), {}};
     }
   } else {
     dictionary = std::make_shared<languageDict>();
     dictionary->hasVarsLoaded = true;
-    Messages dictErrors = fromTextFile(*dictionary, *topMap);
+    Messages dictErrors = buildDictionary(*dictionary, *topMap);
     if (!dictErrors.empty()) {
       errors.insert(errors.end(), std::make_move_iterator(dictErrors.begin()),
                     std::make_move_iterator(dictErrors.end()));
@@ -323,19 +369,23 @@ std::pair<std::vector<std::string>, std::vector<std::string>> fromTextFile(
     total += ns.idsInOrder.size();
     auto it = unmatched.find(ns.name);
     if (it == unmatched.end()) {
-      warnings.push_back("Namespace " + quotedName(ns.name) + " not found in language file");
+      add(warnings, "Namespace " + quotedName(ns.name) + " not found in language file",
+          DiagnosticCode::NamespaceMissing, nullptr, ns.name);
       continue;
     }
     work[k].file = it->second.getObject();
+    work[k].fileKey = it->second.entry().nameData;
     unmatched.erase(it);
     if (!work[k].file)
-      warnings.push_back("Namespace " + quotedName(ns.name) + " could not be read");
+      add(warnings, "Namespace " + quotedName(ns.name) + " could not be read",
+          DiagnosticCode::NamespaceUnreadable, work[k].fileKey, ns.name);
   }
   if (!unmatched.empty()) {
     for (const tpItem& entry : topMap->toOrdered()) {
       auto it = unmatched.find(entry.getName());
       if (it == unmatched.end()) continue;
-      warnings.push_back(escapeControls(entry.getName()) + ": Extra namespace");
+      add(warnings, escapeControls(entry.getName()) + ": Extra namespace",
+          DiagnosticCode::ExtraNamespace, entry.entry().nameData, std::string(entry.getName()));
       unmatched.erase(it);
     }
   }
@@ -370,6 +420,8 @@ std::pair<std::vector<std::string>, std::vector<std::string>> fromTextFile(
                     std::make_move_iterator(w.extraWarnings.end()));
   }
 
+  if (options.lint) lintLanguage(*topMap, d, isDefaultLanguage, warnings);
+
   const Error chain = findEmbeddedTranslationChain(edges, [&](TransIndex t) {
     auto it = std::upper_bound(work.begin(), work.end(), t,
                                [](TransIndex x, const NamespaceWork& w) { return x < w.first; });
@@ -377,13 +429,14 @@ std::pair<std::vector<std::string>, std::vector<std::string>> fromTextFile(
     return escapeControls(w.ns->name) + "." + escapeControls(w.ns->idsInOrder[t - w.first].name);
   });
   if (chain) {
-    errors.push_back(*chain);
+    const bool loop = chain->starts_with("Found embedded translation loop");
+    add(errors, *chain, loop ? DiagnosticCode::EmbeddedLoop : DiagnosticCode::EmbeddedDepth);
     return {std::move(errors), std::move(warnings)};
   }
 
   const uint64_t settingsSize = getSettingsAsString(lang).size();
   if (numRules + 1 > kMax32 || total + 1 > kMax32 || settingsSize > kMax32 || dataSize > kMax32) {
-    errors.push_back("Uint32 overflow occurred");
+    add(errors, "Uint32 overflow occurred", DiagnosticCode::FileSize);
     return {std::move(errors), std::move(warnings)};
   }
 
@@ -417,9 +470,10 @@ std::pair<std::vector<std::string>, std::vector<std::string>> fromTextFile(
   header.numTranslations = static_cast<uint32_t>(total);
   header.settingsSize = static_cast<uint32_t>(settingsSize);
   header.dataSize = static_cast<uint32_t>(dataSize);
-  if (Error capError = header.checkSoftCaps()) errors.push_back(std::move(*capError));
+  if (Error capError = header.checkSoftCaps())
+    add(errors, std::move(*capError), DiagnosticCode::FileSize);
   if (langFileSize(width, numRules, total, settingsSize, dataSize) > kMax32)
-    errors.push_back("Final file size cannot be larger than 4GB");
+    add(errors, "Final file size cannot be larger than 4GB", DiagnosticCode::FileSize);
   return {std::move(errors), std::move(warnings)};
 }
 

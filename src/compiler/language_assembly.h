@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "compiler/compile_options.h"
+#include "compiler/messages.h"
 #include "model/language.h"
 
 namespace zavrin::text {
@@ -28,5 +29,14 @@ namespace zavrin::compiler {
 std::pair<std::vector<std::string>, std::vector<std::string>> fromTextFile(
     model::Language& lang, const text::tpItem& top, std::shared_ptr<model::languageDict> dictionary,
     const CompileOptions& options);
+
+// The same, with each message's code, namespace, ID and place in the tree.
+struct Assembly {
+  MessageList errors;
+  MessageList warnings;
+};
+Assembly assembleLanguage(model::Language& lang, const text::tpItem& top,
+                          std::shared_ptr<model::languageDict> dictionary,
+                          const CompileOptions& options);
 
 }  // namespace zavrin::compiler

@@ -14,6 +14,7 @@ namespace zavrin::compiler {
 
 using model::TransIndex;
 using text::appendUtf8;
+using text::DiagnosticCode;
 using text::hexDigitValue;
 using text::quotedName;
 
@@ -106,16 +107,15 @@ uint32_t hexValue(std::string_view digits) {
 
 // What the first scan of a text found.
 struct Scanned {
-  bool ff = false;         // a raw 0xFF byte
-  bool backslash = false;  // a backslash
+  bool ff = false;                         // a raw 0xFF byte
+  bool backslash = false;                  // a backslash
   size_t braces = std::string_view::npos;  // the first "{{"
 };
 
 class RuleText {
  public:
   RuleText(std::string_view text, int ruleNumber, const RuleTextContext& context,
-           std::vector<std::string>& errors, std::vector<TransIndex>& embeddedTIDs,
-           size_t embeddedBegin)
+           MessageList& errors, std::vector<TransIndex>& embeddedTIDs, size_t embeddedBegin)
       : text_(text),
         ruleNumber_(ruleNumber),
         context_(context),
@@ -134,15 +134,14 @@ class RuleText {
     } else {
       addLiteral(Source::input, 0, text_.size());
     }
-    if (found.ff) error(kRawFF);
+    if (found.ff) error(kRawFF, DiagnosticCode::ReservedByte);
     if (found.ff || found.backslash) {
       for (Part& part : s_.parts) {
         if (!part.record) escapes(part, found.ff);
       }
     }
     // Removing raw 0xFF bytes can join braces too ("{\xFF{*").
-    const bool mayEmbed =
-        found.braces != std::string_view::npos || found.backslash || found.ff;
+    const bool mayEmbed = found.braces != std::string_view::npos || found.backslash || found.ff;
     for (const Part& part : s_.parts) {
       std::string_view bytes = partBytes(part);
       if (part.record || !mayEmbed || bytes.find("{{*") == std::string_view::npos) {
@@ -167,10 +166,10 @@ class RuleText {
     }
   }
 
-  void error(std::string_view message) {
+  void error(std::string_view message, DiagnosticCode code) {
     std::string e = "Rule #" + std::to_string(ruleNumber_) + " ";
     e.append(message);
-    errors_.push_back(std::move(e));
+    errors_.push_back(Message{std::move(e), code, text_.data(), {}, {}});
   }
 
   // First pass: every variable use becomes a variable record.
@@ -194,17 +193,17 @@ class RuleText {
 
   void variableRecord(int useNumber, std::string_view name, std::string_view flags,
                       std::string_view specifier) {
-    auto useError = [&](std::string_view message) {
+    auto useError = [&](std::string_view message, DiagnosticCode code) {
       std::string e = "Var #" + std::to_string(useNumber) + " " + quotedName(name) + ": ";
       e.append(message);
-      error(e);
+      error(e, code);
     };
     VariableRecord record;
     const auto& decls = context_.declarations;
     auto decl = std::find_if(decls.begin(), decls.end(),
                              [&](const DeclaredVariable& d) { return d.name == name; });
     if (decl == decls.end()) {
-      useError(kUnknownVariable);
+      useError(kUnknownVariable, DiagnosticCode::UnknownVariable);
     } else {
       record.index = decl->index;
       record.type = decl->type;
@@ -213,7 +212,7 @@ class RuleText {
       FlagGroups f;
       if (!readFlagText(flags, f)) {
         std::string e = "Flags " + quotedName(flags) + " are invalid";
-        useError(e);
+        useError(e, DiagnosticCode::VariableFlags);
       } else {
         record.minus = f.minus;
         record.zero = f.zero;
@@ -222,7 +221,8 @@ class RuleText {
           uint32_t n = decimal(digits);
           if (n > kMaxFlagNumber) {
             useError("The " + std::string(what) + " (" + std::to_string(n) +
-                     ") cannot be greater than 255");
+                         ") cannot be greater than 255",
+                     DiagnosticCode::FlagNumber);
             return;
           }
           out = static_cast<uint8_t>(n);
@@ -235,9 +235,11 @@ class RuleText {
       std::string typeName(kVariableTypeNames[kTypeDateTime]);
       if (specifier.empty()) {
         useError("This variable type (" + typeName +
-                 ") requires a specifier (a value after an exclamation mark)");
+                     ") requires a specifier (a value after an exclamation mark)",
+                 DiagnosticCode::DateTimeSpecifier);
       } else if (specifier.size() > kMaxSpecifierBytes) {
-        useError("This variable type (" + typeName + ") specifier cannot be more than 255 bytes");
+        useError("This variable type (" + typeName + ") specifier cannot be more than 255 bytes",
+                 DiagnosticCode::DateTimeSpecifier);
       } else {
         record.specifier = specifier;
       }
@@ -318,16 +320,16 @@ class RuleText {
     uint32_t value = hexValue(digits);
     if (form == 'x' || form == 'X') {
       if (value == kRecordIntroducer) {
-        error(kXFF);
+        error(kXFF, DiagnosticCode::ReservedByte);
       } else {
         out += static_cast<char>(value);
       }
       return;
     }
     if (value > kMaxCodePoint) {
-      error(std::string(kAboveMaxRune).append(digits));
+      error(std::string(kAboveMaxRune).append(digits), DiagnosticCode::InvalidEscape);
     } else if (value >= 0xD800 && value < 0xE000) {
-      error(std::string(kSurrogate).append(digits));
+      error(std::string(kSurrogate).append(digits), DiagnosticCode::InvalidEscape);
     } else {
       appendUtf8(out, value);
     }
@@ -356,7 +358,7 @@ class RuleText {
       e.append(nsName);
       e += '.';
       e.append(idName);
-      error(e);
+      error(e, DiagnosticCode::UnknownEmbedded);
     };
     // Most references name an ID of the value's own namespace, known without a lookup.
     const model::namespace_* ns = context_.ownNamespace;
@@ -396,7 +398,7 @@ class RuleText {
   std::string_view text_;
   int ruleNumber_;
   const RuleTextContext& context_;
-  std::vector<std::string>& errors_;
+  MessageList& errors_;
   std::vector<TransIndex>& embeddedTIDs_;
   size_t embeddedBegin_;
   Scratch& s_;
@@ -405,8 +407,8 @@ class RuleText {
 }  // namespace
 
 void compileRuleText(std::string_view text, int ruleNumber, const RuleTextContext& context,
-                     std::string& out, std::vector<std::string>& errors,
-                     std::vector<TransIndex>& embeddedTIDs, size_t embeddedBegin) {
+                     std::string& out, MessageList& errors, std::vector<TransIndex>& embeddedTIDs,
+                     size_t embeddedBegin) {
   const size_t begin = out.size();
   // Most texts hold nothing any pass looks for: they compile to themselves.
   // find, not memchr: an empty view may carry a null pointer, which memchr must not get.
@@ -420,7 +422,11 @@ void compileRuleText(std::string_view text, int ruleNumber, const RuleTextContex
     out.append(text);
   }
   if (out.size() - begin > context.maxTextBytes) {
-    errors.push_back("Rule #" + std::to_string(ruleNumber) + " is too long");
+    errors.push_back(Message{"Rule #" + std::to_string(ruleNumber) + " is too long",
+                             DiagnosticCode::TextTooLong,
+                             text.data(),
+                             {},
+                             {}});
     out.resize(begin);
   }
 }

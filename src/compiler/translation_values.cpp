@@ -23,6 +23,7 @@ using model::pluralRule;
 using model::TransIndex;
 using model::translationIDNameAndVars;
 using model::VariableView;
+using text::DiagnosticCode;
 using text::quotedName;
 
 namespace {
@@ -79,21 +80,31 @@ class ValueReader {
       }
     }
     if (!isDefault_ && declarationCount_ != entry_.vars.size()) {
-      out_.warnings.push_back("Number of variables (" + std::to_string(declarationCount_) +
-                              ") does not match the default language (" +
-                              std::to_string(entry_.vars.size()) + ")");
+      warning("Number of variables (" + std::to_string(declarationCount_) +
+                  ") does not match the default language (" + std::to_string(entry_.vars.size()) +
+                  ")",
+              DiagnosticCode::VariableCount, nullptr);
     }
   }
 
  private:
+  void error(std::string text, DiagnosticCode code, const char* where) {
+    out_.errors.push_back(Message{std::move(text), code, where, {}, {}});
+  }
+  void warning(std::string text, DiagnosticCode code, const char* where) {
+    out_.warnings.push_back(Message{std::move(text), code, where, {}, {}});
+  }
+
   void ruleKey(std::string_view key, std::string_view text) {
     auto parsed = createPluralRule(key);
     if (!parsed.ok()) {
-      out_.errors.push_back(quotedName(key) + ": " + *parsed.error);
+      error(quotedName(key) + ": " + *parsed.error, DiagnosticCode::PluralKey, key.data());
       return;
     }
     if (s_.rules.size() >= kLangMaxRulesPerTranslation) {
-      if (!tooManyRules_) out_.errors.push_back("Cannot have more than 255 plural rules");
+      if (!tooManyRules_)
+        error("Cannot have more than 255 plural rules", DiagnosticCode::TooManyVariants,
+              key.data());
       tooManyRules_ = true;
       return;
     }
@@ -104,28 +115,32 @@ class ValueReader {
   void declaration(std::string_view name, std::string_view typeName) {
     ++declarationCount_;
     if (declarationCount_ > kVarMaxVariablesPerId) {
-      if (!tooManyVariables_) out_.errors.push_back("Cannot have more than 255 variables");
+      if (!tooManyVariables_)
+        error("Cannot have more than 255 variables", DiagnosticCode::TooManyVariables, name.data());
       tooManyVariables_ = true;
       return;
     }
     if (!isVariableName(name)) {
-      out_.errors.push_back(quotedName(name) + " is not a valid variable name");
+      error(quotedName(name) + " is not a valid variable name", DiagnosticCode::VariableName,
+            name.data());
       return;
     }
     if (name.size() > kVarMaxNameBytes) {
-      out_.errors.push_back(quotedName(name) + " variable name cannot be longer than 255 bytes");
+      error(quotedName(name) + " variable name cannot be longer than 255 bytes",
+            DiagnosticCode::VariableNameTooLong, name.data());
       return;
     }
     const auto& decls = s_.declarations;
     if (std::any_of(decls.begin(), decls.end(),
                     [&](const DeclaredVariable& d) { return d.name == name; })) {
-      out_.errors.push_back(quotedName(name) + " was declared more than once");
+      error(quotedName(name) + " was declared more than once", DiagnosticCode::VariableDuplicate,
+            name.data());
       return;
     }
     auto type = variableTypeFromName(typeName);
     if (!type || *type == kTypeStaticTranslation) {
-      out_.errors.push_back(quotedName(name) + " has an invalid variable type " +
-                            quotedName(typeName));
+      error(quotedName(name) + " has an invalid variable type " + quotedName(typeName),
+            DiagnosticCode::InvalidType, typeName.data());
       return;
     }
     auto index = static_cast<uint8_t>(decls.size());  // PluralCount holds slot 0
@@ -135,16 +150,16 @@ class ValueReader {
       return;
     }
     if (entry_.vars.size() < index) {
-      out_.warnings.push_back("Variable #" + std::to_string(index) +
-                              " does not exist in the default language");
+      warning("Variable #" + std::to_string(index) + " does not exist in the default language",
+              DiagnosticCode::VariableExtra, name.data());
       return;
     }
     // Each declaration taken before this one was compared with the default language's
     // variables in turn: this one is compared with the next.
     const VariableView expected = *expected_++;
     if (expected.name != name || expected.varType != *type) {
-      out_.warnings.push_back("Variable #" + std::to_string(index) +
-                              " does not match the default language");
+      warning("Variable #" + std::to_string(index) + " does not match the default language",
+              DiagnosticCode::VariableMismatch, name.data());
     }
   }
 
@@ -172,7 +187,10 @@ void compileValue(const std::vector<ValueMember>& members, std::string_view name
   ValueReader(sink, entry, isDefaultLanguage, scratch).read(members);
 
   // A compiled text must fit the length of its rule record: 16 bits, or 32 with big strings.
-  RuleTextContext context{scratch.declarations, namespaceName, dict, ownNamespace,
+  RuleTextContext context{scratch.declarations,
+                          namespaceName,
+                          dict,
+                          ownNamespace,
                           options.allowBigStrings ? kLangMaxWideRuleText : kLangMaxNarrowRuleText,
                           scratch.embeddedSeen};
   const size_t embeddedBegin = sink.embeddedTIDs.size();
@@ -195,8 +213,12 @@ CompiledValue addTranslationIDFromTextFile(const std::vector<ValueMember>& membe
   CompiledValue out;
   std::string texts;
   std::vector<uint32_t> sizes;
+  MessageList errors;
+  MessageList warnings;
   compileValue(members, namespaceName, nullptr, dict, entry, options, isDefaultLanguage,
-               ValueSink{texts, sizes, out.rules, out.embeddedTIDs, out.errors, out.warnings});
+               ValueSink{texts, sizes, out.rules, out.embeddedTIDs, errors, warnings});
+  out.errors = textsOf(std::move(errors));
+  out.warnings = textsOf(std::move(warnings));
   out.texts.reserve(sizes.size());
   size_t pos = 0;
   for (uint32_t size : sizes) {

@@ -15,6 +15,7 @@
 
 #include "compiler/compile_options.h"
 #include "compiler/compiled_text.h"
+#include "compiler/messages.h"
 #include "model/language.h"
 
 namespace zavrin::compiler {
@@ -50,13 +51,16 @@ struct ValueSink {
   // The value's embedded TransIndex values, distinct, in order of first appearance: from
   // the size the vector had at the call (earlier values' are left alone).
   std::vector<model::TransIndex>& embeddedTIDs;
-  std::vector<std::string>& errors;    // without namespace/ID prefix
-  std::vector<std::string>& warnings;  // without namespace/ID prefix
+  // Without namespace/ID prefix; placed at the member or text they concern, or nowhere
+  // when they concern the value as a whole.
+  MessageList& errors;
+  MessageList& warnings;
 };
 
 // Compiles one translation ID's value. For the default language entry.vars becomes the
 // declared variables (it is cleared first, so a second compile does not add them twice);
 // for other languages the declarations are checked against it and it is only read.
+// The members' views are the parsed tree's texts, which the messages point at.
 // Members are read in order: keys starting with ^ = < > ~ are plural rules (at most 255
 // kept), keys starting with a backslash are ignored, every other key (the empty one too)
 // declares a variable whose type is the member's text. Then each kept rule's text is

@@ -36,7 +36,7 @@ constexpr uint64_t kParseAheadBytes = 32 * 1024 * 1024;
 }  // namespace
 
 DriverResult Directory(Run& run, ProcessSettings& settings) {
-  if (auto error = settings.checkSettings()) return {{}, error};
+  if (auto error = settings.checkSettings()) return {{}, error, {}, text::DiagnosticCode::Settings};
 
   auto names = format::listDirectory(settings.InputPath);
   if (!names.ok()) return {{}, "Error reading input path: " + *names.error};

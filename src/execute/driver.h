@@ -21,12 +21,15 @@ struct DriverResult {
   // The run's own warnings, beside its languages' (directory mode: the compiled files it
   // removed, stale_outputs.h), in file-name order.
   std::vector<std::string> warnings = {};
+  // What kind of failure `error` is when no record carries it.
+  text::DiagnosticCode errorCode = text::DiagnosticCode::Run;
 };
 
 struct ChainResult {
   ProcessedFileList list;
   std::vector<std::string> chain;  // identifiers in processing order
   text::Error error;
+  text::DiagnosticCode errorCode = text::DiagnosticCode::Run;
 };
 
 // Directory mode: every language file of InputPath, the default language first. The run
@@ -39,6 +42,9 @@ text::Error FileNoReturn(Run& run, ProcessSettings& settings, const std::string&
 // Single-file mode: the default language only from its compiled dictionary, unless the run
 // has a dictionary already.
 text::Error FileCompileOnly(Run& run, ProcessSettings& settings, const std::string& identifier);
+// FileCompileOnly with the record of `identifier` (its warnings and diagnostics) in the list.
+DriverResult FileCompileOnlyReport(Run& run, ProcessSettings& settings,
+                                   const std::string& identifier);
 ChainResult processLangAndDefault(Run& run, ProcessSettings& settings,
                                   const std::string& identifier, bool followFallbacks,
                                   bool singleFile);

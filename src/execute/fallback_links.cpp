@@ -18,6 +18,7 @@ void markLinked(ProcessedFile& file) {
 bool link(ProcessedFile& file, const ProcessedFile& target, const std::string& targetName) {
   if (auto error = compiler::SetFallback(*file.Lang, target.Lang.get())) {
     file.Err = "Fallback " + text::quotedName(targetName) + " had error while setting: " + *error;
+    file.ErrCode = text::DiagnosticCode::Fallback;
     return false;
   }
   markLinked(file);
@@ -52,6 +53,7 @@ bool linkDirectoryFallbacks(ProcessedFileList& list, const std::string& defaultI
       move(identifier);
     } else if (!pending.count(fallback) && !done.count(fallback)) {
       file.Err = "Fallback " + text::quotedName(fallback) + " does not exist";
+      file.ErrCode = text::DiagnosticCode::Fallback;
       anyError = true;
       move(identifier);
     }
@@ -72,6 +74,7 @@ bool linkDirectoryFallbacks(ProcessedFileList& list, const std::string& defaultI
       // What is left waits on itself or on another language left: a loop.
       for (const auto& identifier : getMapKeys(pending)) {
         ProcessedFile& file = *pending.at(identifier);
+        file.ErrCode = text::DiagnosticCode::Fallback;
         file.Err = "Language " + text::quotedName(identifier) + " fallback " +
                    text::quotedName(file.Lang->FallbackName()) + " could not be set";
         anyError = true;

@@ -37,7 +37,7 @@ std::string findTextFile(const ProcessSettings& settings, const std::string& ide
 ChainResult processLangAndDefault(Run& run, ProcessSettings& settings,
                                   const std::string& identifier, bool followFallbacks,
                                   bool singleFile) {
-  if (auto error = settings.checkSettings()) return {{}, {}, error};
+  if (auto error = settings.checkSettings()) return {{}, {}, error, text::DiagnosticCode::Settings};
   ChainResult result;
   // Taken by the run's first write, held until the whole chain is processed; a run that
   // writes nothing takes them only to remove what killed runs left.
@@ -85,7 +85,7 @@ ChainResult processLangAndDefault(Run& run, ProcessSettings& settings,
 
 DriverResult File(Run& run, ProcessSettings& settings, const std::string& identifier) {
   auto walked = processLangAndDefault(run, settings, identifier, true, false);
-  if (walked.error) return {std::move(walked.list), walked.error};
+  if (walked.error) return {std::move(walked.list), walked.error, {}, walked.errorCode};
   ProcessedFileList& list = walked.list;
   const std::string& defaultIdentifier = walked.chain.front();
   markLinked(*list.at(defaultIdentifier));
@@ -99,6 +99,7 @@ DriverResult File(Run& run, ProcessSettings& settings, const std::string& identi
     const model::Language* targetLang = target == list.end() ? nullptr : target->second->Lang.get();
     if (compiler::SetFallback(*file.Lang, targetLang)) {
       file.Err = "Error setting fallback to " + text::quotedName(targetIdentifier);
+      file.ErrCode = text::DiagnosticCode::Fallback;
       return {std::move(list), "Error setting “" + file.LangIdentifier + "” fallback to " +
                                    text::quotedName(targetIdentifier)};
     }
@@ -113,6 +114,16 @@ Error FileNoReturn(Run& run, ProcessSettings& settings, const std::string& ident
 
 Error FileCompileOnly(Run& run, ProcessSettings& settings, const std::string& identifier) {
   return processLangAndDefault(run, settings, identifier, false, true).error;
+}
+
+DriverResult FileCompileOnlyReport(Run& run, ProcessSettings& settings,
+                                   const std::string& identifier) {
+  ChainResult walked = processLangAndDefault(run, settings, identifier, false, true);
+  DriverResult result{{}, walked.error, {}, walked.errorCode};
+  if (auto it = walked.list.find(identifier); it != walked.list.end()) {
+    result.list.emplace(identifier, std::move(it->second));
+  }
+  return result;
 }
 
 }  // namespace zavrin::execute

@@ -18,7 +18,7 @@
 namespace zavrin::execute {
 
 using compiler::CompileOptions;
-using compiler::fromTextFile;
+using compiler::MessageList;
 using format::fromCompiledFile;
 using format::fromCompiledVarFile;
 using format::gzipCompress;
@@ -39,6 +39,8 @@ using model::softCapMessage;
 using model::StringSink;
 using model::toCompiledFile;
 using model::varFileMaxSize;
+using text::Diagnostic;
+using text::DiagnosticCode;
 using text::Error;
 using text::fromJsonFile;
 using text::fromYamlFile;
@@ -46,6 +48,7 @@ using text::joinLines;
 using text::ReadError;
 using text::ReadErrorKind;
 using text::Result;
+using text::Severity;
 using text::TextDocument;
 
 namespace {
@@ -118,20 +121,58 @@ Error saveThrough(ByteSink& sink, bool compressed, Write&& write) {
   return writeCompressedSave(compressThrough(write), sink);
 }
 
+// The compiler's messages placed in the document, while it still lives.
+void locate(const TextDocument& document, const MessageList& messages, Severity severity,
+            std::vector<Diagnostic>& out) {
+  std::vector<const char*> places;
+  places.reserve(messages.size());
+  for (const compiler::Message& m : messages) places.push_back(m.where);
+  const std::vector<text::LineColumn> at = document.locate(places);
+  for (size_t i = 0; i < messages.size(); ++i) {
+    const compiler::Message& m = messages[i];
+    out.push_back(Diagnostic{severity, m.code, m.text, {}, m.namespaceName, m.id, {}, at[i]});
+  }
+}
+
 // The common end of every text load: the language built from the parsed document, its
 // errors joined with line feeds into one.
-TextLoadResult assembleLanguage(const TextDocument& document,
-                                std::shared_ptr<languageDict> dictionary,
-                                const CompileOptions& options) {
+TextLoadResult assembleFromDocument(const TextDocument& document,
+                                    std::shared_ptr<languageDict> dictionary,
+                                    const CompileOptions& options) {
   TextLoadResult result;
   auto lang = std::make_shared<Language>();
-  auto [errors, warnings] = fromTextFile(*lang, document.top(), std::move(dictionary), options);
-  result.warnings = std::move(warnings);
-  if (!errors.empty()) {
-    result.error = joinLines(errors);
+  compiler::Assembly assembly =
+      compiler::assembleLanguage(*lang, document.top(), std::move(dictionary), options);
+  locate(document, assembly.errors, Severity::Error, result.diagnostics);
+  locate(document, assembly.warnings, Severity::Warning, result.diagnostics);
+  result.warnings = compiler::textsOf(std::move(assembly.warnings));
+  if (!assembly.errors.empty()) {
+    result.error = joinLines(compiler::textsOf(std::move(assembly.errors)));
     return result;
   }
   result.lang = std::move(lang);
+  return result;
+}
+
+// A failed read or parse as a diagnostic: the reader's message (after the loader's prefix)
+// and, for a syntax error, its place.
+TextLoadResult readFailure(TextFormat format, const std::string& message) {
+  constexpr std::string_view kReading = "Error reading the file: ";
+  const std::string_view cause = std::string_view(message).starts_with(kReading)
+                                     ? std::string_view(message).substr(kReading.size())
+                                     : std::string_view(message);
+  Diagnostic d;
+  d.message = message;
+  if (cause == "File is not utf8 valid") {
+    d.code = DiagnosticCode::NotUtf8;
+  } else if (cause.starts_with("Error parsing")) {
+    d.code = format == TextFormat::Yaml ? DiagnosticCode::YamlSyntax : DiagnosticCode::JsonSyntax;
+    d.at = text::lastLineColumn(cause).value_or(text::LineColumn{});
+  } else {
+    d.code = DiagnosticCode::Unreadable;
+  }
+  TextLoadResult result{nullptr, {}, message, {}};
+  result.diagnostics.push_back(std::move(d));
   return result;
 }
 
@@ -141,8 +182,11 @@ TextLoadResult LanguageTextFile::loadReal(ByteSource& source,
                                           std::shared_ptr<languageDict> dictionary,
                                           const CompileOptions& options) const {
   Result<std::unique_ptr<TextDocument>> doc = Parse(source);  // also refuses a bad format
-  if (!doc.ok()) return {nullptr, {}, doc.error};
-  return assembleLanguage(*doc.value, std::move(dictionary), options);
+  if (!doc.ok()) {
+    if (!isKnown(format)) return {nullptr, {}, doc.error};
+    return readFailure(format, *doc.error);
+  }
+  return assembleFromDocument(*doc.value, std::move(dictionary), options);
 }
 
 Result<std::unique_ptr<TextDocument>> LanguageTextFile::Parse(ByteSource& source) const {
@@ -163,7 +207,7 @@ TextLoadResult LanguageTextFile::LoadParsed(const CurrentDictionary& current,
   if (!current) return {nullptr, {}, kNotLoaded};
   if (parsed.ok()) return LoadParsed(current, *parsed.value, options);
   if (!isKnown(format)) return {nullptr, {}, kInvalidFormat};
-  return {nullptr, {}, parsed.error};
+  return readFailure(format, *parsed.error);
 }
 
 TextLoadResult LanguageTextFile::LoadParsed(const CurrentDictionary& current,
@@ -171,7 +215,7 @@ TextLoadResult LanguageTextFile::LoadParsed(const CurrentDictionary& current,
                                             const CompileOptions& options) const {
   if (!current) return {nullptr, {}, kNotLoaded};
   if (!isKnown(format)) return {nullptr, {}, kInvalidFormat};
-  return assembleLanguage(document, current, options);
+  return assembleFromDocument(document, current, options);
 }
 
 TextLoadResult LanguageTextFile::LoadDefault(CurrentDictionary& current, ByteSource& source,

@@ -12,6 +12,7 @@
 #include "compiler/compile_options.h"
 #include "model/byte_stream.h"
 #include "model/language.h"
+#include "text/diagnostic.h"
 
 namespace zavrin::text {
 class TextDocument;
@@ -27,6 +28,9 @@ struct TextLoadResult {
   std::shared_ptr<model::Language> lang;  // null on error
   std::vector<std::string> warnings;
   text::Error error;
+  // The errors behind `error`, then the warnings, located in the text file; language and
+  // file left for the caller to fill in. Empty when `error` is no fault of the file.
+  std::vector<text::Diagnostic> diagnostics = {};
 };
 
 struct BinaryLoadResult {

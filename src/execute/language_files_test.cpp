@@ -397,3 +397,100 @@ TEST_F(LanguageFiles, TextLanguagesNeedTheVariablesOfACompiledDictionary) {
 
 }  // namespace
 }  // namespace zavrin::execute
+
+namespace zavrin::execute {
+namespace {
+
+using text::Diagnostic;
+using text::DiagnosticCode;
+using text::Severity;
+
+// One diagnostic as "severity code ns.id line:column: message".
+std::string describe(const Diagnostic& d) {
+  return std::string(text::severityName(d.severity)) + " " + std::string(text::codeName(d.code)) +
+         " " + d.namespaceName + "." + d.id + " " + std::to_string(d.at.line) + ":" +
+         std::to_string(d.at.column) + ": " + d.message;
+}
+
+std::vector<std::string> described(const TextLoadResult& result) {
+  std::vector<std::string> out;
+  for (const Diagnostic& d : result.diagnostics) out.push_back(describe(d));
+  return out;
+}
+
+TEST_F(LanguageFiles, DiagnosticsCarryCodeNamesAndPlaceBesideTheTexts) {
+  MemorySource english(
+      "Settings: {LanguageIdentifier: en, LanguageName: English, MissingPluralRule: o}\n"
+      "Main:\n"
+      "  Hello: {Name: String, ^: \"Hi {{.Name}}\"}\n"
+      "  Bye: bye\n"
+      "  Count: {Num: Integer, ^: n}\n"
+      "Other:\n"
+      "  X: x\n");
+  TextLoadResult def = LanguageTextFileYAML.LoadDefault(current, english, CompileOptions{});
+  ASSERT_FALSE(def.error) << *def.error;
+  MemorySource french(
+      "Settings:\n"
+      "  LanguageIdentifier: fr\n"
+      "  LanguageName: Français\n"
+      "  MissingPluralRule: o\n"
+      "Main:\n"
+      "  Hello:\n"
+      "    Nom: String\n"
+      "    ^: \"Salut\"\n"
+      "  Count: {Num: Strng, =x: a, ^: \"{{.M}}\"}\n"
+      "  Surplus: s\n"
+      "Extra: {}\n");
+  TextLoadResult fr = LanguageTextFileYAML.Load(current, french, CompileOptions{});
+  ASSERT_TRUE(fr.error);
+  EXPECT_EQ(described(fr),
+            (std::vector<std::string>{
+                "error invalid-type Main.Count 9:16: Main.Count: \u201cNum\u201d has an invalid "
+                "variable type \u201cStrng\u201d",
+                "error plural-key Main.Count 9:23: Main.Count: \u201c=x\u201d: Operator must be "
+                "followed by a number between 0 and 255",
+                "error unknown-variable Main.Count 9:33: Main.Count: Rule #1 Var #1 \u201cM\u201d: "
+                "Unknown variable found",
+                "warning namespace-missing Other. 0:0: Namespace \u201cOther\u201d not found in "
+                "language file",
+                "warning extra-namespace Extra. 11:1: Extra: Extra namespace",
+                "warning variable-mismatch Main.Hello 7:5: Main.Hello: Variable #1 does not match "
+                "the default language",
+                "warning missing Main.Bye 5:1: Main.Bye: Translation is missing from namespace",
+                "warning extra Main.Surplus 10:3: Main.Surplus: Extra translation in namespace"}));
+  // The texts are today's, in today's order.
+  std::vector<std::string> warnings;
+  for (const Diagnostic& d : fr.diagnostics)
+    if (d.severity == Severity::Warning) warnings.push_back(d.message);
+  EXPECT_EQ(warnings, fr.warnings);
+}
+
+TEST_F(LanguageFiles, ReadFailuresBecomeDiagnosticsWithTheReadersPlace) {
+  struct Case {
+    LanguageTextFile reader;
+    const char* text;
+    DiagnosticCode code;
+    uint32_t line;
+    uint32_t column;
+  };
+  const Case cases[] = {
+      {LanguageTextFileYAML, "Settings:\n  A: [unclosed\n", DiagnosticCode::YamlSyntax, 3, 1},
+      {LanguageTextFileJSON, "{\n  \"a\": x}\n", DiagnosticCode::JsonSyntax, 2, 8},
+      {LanguageTextFileJSON, "{\"a\": \"\xFF\"}", DiagnosticCode::NotUtf8, 0, 0},
+  };
+  for (const Case& c : cases) {
+    CurrentDictionary none;
+    MemorySource source(c.text);
+    TextLoadResult result = c.reader.LoadDefault(none, source, CompileOptions{});
+    ASSERT_TRUE(result.error) << c.text;
+    ASSERT_EQ(result.diagnostics.size(), 1u) << c.text;
+    const Diagnostic& d = result.diagnostics[0];
+    EXPECT_EQ(d.code, c.code) << c.text;
+    EXPECT_EQ(d.message, *result.error);
+    EXPECT_EQ(d.at.line, c.line) << *result.error;
+    EXPECT_EQ(d.at.column, c.column) << *result.error;
+  }
+}
+
+}  // namespace
+}  // namespace zavrin::execute

@@ -26,6 +26,8 @@ using format::AtomicFileWriter;
 using format::FileSource;
 using format::statPath;
 using model::ByteSink;
+using text::Diagnostic;
+using text::DiagnosticCode;
 using text::Error;
 
 namespace {
@@ -99,8 +101,8 @@ std::function<Error(ByteSink&)> writingOf(const CompressedSave& save) {
 
 // The default language's own outputs. Compressed, its three compiled files are compressed
 // on tasks while the Go files are written, and written after them in the same order.
-Error writeDefaultOutputs(const ProcessSettings& settings, ProcessedFile& file,
-                          OutputLocks& locks, std::optional<CompressedSave>& languageSave) {
+Error writeDefaultOutputs(const ProcessSettings& settings, ProcessedFile& file, OutputLocks& locks,
+                          std::optional<CompressedSave>& languageSave) {
   const model::Language& lang = *file.Lang;
   std::optional<CompressedSave> dictionarySave;
   std::optional<CompressedSave> variablesSave;
@@ -199,6 +201,7 @@ Error loadBody(Run& run, const ProcessSettings& settings, ProcessedFile& file, b
     if (!run.dictionary) {
       auto dictionary = loadCompiledDictionary(run, settings);
       if (!dictionary.loaded) {
+        file.ErrCode = DiagnosticCode::CompiledFile;
         return dictionary.error ? dictionary.error : "Loading compiled dictionary failed";
       }
     }
@@ -210,6 +213,7 @@ Error loadBody(Run& run, const ProcessSettings& settings, ProcessedFile& file, b
   const std::string textPath = settings.InputPath + file.InputFileName;
   auto text = statPath(textPath);
   if (text.error || !text.exists || text.isDirectory) {
+    file.ErrCode = DiagnosticCode::Unreadable;
     return fileError(errAction::Get, errFileType::FileInfo, file.InputFileName);
   }
 
@@ -223,7 +227,10 @@ Error loadBody(Run& run, const ProcessSettings& settings, ProcessedFile& file, b
           ahead != nullptr && ahead->compiled ? &*ahead->compiled : nullptr;
       auto taken = loadCompiledTranslation(run, settings, file, compiledName, early);
       if (early != nullptr) ahead->compiled.reset();
-      if (taken.error) return taken.error;
+      if (taken.error) {
+        file.ErrCode = DiagnosticCode::CompiledFile;
+        return taken.error;
+      }
       if (taken.loaded) return std::nullopt;
     }
   }
@@ -242,6 +249,7 @@ Error loadBody(Run& run, const ProcessSettings& settings, ProcessedFile& file, b
     auto opened = FileSource::open(textPath);
     if (!opened.ok()) {
       file.Flags |= Load_NotFound;
+      file.ErrCode = DiagnosticCode::Unreadable;
       return fileError(errAction::Open, errFileType::LanguageFile, file.InputFileName,
                        opened.error);
     }
@@ -251,6 +259,7 @@ Error loadBody(Run& run, const ProcessSettings& settings, ProcessedFile& file, b
   const std::optional<TextFormat> format = textFormatOf(settings, file);
   if (!format) {
     file.Flags |= Load_NotFound;
+    file.ErrCode = DiagnosticCode::FileExtension;
     return "Extension “" + textExtensionOf(file) + "” for file “" + file.InputFileName +
            "” must be yaml or json";
   }
@@ -264,12 +273,20 @@ Error loadBody(Run& run, const ProcessSettings& settings, ProcessedFile& file, b
   source.reset();
   file.Lang = loaded.lang;
   file.Warnings = std::move(loaded.warnings);
+  file.Diagnostics = std::move(loaded.diagnostics);
+  for (Diagnostic& d : file.Diagnostics) {
+    d.language = file.LangIdentifier;
+    d.file = textPath;
+  }
   if (loaded.error) {
     file.Flags |= Error_DuringProcessing;
+    file.ErrCode =
+        file.Diagnostics.empty() ? DiagnosticCode::Internal : file.Diagnostics.front().code;
     return fileError(errAction::Load, errFileType::LanguageFile, file.InputFileName, loaded.error);
   }
   if (file.Lang->LanguageIdentifier() != file.LangIdentifier) {
     file.Flags |= Error_DuringProcessing;
+    file.ErrCode = DiagnosticCode::IdentifierMismatch;
     return "Language file “" + file.InputFileName + "” language identifier “" +
            file.Lang->LanguageIdentifier() + "” does not match";
   }
@@ -318,6 +335,7 @@ Error guarded(ProcessedFile& file, Step&& step) {
     return step();
   } catch (const std::exception& e) {
     file.Flags |= Error_DuringProcessing;
+    file.ErrCode = DiagnosticCode::Internal;
     return std::string("Processing “") + file.InputFileName + "” failed: " + e.what();
   }
 }
@@ -331,7 +349,7 @@ Error loadLanguageWith(Run& run, const ProcessSettings& settings, ProcessedFile&
 }
 
 std::optional<CompressedSave> compressLanguageOutput(const ProcessSettings& settings,
-                                                    const ProcessedFile& file) {
+                                                     const ProcessedFile& file) {
   if (!settings.OutputCompiled || !settings.CompressCompiled || !file.Lang ||
       file.LangIdentifier == settings.DefaultLanguage) {
     return std::nullopt;
@@ -344,9 +362,13 @@ std::optional<CompressedSave> compressLanguageOutput(const ProcessSettings& sett
   }
 }
 
-Error writeLanguageOutputs(const ProcessSettings& settings, ProcessedFile& file,
-                           OutputLocks& locks, const CompressedSave* compressed) {
-  return guarded(file, [&] { return writeBody(settings, file, locks, compressed); });
+Error writeLanguageOutputs(const ProcessSettings& settings, ProcessedFile& file, OutputLocks& locks,
+                           const CompressedSave* compressed) {
+  return guarded(file, [&] {
+    Error error = writeBody(settings, file, locks, compressed);
+    if (error) file.ErrCode = DiagnosticCode::Output;
+    return error;
+  });
 }
 
 Error processFileWith(Run& run, const ProcessSettings& settings, ProcessedFile& file,

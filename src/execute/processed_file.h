@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/language.h"
+#include "text/diagnostic.h"
 #include "text/error.h"
 
 namespace zavrin::execute {
@@ -56,6 +57,12 @@ struct ProcessedFile {
   // variable dictionary file: that file's time, which the file keeps when it is written
   // again, so that its time tells when the variables last changed (variables_change.h).
   std::optional<int64_t> KeptVariablesMtimeNanos;
+  // The loader's errors and warnings of the text file as located diagnostics, the errors
+  // first: the errors are those that Err joins when loading failed, the warnings the first
+  // entries of Warnings, in order (later ones, the Go writer's, have none).
+  std::vector<text::Diagnostic> Diagnostics = {};
+  // What kind of failure Err is, when it is not the loader's errors.
+  text::DiagnosticCode ErrCode = text::DiagnosticCode::Internal;
 };
 
 // Keyed by language identifier. An ordered map, so that everything printed from a list

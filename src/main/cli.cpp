@@ -12,6 +12,8 @@
 #include "main/help_text.h"
 #include "main/output_stream.h"
 #include "main/report.h"
+#include "main/report_forms.h"
+#include "main/version.h"
 #include "main/watch_events.h"
 #include "text/quoted_text.h"
 #include "watch/notifier.h"
@@ -33,8 +35,8 @@ text::Error readSettingsFile(execute::ProcessSettings& settings) {
     // The hint only helps when there is no file; creating one would replace an existing
     // file that is too large or unreadable.
     const bool missing = !format::statPath(kSettingsFileName).exists;
-    return "Could not read settings file “" + std::string(kSettingsFileName) + "”: " +
-           *bytes.error + (missing ? "\nUse --create-settings to create it." : "");
+    return "Could not read settings file “" + std::string(kSettingsFileName) +
+           "”: " + *bytes.error + (missing ? "\nUse --create-settings to create it." : "");
   }
   if (auto error = execute::decodeSettingsFile(bytes.value, settings)) {
     return "Could not read settings file “" + std::string(kSettingsFileName) + "”: " + *error;
@@ -50,8 +52,20 @@ bool printStatus(std::ostream& out, const text::Error& error) {
 }
 
 int dispatch(Mode mode, const CommandLine& commandLine, execute::ProcessSettings& settings,
-             std::ostream& out) {
+             std::ostream& out, std::ostream& err) {
   DisplaySwitches display{commandLine.table(), commandLine.verbose(), commandLine.warnings()};
+  ReportOptions options{commandLine.format(), display, commandLine.statistics(),
+                        Gates{commandLine.strict(), commandLine.minTranslated()}};
+  // The text files' directory as the runs normalise it, for the paths the report names.
+  std::string inputPath = settings.InputPath;
+  if (!inputPath.empty() && inputPath.back() != '/') inputPath += "/";
+  const auto report = [&](const execute::DriverResult& result) {
+    return printReport(
+               out, options,
+               RunReport{result.list, result.error, result.errorCode, result.warnings, inputPath})
+               ? kExitSuccess
+               : kExitFailure;
+  };
   std::string identifier = commandLine.identifier().value_or("");
   execute::Run run;  // the one run of this invocation; a watch makes its own
   switch (mode) {
@@ -59,16 +73,14 @@ int dispatch(Mode mode, const CommandLine& commandLine, execute::ProcessSettings
       return printStatus(out, execute::FileCompileOnly(run, settings, identifier)) ? kExitSuccess
                                                                                    : kExitFailure;
     case Mode::Fallbacks: {
-      auto result = execute::File(run, settings, identifier);
-      outputDirData(out, result.list, result.error, result.warnings, display);
-      return result.error ? kExitFailure : kExitSuccess;
+      return report(execute::File(run, settings, identifier));
     }
     case Mode::Watch: {
       // Once the events can no longer be printed the watch ends as after an interrupt;
       // the caller reports the failed output and the exit status.
       bool interrupted = false;
       return watch::Execute(settings, [&](const watch::ReturnData& event) {
-        printWatchEvent(out, event, display);
+        printWatchEvent(out, err, event, options, inputPath);
         if (!out && !interrupted) {
           interrupted = true;
           watch::interruptInotifyNotifier();
@@ -79,9 +91,7 @@ int dispatch(Mode mode, const CommandLine& commandLine, execute::ProcessSettings
       return printStatus(out, execute::FileNoReturn(run, settings, identifier)) ? kExitSuccess
                                                                                 : kExitFailure;
     case Mode::Directory: {
-      auto result = execute::Directory(run, settings);
-      outputDirData(out, result.list, result.error, result.warnings, display);
-      return result.error ? kExitFailure : kExitSuccess;
+      return report(execute::Directory(run, settings));
     }
   }
   return kExitFailure;
@@ -121,6 +131,11 @@ int runWith(std::string_view invokedName, const std::vector<std::string>& args, 
     err.flush();
     return kExitFailure;
   }
+  if (commandLine.version()) {
+    out << versionText() << "\n";
+    out.flush();
+    return kExitSuccess;
+  }
   if (commandLine.createSettings()) return createSettingsFile(err);
 
   if (auto error = readSettingsFile(settings)) {
@@ -138,7 +153,7 @@ int runWith(std::string_view invokedName, const std::vector<std::string>& args, 
     err << *conflict << "\n";
     return kExitFailure;
   }
-  return dispatch(std::get<Mode>(mode), commandLine, settings, out);
+  return dispatch(std::get<Mode>(mode), commandLine, settings, out, err);
 }
 
 int run(int argc, char** argv) {

@@ -1,5 +1,8 @@
 #include "main/command_line.h"
 
+#include <charconv>
+#include <utility>
+
 namespace zavrin::cli {
 
 namespace {
@@ -77,6 +80,18 @@ CommandLine::CommandLine() {
   flags_.defineBool(
       "warnings", 'x',
       "Output a list of warnings when processing non-default language translation files", true);
+  flags_.defineString("format", 0,
+                      "The form of the report: text (the default), gnu, json, sarif or github");
+  flags_.defineBool("statistics", 0,
+                    "Output per language the translated, missing and extra IDs and the share "
+                    "translated");
+  flags_.defineBool("strict", 0, "Exit with status 1 when there is any warning");
+  flags_.defineString("min-translated", 0,
+                      "Exit with status 1 when a language has less than this percentage of its "
+                      "IDs translated");
+  flags_.defineBool("lint", 0,
+                    "Also run the additional checks of the translation files, as warnings");
+  flags_.defineBool("version", 0, "Output the version and exit");
   // Given alone, these four switch something off that is on by default.
   for (const char* inverted : {"go-dictionary", "output-compiled", "table", "warnings"}) {
     flags_.setNoValueValue(inverted, "false");
@@ -98,7 +113,41 @@ void CommandLine::bindSetting(
 }
 
 std::optional<std::string> CommandLine::parse(const std::vector<std::string>& args) {
-  return flags_.parse(args);
+  if (auto error = flags_.parse(args)) return error;
+  return readGateFlags();
+}
+
+std::optional<std::string> CommandLine::readGateFlags() {
+  const auto invalid = [](const std::string& value, const char* flag, const char* why) {
+    return "invalid argument " + quoteString(value) + " for " + quoteString(flag) + " flag: " + why;
+  };
+  if (flags_.changed("format")) {
+    const std::string& value = flags_.stringValue("format");
+    static constexpr std::pair<std::string_view, ReportForm> kForms[] = {
+        {"text", ReportForm::Text},
+        {"gnu", ReportForm::Gnu},
+        {"json", ReportForm::Json},
+        {"sarif", ReportForm::Sarif},
+        {"github", ReportForm::Github}};
+    bool found = false;
+    for (const auto& [name, form] : kForms) {
+      if (value == name) {
+        format_ = form;
+        found = true;
+      }
+    }
+    if (!found) return invalid(value, "--format", "must be text, gnu, json, sarif or github");
+  }
+  if (flags_.changed("min-translated")) {
+    const std::string& value = flags_.stringValue("min-translated");
+    double percent = 0;
+    const char* end = value.data() + value.size();
+    const auto [ptr, ec] = std::from_chars(value.data(), end, percent);
+    if (value.empty() || ec != std::errc() || ptr != end || !(percent >= 0 && percent <= 100))
+      return invalid(value, "--min-translated", "must be a percentage from 0 to 100");
+    minTranslated_ = percent;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> CommandLine::identifier() const {
@@ -107,6 +156,12 @@ std::optional<std::string> CommandLine::identifier() const {
 }
 
 void CommandLine::applyTo(execute::ProcessSettings& settings) const {
+  if (lint()) settings.Lint = true;
+  // The checks that only a text file tells (warnings, extra entries, lint findings) are
+  // wanted for the gates, the statistics and the machine-readable forms: every language
+  // is read from its text then, as with --ignore-timestamps.
+  if (lint() || strict() || statistics() || format_ != ReportForm::Text)
+    settings.IgnoreTimestamps = true;
   for (const auto& binding : bindings_) {
     if (!flags_.changed(binding.fixedName)) continue;
     if (auto text = std::get_if<std::string execute::ProcessSettings::*>(&binding.settingPointer)) {

@@ -22,6 +22,15 @@ enum class Mode {
   Watch,       // -w: directory mode, then reprocessing every change
 };
 
+// The form of a run's report (--format).
+enum class ReportForm {
+  Text,    // the report as a person reads it
+  Gnu,     // "file:line:column: severity: message [code]" lines, for editors
+  Json,    // one JSON document
+  Sarif,   // a SARIF 2.1.0 log
+  Github,  // GitHub Actions workflow commands
+};
+
 // The long flag name of a setting name: "AllowBigStrings" gives "allow-big-strings".
 std::string fixedName(std::string_view settingName);
 
@@ -37,6 +46,13 @@ class CommandLine {
   bool table() const { return flags_.boolValue("table"); }
   bool verbose() const { return flags_.boolValue("verbose"); }
   bool warnings() const { return flags_.boolValue("warnings"); }
+  ReportForm format() const { return format_; }
+  bool statistics() const { return flags_.boolValue("statistics"); }
+  bool strict() const { return flags_.boolValue("strict"); }
+  // --min-translated as a percentage, when given.
+  std::optional<double> minTranslated() const { return minTranslated_; }
+  bool lint() const { return flags_.boolValue("lint"); }
+  bool version() const { return flags_.boolValue("version"); }
   // The first positional argument, the language identifier of file mode.
   std::optional<std::string> identifier() const;
 
@@ -61,8 +77,13 @@ class CommandLine {
       std::variant<std::string execute::ProcessSettings::*, bool execute::ProcessSettings::*> field,
       std::string usage);
 
+  // The values of --format and --min-translated, or the message for one not accepted.
+  std::optional<std::string> readGateFlags();
+
   FlagSet flags_;
   std::vector<SettingInfo> bindings_;
+  ReportForm format_ = ReportForm::Text;
+  std::optional<double> minTranslated_;
 };
 
 }  // namespace zavrin::cli

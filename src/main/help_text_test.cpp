@@ -48,6 +48,12 @@ See using_in_go.md#ProcessedFile  Mode=Directory, -w, -f
   -t, --table[=false]             Output an ascii table of the processed languages and their flags (default true)
   -v, --verbose                   Output a list of processed files and their processing flags
   -x, --warnings[=false]          Output a list of warnings when processing non-default language translation files (default true)
+      --format string             The form of the report: text (the default), gnu, json, sarif or github
+      --statistics                Output per language the translated, missing and extra IDs and the share translated
+      --strict                    Exit with status 1 when there is any warning
+      --min-translated string     Exit with status 1 when a language has less than this percentage of its IDs translated
+      --lint                      Also run the additional checks of the translation files, as warnings
+      --version                   Output the version and exit
 
 )";
 

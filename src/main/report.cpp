@@ -49,25 +49,28 @@ void outputDirData(std::ostream& out, const execute::ProcessedFileList& list,
     }
   }
 
-  if (display.warnings) {
-    bool first = true;
-    // Before the first warning of either kind.
-    const auto heading = [&] {
-      if (first) out << kRule << "\nWarnings:\n";
-      first = false;
-    };
-    for (const auto& [id, file] : list) {
-      if (file->Warnings.empty()) continue;
-      heading();
-      out << "Lang " << text::quotedName(file->LangIdentifier) << ": "
-          << escapeControlsKeepingLines(text::joinLines(file->Warnings)) << "\n";
-    }
-    for (const std::string& line : runWarnings) {
-      heading();
-      out << escapeControls(line) << "\n";
-    }
-  }
+  if (display.warnings) outputWarnings(out, list, runWarnings);
   out.flush();
+}
+
+void outputWarnings(std::ostream& out, const execute::ProcessedFileList& list,
+                    const std::vector<std::string>& runWarnings) {
+  bool first = true;
+  // Before the first warning of either kind.
+  const auto heading = [&] {
+    if (first) out << kRule << "\nWarnings:\n";
+    first = false;
+  };
+  for (const auto& [id, file] : list) {
+    if (file->Warnings.empty()) continue;
+    heading();
+    out << "Lang " << text::quotedName(file->LangIdentifier) << ": "
+        << escapeControlsKeepingLines(text::joinLines(file->Warnings)) << "\n";
+  }
+  for (const std::string& line : runWarnings) {
+    heading();
+    out << escapeControls(line) << "\n";
+  }
 }
 
 }  // namespace zavrin::cli

@@ -24,4 +24,9 @@ void outputDirData(std::ostream& out, const execute::ProcessedFileList& list,
                    const text::Error& error, const std::vector<std::string>& runWarnings,
                    const DisplaySwitches& display);
 
+// The warnings part of the report alone: the rule and "Warnings:" before the first, then
+// each language's warnings and the run's own; nothing when there are none.
+void outputWarnings(std::ostream& out, const execute::ProcessedFileList& list,
+                    const std::vector<std::string>& runWarnings);
+
 }  // namespace zavrin::cli

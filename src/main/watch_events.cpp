@@ -6,15 +6,39 @@ namespace zavrin::cli {
 
 void printWatchEvent(std::ostream& out, const watch::ReturnData& event,
                      const DisplaySwitches& display) {
+  ReportOptions options;
+  options.display = display;
+  printWatchEvent(out, out, event, options, {});
+}
+
+void printWatchEvent(std::ostream& out, std::ostream& info, const watch::ReturnData& event,
+                     const ReportOptions& options, const std::string& inputPath) {
   // A message or a file name is one line: nothing in it may break that line or reach the
   // terminal as a control character. Errors keep the line feeds that join their messages.
   watch::ReturnData shown;
   shown.Type = event.Type;
   shown.Message = text::escapeControls(event.Message);
   if (event.Err) shown.Err = text::escapeControlsKeepingLines(*event.Err);
-  out << watch::formatEvent(shown);
+  const bool documents = options.form == ReportForm::Json || options.form == ReportForm::Sarif;
+  std::ostream& lines = documents ? info : out;
+  lines << watch::formatEvent(shown);
+  lines.flush();
+  const RunReport report{event.Files, event.Err, text::DiagnosticCode::Run, event.Warnings,
+                         inputPath};
   if (event.Type == watch::ReturnTypeDirectory) {
-    outputDirData(out, event.Files, event.Err, event.Warnings, display);
+    printReport(out, options, report);
+  } else if (event.Type == watch::ReturnTypeFile && !event.Files.empty()) {
+    // The language's warnings after its line, as the directory run prints them.
+    if (options.form == ReportForm::Text) {
+      if (options.display.warnings) outputWarnings(out, event.Files, {});
+    } else if (documents) {
+      printReport(out, options, report);
+    } else {
+      for (const text::Diagnostic& d : runDiagnostics(report, options.gates)) {
+        if (d.severity == text::Severity::Warning && !options.display.warnings) continue;
+        out << (options.form == ReportForm::Gnu ? gnuLine(d) : githubLine(d)) << "\n";
+      }
+    }
   }
   out.flush();
 }

@@ -4,10 +4,12 @@
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
 #include "text/node_arena.h"
+#include "text/source_map.h"
 #include "text/text_file.h"
 #include "text/text_position.h"
 #include "text/utf8.h"
@@ -29,9 +31,13 @@ constexpr std::string_view kNull = "null";
 class JsonDocument final : public TextDocument {
  public:
   tpItem top() const override { return tpItem(&topEntry, TreeSyntax::JSON); }
+  std::vector<LineColumn> locate(std::span<const char* const> places) const override {
+    return map.locate(places);
+  }
 
   std::string data;
   NodeArena arena;
+  SourceMap map;
   TextEntry topEntry{"TOP", true, {}};
 };
 
@@ -40,8 +46,9 @@ bool isRegexSpace(char c) {
 }
 
 // Replaces every ",\s*?\n\s*}" (leftmost first, not overlapping) by "}": a comma whose run
-// of white space up to a closing brace holds a line feed.
-void removeTrailingCommas(std::string& text) {
+// of white space up to a closing brace holds a line feed. Each replacement is entered in
+// `map` as a cut, so that places after it are counted as they stand in the file.
+void removeTrailingCommas(std::string& text, SourceMap& map) {
   std::string out;
   size_t copied = 0;
   for (size_t comma = text.find(','); comma != std::string::npos;
@@ -52,6 +59,9 @@ void removeTrailingCommas(std::string& text) {
     if (!lineFeed || i == text.size() || text[i] != '}') continue;
     if (out.empty()) out.reserve(text.size());
     out.append(text, copied, comma - copied);
+    const std::string_view space(text.data() + comma + 1, i - comma - 1);
+    map.addCut(out.size(), static_cast<uint32_t>(std::count(space.begin(), space.end(), '\n')),
+               static_cast<uint32_t>(space.size() - space.rfind('\n')));
     out += '}';
     copied = i + 1;
     comma = i;
@@ -74,32 +84,41 @@ bool hasSurrogateEscape(std::string_view text) {
 // it closes, then they move to the arena as one contiguous array.
 class TreeBuilder {
  public:
-  TreeBuilder(NodeArena& arena, bool mayHoldSurrogates)
-      : arena_(arena), mayHoldSurrogates_(mayHoldSurrogates) {}
+  // `stream` reads `data`; texts that stand in it as they are written stay views into it,
+  // the others are copied and entered in `map`.
+  TreeBuilder(NodeArena& arena, bool mayHoldSurrogates, const rapidjson::StringStream& stream,
+              std::string_view data, SourceMap& map)
+      : arena_(arena),
+        mayHoldSurrogates_(mayHoldSurrogates),
+        stream_(stream),
+        data_(data),
+        map_(map) {}
 
   const TextNode& root() const { return root_; }
   const std::string& error() const { return error_; }
 
-  bool Null() { return add(TextNode::scalar(kNull)); }
-  bool Bool(bool b) { return add(TextNode::scalar(b ? kTrue : kFalse)); }
+  // The stream stands just after the literal.
+  bool Null() { return add(TextNode::scalar(literal(kNull))); }
+  bool Bool(bool b) { return add(TextNode::scalar(literal(b ? kTrue : kFalse))); }
   // Numbers arrive as their source text only (RawNumber).
   bool Int(int) { return false; }
   bool Uint(unsigned) { return false; }
   bool Int64(int64_t) { return false; }
   bool Uint64(uint64_t) { return false; }
   bool Double(double) { return false; }
+  // The number's own bytes in the text (this reader's number scan hands them over).
   bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
-    return addScalar(std::string_view(text, length));
+    return add(TextNode::scalar(std::string_view(text, length)));
   }
   bool String(const char* text, rapidjson::SizeType length, bool) {
     const std::string_view s(text, length);
     if (!checkDecoded(s)) return false;
-    return addScalar(s);
+    return add(TextNode::scalar(keepString(s)));
   }
   bool Key(const char* text, rapidjson::SizeType length, bool) {
     const std::string_view s(text, length);
     if (!checkDecoded(s)) return false;
-    key_ = arena_.copy(s);
+    key_ = keepString(s);
     return true;
   }
   bool StartObject() { return open(); }
@@ -122,7 +141,30 @@ class TreeBuilder {
     return false;
   }
 
-  bool addScalar(std::string_view text) { return add(TextNode::scalar(arena_.copy(text))); }
+  uint64_t streamOffset() const { return static_cast<uint64_t>(stream_.src_ - data_.data()); }
+
+  std::string_view literal(std::string_view text) {
+    const uint64_t end = streamOffset();
+    if (end >= text.size() && data_.substr(end - text.size(), text.size()) == text)
+      return data_.substr(end - text.size(), text.size());
+    return arena_.copy(text);
+  }
+
+  // A decoded string: while its callback runs the stream still stands at its opening quote
+  // (the reader works on a copy of it). Without a backslash among its bytes there, the text
+  // is those very bytes.
+  std::string_view keepString(std::string_view decoded) {
+    const uint64_t quote = streamOffset();
+    const uint64_t begin = quote + 1;
+    if (quote < data_.size() && data_[quote] == '"' && data_.size() - begin >= decoded.size()) {
+      const std::string_view source = data_.substr(begin, decoded.size());
+      if (source.find('\\') == std::string_view::npos && source == decoded) return source;
+    }
+    if (decoded.empty()) return {};
+    const std::string_view copy = arena_.copy(decoded);
+    if (quote < data_.size()) map_.addCopy(copy.data(), quote);
+    return copy;
+  }
 
   bool add(const TextNode& node) {
     if (frames_.empty()) {
@@ -164,6 +206,9 @@ class TreeBuilder {
 
   NodeArena& arena_;
   const bool mayHoldSurrogates_;
+  const rapidjson::StringStream& stream_;
+  std::string_view data_;
+  SourceMap& map_;
   std::vector<TextEntry> entries_;
   std::vector<Frame> frames_;
   std::string_view key_;
@@ -231,9 +276,8 @@ namespace zavrin::text {
 Result<std::unique_ptr<TextDocument>> fromJsonFile(std::string data, bool allowTrailingComma) {
   using R = Result<std::unique_ptr<TextDocument>>;
   if (!isValidUtf8(data)) return R::failure("File is not utf8 valid");
-  if (allowTrailingComma) removeTrailingCommas(data);
-
   auto document = std::make_unique<JsonDocument>();
+  if (allowTrailingComma) removeTrailingCommas(data, document->map);
   document->data = std::move(data);
   const std::string& text = document->data;
   const size_t start = text.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
@@ -245,9 +289,10 @@ Result<std::unique_ptr<TextDocument>> fromJsonFile(std::string data, bool allowT
                       atOffset(text, offset));
   }
 
-  TreeBuilder builder(document->arena, hasSurrogateEscape(text));
+  document->map.setData(text, false);
   rapidjson::Reader reader;
   rapidjson::StringStream stream(text.c_str() + start);
+  TreeBuilder builder(document->arena, hasSurrogateEscape(text), stream, text, document->map);
   const rapidjson::ParseResult result = reader.Parse<kParseFlags>(stream, builder);
   if (result.IsError()) {
     const std::string description = builder.error().empty() ? describe(result) : builder.error();
@@ -255,6 +300,7 @@ Result<std::unique_ptr<TextDocument>> fromJsonFile(std::string data, bool allowT
                       atOffset(text, start + result.Offset()));
   }
   document->topEntry.value = builder.root();
+  document->map.finish();
   return R::success(std::move(document));
 }
 

@@ -12,11 +12,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "text/diagnostic.h"
 #include "text/error.h"
 
 namespace zavrin::text {
@@ -112,6 +114,10 @@ class TextDocument {
   virtual ~TextDocument() = default;
   // The whole document as the item named "TOP".
   virtual tpItem top() const = 0;
+  // Where texts of the tree stand in the file: for each pointer, a name's or a scalar's
+  // first byte (TextEntry::nameData, TextNode::data of a scalar), its 1-based line and
+  // column as the reader counts them; line 0 for anything else. Counted on each call.
+  virtual std::vector<LineColumn> locate(std::span<const char* const> places) const = 0;
 };
 
 // Parses YAML. Errors: "File is not utf8 valid", "Error parsing YAML File: " + description.

@@ -13,6 +13,7 @@
 
 #include "text/node_arena.h"
 #include "text/quoted_text.h"
+#include "text/source_map.h"
 #include "text/text_file.h"
 #include "text/text_position.h"
 #include "text/utf8.h"
@@ -47,10 +48,14 @@ class YamlDocument final : public TextDocument {
  public:
   explicit YamlDocument(std::string text) : data(std::move(text)) {}
   tpItem top() const override { return tpItem(&topEntry, TreeSyntax::YAML); }
+  std::vector<LineColumn> locate(std::span<const char* const> places) const override {
+    return map.locate(places);
+  }
 
   const std::string data;
   NodeArena arena;
   std::vector<std::unique_ptr<NodeArena>> pieceArenas;  // of a file parsed in pieces
+  SourceMap map;
   TextEntry topEntry{"TOP", true, {}};
 };
 
@@ -106,7 +111,9 @@ std::string at(const yaml_mark_t& mark) {
 class Composer {
  public:
   // `data` outlives the tree: scalar texts that are its very bytes are views into it.
-  Composer(std::string_view data, NodeArena& arena) : data_(data), arena_(arena) {}
+  // Texts copied into `arena` are entered in `map` with their offsets in `data`.
+  Composer(std::string_view data, NodeArena& arena, SourceMap& map)
+      : data_(data), arena_(arena), map_(map) {}
 
   // The document's top-level mapping, or the error description.
   std::optional<TextNode> compose(std::string& error);
@@ -130,6 +137,7 @@ class Composer {
   }
   std::string parserError(const yaml_parser_t& parser) const;
   std::string_view keep(std::string_view text, const yaml_event_t& event);
+  std::string_view copyAt(std::string_view text, const yaml_event_t& event);
   size_t byteOffset(size_t characters);
 
   std::string_view data_;
@@ -138,6 +146,7 @@ class Composer {
   size_t cursorCharacters_ = 0;
   size_t cursorBytes_ = 0;
   NodeArena& arena_;
+  SourceMap& map_;
   std::vector<OpenEntry> entries_;
   std::vector<Frame> frames_;
   std::unordered_map<std::string, Composed> anchors_;
@@ -227,17 +236,26 @@ size_t Composer::byteOffset(size_t characters) {
 // The text as it lives in the tree: a view into the file's bytes where the scalar's
 // source is exactly these bytes (a plain scalar, or a quoted one, on one line without
 // escapes), which the comparison proves; otherwise a copy in the arena.
+// An empty text is an empty view at the scalar's place, so that it can still be located.
 std::string_view Composer::keep(std::string_view text, const yaml_event_t& event) {
-  if (text.empty()) return {};
   const auto style = event.data.scalar.style;
   if (style == YAML_PLAIN_SCALAR_STYLE || style == YAML_SINGLE_QUOTED_SCALAR_STYLE ||
       style == YAML_DOUBLE_QUOTED_SCALAR_STYLE) {
     const size_t at = byteOffset(event.start_mark.index) + (style != YAML_PLAIN_SCALAR_STYLE);
     if (at <= data_.size() && data_.size() - at >= text.size() &&
-        std::memcmp(data_.data() + at, text.data(), text.size()) == 0)
+        (text.empty() || std::memcmp(data_.data() + at, text.data(), text.size()) == 0))
       return data_.substr(at, text.size());
   }
-  return arena_.copy(text);
+  return copyAt(text, event);
+}
+
+// A copy in the arena, entered in the source map at the scalar's start.
+std::string_view Composer::copyAt(std::string_view text, const yaml_event_t& event) {
+  const size_t at = byteOffset(event.start_mark.index);
+  if (text.empty()) return data_.substr(std::min(at, data_.size()), 0);
+  const std::string_view copy = arena_.copy(text);
+  map_.addCopy(copy.data(), at);
+  return copy;
 }
 
 std::string Composer::parserError(const yaml_parser_t& parser) const {
@@ -333,9 +351,9 @@ bool Composer::scalar(const yaml_event_t& event) {
   composed.isNull = kind == ScalarKind::Null;
   composed.scalar = true;
   if (composed.isNull) {
-    composed.node = TextNode::scalar("");
+    composed.node = TextNode::scalar(keep("", event));
   } else if (kind == ScalarKind::Bool) {
-    composed.node = TextNode::scalar(converted_ == "Yes" ? kYes : kNo);
+    composed.node = TextNode::scalar(copyAt(converted_ == "Yes" ? kYes : kNo, event));
   } else {
     const bool asWritten = kind == ScalarKind::String && !decoded;
     const std::string_view final = asWritten ? text : std::string_view(converted_);
@@ -437,8 +455,7 @@ const TextEntry* Composer::spliceMerges(const Frame& frame, size_t& count) {
     } else if (e.entry.value.kind == TextNode::Mapping) {
       mergeOne(e.entry.value);
     } else {
-      for (uint32_t j = 0; j < e.entry.value.count; ++j)
-        mergeOne(e.entry.value.entries()[j].value);
+      for (uint32_t j = 0; j < e.entry.value.count; ++j) mergeOne(e.entry.value.entries()[j].value);
     }
   }
   count = out.size();
@@ -525,8 +542,7 @@ std::vector<size_t> pieceStarts(std::string_view data) {
 // pairs, so in every other case the pieces' pairs in order are the document's pairs (a cut
 // inside a quoted or flow value leaves a piece that fails to parse); an alias to an anchor
 // of another piece fails too. One pass then decides, and reports errors as it always does.
-std::optional<TextNode> composeInPieces(const std::vector<size_t>& starts,
-                                        YamlDocument& document) {
+std::optional<TextNode> composeInPieces(const std::vector<size_t>& starts, YamlDocument& document) {
   const std::string_view data = document.data;
   struct Piece {
     std::optional<TextNode> top;
@@ -534,11 +550,12 @@ std::optional<TextNode> composeInPieces(const std::vector<size_t>& starts,
     bool trusted = false;
   };
   std::vector<Piece> pieces(starts.size());
+  std::vector<SourceMap> maps(starts.size());
   document.pieceArenas.resize(starts.size());
   for (auto& arena : document.pieceArenas) arena = std::make_unique<NodeArena>();
   tbb::parallel_for(size_t{0}, starts.size(), [&](size_t i) {
     const size_t end = i + 1 < starts.size() ? starts[i + 1] : data.size();
-    Composer composer(data.substr(starts[i], end - starts[i]), *document.pieceArenas[i]);
+    Composer composer(data.substr(starts[i], end - starts[i]), *document.pieceArenas[i], maps[i]);
     std::string error;
     Piece& piece = pieces[i];
     piece.top = composer.compose(error);
@@ -555,6 +572,7 @@ std::optional<TextNode> composeInPieces(const std::vector<size_t>& starts,
   }
   if (aliases > kMaxAliasExpansion || count > std::numeric_limits<uint32_t>::max())
     return std::nullopt;
+  for (size_t i = 0; i < maps.size(); ++i) document.map.addCopies(maps[i], starts[i]);
   TextEntry* entries = document.arena.allocateArray<TextEntry>(count);
   size_t next = 0;
   for (const Piece& piece : pieces) {
@@ -570,19 +588,22 @@ Result<std::unique_ptr<TextDocument>> fromYamlFile(std::string data) {
   using R = Result<std::unique_ptr<TextDocument>>;
   if (!isValidUtf8(data)) return R::failure("File is not utf8 valid");
   auto document = std::make_unique<YamlDocument>(std::move(data));
+  document->map.setData(document->data, true);
   if (const auto starts = pieceStarts(document->data); starts.size() > 1) {
     if (const std::optional<TextNode> top = composeInPieces(starts, *document)) {
       document->topEntry.value = *top;
+      document->map.finish();
       return R::success(std::move(document));
     }
     // One pass decides; what the pieces built is not needed.
     document->pieceArenas.clear();
   }
-  Composer composer(document->data, document->arena);
+  Composer composer(document->data, document->arena, document->map);
   std::string error;
   const std::optional<TextNode> top = composer.compose(error);
   if (!top) return R::failure("Error parsing YAML File: " + error);
   document->topEntry.value = *top;
+  document->map.finish();
   return R::success(std::move(document));
 }
 

@@ -65,7 +65,8 @@ const TreeCase kTreeCases[] = {
      "\xEF\xBB\xBF\xC3\xA9: \"\xE2\x82\xAC \xF0\x9F\x98\x80\"\nb: '\xD0\xB6'\nc: x\n",
      "{\xC3\xA9: \xE2\x82\xAC \xF0\x9F\x98\x80, b: \xD0\xB6, c: x}"},
     {"quoted texts whose escapes shorten them",
-     "a: 'x'''\nb: \"\\\\\\\\\"\nc: \"\xC3\xA9\\t\"\nd: e\n", "{a: x', b: \\\\, c: \xC3\xA9\t, d: e}"},
+     "a: 'x'''\nb: \"\\\\\\\\\"\nc: \"\xC3\xA9\\t\"\nd: e\n",
+     "{a: x', b: \\\\, c: \xC3\xA9\t, d: e}"},
     {"line ends of two characters", "a: one\r\nb: \"two\"\r\nc: 'th\r\n  ree'\r\n",
      "{a: one, b: two, c: th ree}"},
     // tags

@@ -169,7 +169,13 @@ void processFile(const std::string& langIdent, const std::string& fName, execute
     d.Type = ReturnTypeFile;
     d.Message = fName;
     run.changedTexts = {langIdent};
-    d.Err = deps.fileCompileOnly(run, settings, langIdent);
+    if (deps.fileCompileOnlyReport) {
+      execute::DriverResult r = deps.fileCompileOnlyReport(run, settings, langIdent);
+      d.Files = std::move(r.list);
+      d.Err = std::move(r.error);
+    } else {
+      d.Err = deps.fileCompileOnly(run, settings, langIdent);
+    }
     if (failed) failed->noteFileRun(langIdent, d.Err);
     ret.push(std::move(d));
   } catch (const std::exception& e) {
@@ -230,7 +236,9 @@ int Execute(execute::ProcessSettings& settings, const WatchDeps& deps,
 
 int Execute(execute::ProcessSettings& settings,
             const std::function<void(const ReturnData&)>& onEvent) {
-  return Execute(settings, WatchDeps{}, onEvent);
+  WatchDeps deps;
+  deps.fileCompileOnlyReport = execute::FileCompileOnlyReport;
+  return Execute(settings, deps, onEvent);
 }
 
 std::string formatEvent(const ReturnData& event) {

@@ -27,7 +27,8 @@ inline constexpr size_t kEventQueueCapacity = 10;
 enum ReturnType : int {
   ReturnTypeMessage = 0,    // Message: an informational line
   ReturnTypeDirectory = 1,  // Files, Err: a whole-directory run has finished
-  ReturnTypeFile = 2,       // Message (file name), Err: a single-language run has finished
+  ReturnTypeFile = 2,       // Message (file name), Err, Files (that language's record, when
+                            // the deps report it): a single-language run has finished
   ReturnTypeFatal = 3,      // Err: the watch has stopped because of this error
   ReturnTypeExit = 4,       // the watch has stopped on an interrupt or termination signal
 };
@@ -52,6 +53,10 @@ struct WatchDeps {
       execute::Directory;
   std::function<text::Error(execute::Run&, execute::ProcessSettings&, const std::string&)>
       fileCompileOnly = execute::FileCompileOnly;
+  // When set, used instead of fileCompileOnly: the language's record comes with the event,
+  // so that its warnings are shown (Execute without deps sets it).
+  std::function<execute::DriverResult(execute::Run&, execute::ProcessSettings&, const std::string&)>
+      fileCompileOnlyReport;
   Clock* clock = nullptr;  // a steady clock if unset
 };
 

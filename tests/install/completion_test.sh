@@ -90,6 +90,9 @@ expect "other" "$project" zavrin --go-path o
 expect "langs" "$project" zavrin -tvo l
 expect "false true" "$project" zavrin --table =
 expect "false" "$project" zavrin -t = f
+expect "github gnu json sarif text" "$project" zavrin --format ""
+expect "github gnu" "$project" zavrin --format = g
+expect "" "$project" zavrin --min-translated ""
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures completion case(s) failed"

@@ -41,6 +41,11 @@ for guide in "$source"/docs/*.md; do
   [ "$name" = using_in_go.md ] && continue  # installed with the Go runtime
   copies["share/doc/zavrin/docs/$name"]="docs/$name"
 done
+# The schemas of the report's JSON and SARIF forms.
+for schema in "$source"/docs/schemas/*.json; do
+  [ -e "$schema" ] || continue
+  copies["share/doc/zavrin/docs/schemas/$(basename "$schema")"]="docs/schemas/$(basename "$schema")"
+done
 for installed in "${!copies[@]}"; do
   if [ ! -f "$prefix/$installed" ]; then
     fail "$installed is not installed"
