@@ -23,10 +23,6 @@ namespace {
 constexpr std::string_view kDictionaryStem = "dictionary";
 constexpr std::string_view kVariablesStem = "variables";
 
-int64_t nanosOf(const timespec& t) {
-  return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
 // A compiled file a run writes: "<identifier>", "dictionary" or "variables", then the
 // extension of either compression (runs with and without it share the directory).
 bool isCompiledOutput(std::string_view name) {
@@ -97,7 +93,7 @@ void scan(const std::string& directory, bool below, Pass& pass) {
       ++pass.found;
       return;
     }
-    if (pass.minAgeNanos > 0 && pass.now - nanosOf(st.st_mtim) < pass.minAgeNanos) continue;
+    if (pass.minAgeNanos > 0 && pass.now - format::nanosOf(st.st_mtim) < pass.minAgeNanos) continue;
     if (::unlinkat(fd, entry->d_name, 0) == 0) ++pass.found;
   }
   dir.reset();

@@ -75,11 +75,11 @@ std::string randomNamePart() {
   return name;
 }
 
+}  // namespace
+
 int64_t nanosOf(const timespec& t) {
   return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
-
-}  // namespace
 
 std::string systemErrorText(int err) {
   char buffer[256];

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +38,9 @@ FileStatus statPath(const std::string& path);
 
 // The system's clock now, in nanoseconds since the epoch, as file times are given.
 int64_t nowNanos();
+
+// A file time (stat's st_mtim, say) in nanoseconds since the epoch.
+int64_t nanosOf(const timespec& t);
 
 // Bytes a file may grow by while it is read. A file that is appended to meanwhile, or
 // extended to gigabytes of holes, must not make its reader take memory or time beyond what

@@ -96,14 +96,14 @@ Result<std::string> readTranslationText(ByteSource& source, uint64_t limit,
     return Result<std::string>::failure("File is larger than " + std::to_string(limit) +
                                         " bytes");
   };
-  // As in readAll: at most one byte past the limit, or what a bounded source can deliver,
-  // with room for that reserved once (memory is taken only as the bytes arrive).
+  // As in readAll: at most one byte past the limit, or what a bounded source can deliver.
+  // Room grows with the bytes that arrive: what the file's size promises is not reserved,
+  // since a sparse file promises gigabytes it never delivers before its first NUL byte.
   uint64_t most = limit + 1;
   const int64_t bound = source.remainingBound();
   if (bound >= 0) most = std::min(most, static_cast<uint64_t>(bound));
 
   std::string data;  // the bytes up to the first NUL byte, or all of them without one
-  if (bound >= 0) data.reserve(static_cast<size_t>(most));
   size_t nul = std::string::npos;
   bool ended = false;
   while (nul == std::string::npos && !ended) {
