@@ -23,6 +23,7 @@
 
 #include "compiler/dictionary_builder.h"
 #include "compiler/embedded_chains.h"
+#include "compiler/lint.h"
 #include "compiler/translation_values.h"
 #include "model/compiled_headers.h"
 #include "model/language_tag.h"
@@ -311,7 +312,8 @@ std::pair<std::vector<std::string>, std::vector<std::string>> fromTextFile(
 }
 
 Assembly assembleLanguage(Language& lang, const tpItem& top,
-                          std::shared_ptr<languageDict> dictionary, const CompileOptions& options) {
+                          std::shared_ptr<languageDict> dictionary, const CompileOptions& options,
+                          const text::TextDocument* document) {
   Messages errors;
   Messages warnings;
 
@@ -418,6 +420,10 @@ Assembly assembleLanguage(Language& lang, const tpItem& top,
     warnings.insert(warnings.end(), std::make_move_iterator(w.extraWarnings.begin()),
                     std::make_move_iterator(w.extraWarnings.end()));
   }
+
+  if (options.lint)
+    lintLanguage(LintInput{*topMap, d, isDefaultLanguage, document, options.lintDefaultLanguage},
+                 warnings);
 
   const Error chain = findEmbeddedTranslationChain(edges, [&](TransIndex t) {
     auto it = std::upper_bound(work.begin(), work.end(), t,
