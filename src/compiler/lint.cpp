@@ -207,13 +207,13 @@ class Linter {
       const Findings plain{out, {}, {}, {}};
       const auto& known = lint::settingNames();
       if (std::find(known.begin(), known.end(), name) == known.end()) {
-        std::string message = shown + " is not a setting and is ignored";
+        std::string message = shown;
         if (const auto nearest = lint::nearestSettingName(name)) {
-          message += ": did you mean " + quotedName(*nearest) + "?";
+          message += " is not a setting and is ignored: did you mean " + quotedName(*nearest) + "?";
         } else {
           message +=
-              "; the settings are “FallbackLanguage”, “LanguageIdentifier”, "
-              "“LanguageName” and “MissingPluralRule”";
+              " is not a setting and is ignored; the settings are “FallbackLanguage”, "
+              "“LanguageIdentifier”, “LanguageName” and “MissingPluralRule”";
         }
         plain.add(std::move(message), DiagnosticCode::UnknownSetting, entry.nameData);
       }

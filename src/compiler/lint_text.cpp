@@ -62,6 +62,40 @@ size_t pieceEnd(std::string_view text, size_t begin, size_t from, size_t fallbac
   return std::max(fallback, from);
 }
 
+// The messages, per marker: each fixed piece is one literal, as the guide's table has it.
+struct Wording {
+  const char* spaced;        // the piece without the spaces does not match either
+  const char* spacedWrite;   // then the piece as it matches without them
+  const char* unclosed;      // then the fix, "{{.Name}}"
+  const char* unclosedBare;  // a piece with flags or a specifier, whose fix is not known
+  const char* noName;
+  const char* notAName;     // then the word and kNotAName
+  const char* singleBrace;  // then the name and "}}”"
+};
+constexpr Wording kUseWording{
+    " is not a variable use, as no space may follow “{{”",
+    " is not a variable use, as no space may follow “{{”: write ",
+    " is not a variable use, as it is not closed with “}}”: write “{{.",
+    " is not a variable use, as it is not closed with “}}”",
+    " is not a variable use, as no name follows “{{.”: add the name",
+    " is not a variable use, as ",
+    " is not a variable use: write “{{.",
+};
+constexpr Wording kEmbeddedWording{
+    " is not an embedded translation, as no space may follow “{{”",
+    " is not an embedded translation, as no space may follow “{{”: write ",
+    " is not an embedded translation, as it is not closed with “}}”: write “{{*",
+    " is not an embedded translation, as it is not closed with “}}”",
+    " is not an embedded translation, as no name follows “{{*”: add the name",
+    " is not an embedded translation, as ",
+    " is not an embedded translation: write “{{*",
+};
+constexpr char kNotAName[] = " is no name: use only letters, digits and “_”";
+
+const Wording& wording(char marker) {
+  return marker == '.' ? kUseWording : kEmbeddedWording;
+}
+
 class MalformedUses {
  public:
   MalformedUses(std::string_view text, bool exact, const Findings& findings)
@@ -118,11 +152,13 @@ class MalformedUses {
     const size_t shownEnd = end != std::string_view::npos
                                 ? markerAt + end - 2
                                 : pieceEnd(text_, at, markerAt, markerAt + 1);
-    std::string message = std::string(" is not ") + what(marker) + ", as no space may follow “{{”";
-    if (end != std::string_view::npos)
-      message +=
-          ": write " + quotedName(normalized(std::string_view(repaired).substr(0, end), marker));
-    report(at, shownEnd, message);
+    if (end == std::string_view::npos) {
+      report(at, shownEnd, wording(marker).spaced);
+    } else {
+      report(at, shownEnd,
+             wording(marker).spacedWrite +
+                 quotedName(normalized(std::string_view(repaired).substr(0, end), marker)));
+    }
     return shownEnd;
   }
 
@@ -152,19 +188,17 @@ class MalformedUses {
       }
     }
     const size_t shownEnd = pieceEnd(text_, at, wordEnd, wordEnd);
-    const std::string kind = std::string(" is not ") + what(marker);
-    const std::string opener = marker == '.' ? "“{{.”" : "“{{*”";
+    const Wording& w = wording(marker);
     if (word.empty()) {
-      report(at, shownEnd, kind + ", as no name follows " + opener + ": add the name");
+      report(at, shownEnd, w.noName);
     } else if (!isVariableName(word)) {
-      report(at, shownEnd,
-             kind + ", as " + quotedName(word) + " is no name: use only letters, digits and “_”");
+      report(at, shownEnd, w.notAName + quotedName(word) + kNotAName);
     } else {
       const size_t q = skipSpaces(text_, wordEnd);
-      std::string message = kind + ", as it is not closed with “}}”";
       if (q >= text_.size() || (text_[q] != '|' && text_[q] != '!'))
-        message += ": write “{{" + std::string(1, marker) + names + "}}”";
-      report(at, shownEnd, message);
+        report(at, shownEnd, w.unclosed + names + "}}”");
+      else
+        report(at, shownEnd, w.unclosedBare);
     }
     return std::max(shownEnd, at + 2);
   }
@@ -181,14 +215,8 @@ class MalformedUses {
     const size_t q = skipSpaces(text_, p);
     if (q >= text_.size() || text_[q] != '}' || !isVariableName(name)) return p;
     const size_t end = q + 1 < text_.size() && text_[q + 1] == '}' ? q + 2 : q + 1;
-    report(at, end,
-           std::string(" is not ") + what(marker) + ": write “{{" + std::string(1, marker) +
-               std::string(name) + "}}”");
+    report(at, end, wording(marker).singleBrace + std::string(name) + "}}”");
     return end;
-  }
-
-  static const char* what(char marker) {
-    return marker == '.' ? "a variable use" : "an embedded translation";
   }
 
   // A matched use or reference as it is usually written: no spaces, flags and specifier kept.

@@ -35,6 +35,8 @@ struct ProcessSettings {
   bool OutputGoDictionary = true;
   bool OutputCompiled = true;
   bool IgnoreTimestamps = false;
+  // The additional checks of translation files (compiler/lint.h); only the flag sets it.
+  bool Lint = false;
   // Not a setting: where the front end wants the wait notice of a run (none: no notice).
   LockWaitNoticeFn LockWaitNotice;
 
@@ -49,7 +51,7 @@ struct ProcessSettings {
     return compressed ? ".gtr.gz" : ".gtr";
   }
   // What the text compiler is asked for; the one place the driver builds it from.
-  compiler::CompileOptions compileOptions() const { return {AllowBigStrings}; }
+  compiler::CompileOptions compileOptions() const { return {AllowBigStrings, Lint}; }
 };
 
 // Decodes a settings file's bytes into `settings`, which already holds the defaults.
