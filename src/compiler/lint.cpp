@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -36,8 +37,21 @@ using text::TextNode;
 using text::TreeSyntax;
 
 void lint::Findings::add(std::string text, DiagnosticCode code, const char* where) const {
+  std::string message;
+  for (size_t k = 0; k < count; ++k) {
+    if (k > 0) message += '.';
+    message += escapeControls(names[k]);
+  }
+  if (count > 0) message += ": ";
+  message += text;
   out.push_back(
-      Message{prefix + std::move(text), code, where, std::string(namespaceName), std::string(id)});
+      Message{std::move(message), code, where, std::string(namespaceName), std::string(id)});
+}
+
+lint::Findings lint::Findings::under(std::string_view name) const {
+  Findings more = *this;
+  if (more.count < more.names.size()) more.names[more.count++] = name;
+  return more;
 }
 
 namespace {
@@ -78,7 +92,12 @@ struct Variant {
   const char* keyPlace;
   std::string_view text;
   pluralRule rule;
+  bool member;                         // a mapping's member, named in its messages
   std::vector<std::string_view> uses;  // distinct, in order
+
+  lint::Findings findings(const lint::Findings& translation) const {
+    return member ? translation.under(key) : translation;
+  }
 };
 
 // A declared variable of a translation in the file.
@@ -114,7 +133,7 @@ class Linter {
         source_(input.document ? input.document->source() : std::string_view()) {}
 
   void run(MessageList& warnings) {
-    std::vector<MessageList> segments;
+    std::deque<MessageList> segments;  // a reference to one stays valid as more are added
     std::vector<Block> blocks;
     std::vector<std::unique_ptr<std::vector<bool>>> written;
     std::unordered_set<std::string_view> names;
@@ -124,13 +143,12 @@ class Linter {
       const std::string_view name = entry.name();
       MessageList& own = segments.emplace_back();
       const bool isSettings = name == "Settings" && (entry.nameIsString || !yaml_);
-      const std::string prefix = entry.value.kind == TextNode::Mapping && !isSettings
-                                     ? escapeControls(name) + ": "
-                                     : std::string();
-      key(entry, Findings{own, prefix, isSettings ? std::string_view() : name, {}});
+      // A namespace's key is named in its messages, as the namespace is.
+      const bool named = entry.value.kind == TextNode::Mapping && !isSettings;
+      key(entry, Findings{own, {name}, named ? 1u : 0u, isSettings ? std::string_view() : name});
       if (isSettings) {
         if (settingsSeen)
-          Findings{own, {}, {}, {}}.add(
+          Findings{own}.add(
               yaml_ ? "Settings is written twice: the first one is read and this one is ignored; "
                       "merge them"
                     : "Settings is written twice: this one replaces the earlier one, which is "
@@ -142,7 +160,7 @@ class Linter {
       }
       const bool again = !names.insert(name).second;
       if (again && !in_.isDefaultLanguage)
-        Findings{own, {}, name, {}}.add(
+        Findings{own, {}, 0, name}.add(
             "Namespace " + quotedName(name) +
                 " is written twice: this one replaces the earlier one, whose translations are "
                 "then reported missing; merge them",
@@ -170,8 +188,7 @@ class Linter {
     tbb::parallel_for(size_t{0}, blocks.size(), [&](size_t k) {
       const Block& block = blocks[k];
       for (size_t j = block.begin; j < block.end; ++j)
-        translation(block, block.entries[j], block.written && (*block.written)[j],
-                    segments[block.segment]);
+        translation(block, j, block.written && (*block.written)[j], segments[block.segment]);
     });
     for (MessageList& list : segments)
       warnings.insert(warnings.end(), std::make_move_iterator(list.begin()),
@@ -203,8 +220,9 @@ class Linter {
       const TextEntry& entry = node.entries()[i];
       const std::string_view name = entry.name();
       const std::string shown = "Settings." + escapeControls(name);
-      key(entry, Findings{out, shown + ": ", {}, {}});
-      const Findings plain{out, {}, {}, {}};
+      const Findings named{out, {"Settings", name}, 2};
+      key(entry, named);
+      const Findings plain{out};
       const auto& known = lint::settingNames();
       if (std::find(known.begin(), known.end(), name) == known.end()) {
         std::string message = shown;
@@ -223,16 +241,15 @@ class Linter {
                                  : " is written twice: this one replaces the earlier one, which "
                                    "is ignored; keep one"),
                   DiagnosticCode::DuplicateKey, entry.nameData);
-      if (entry.value.kind == TextNode::Scalar)
-        value(entry.value.text(), Findings{out, shown + ": ", {}, {}}, false);
+      if (entry.value.kind == TextNode::Scalar) value(entry.value.text(), named, false);
     }
   }
 
-  void translation(const Block& block, const TextEntry& entry, bool writtenBefore,
-                   MessageList& out) const {
+  // Entry `index` of the block's namespace.
+  void translation(const Block& block, size_t index, bool writtenBefore, MessageList& out) const {
+    const TextEntry& entry = block.entries[index];
     const std::string_view id = entry.name();
-    const std::string idPrefix = escapeControls(block.namespaceName) + "." + escapeControls(id);
-    const Findings findings{out, idPrefix + ": ", block.namespaceName, id};
+    const Findings findings{out, {block.namespaceName, id}, 2, block.namespaceName, id};
     key(entry, findings);
     if (writtenBefore)
       findings.add(
@@ -242,13 +259,11 @@ class Linter {
 
     std::vector<Variant> variants;
     std::vector<Declared> declared;
-    std::vector<std::string> prefixes;  // per variant, for a mapping's members
     const TextNode& node = entry.value;
     if (node.kind == TextNode::Scalar) {
       value(node.text(), findings, true);
-      variants.push_back(Variant{"^", entry.nameData, node.text(), pluralRule{}, {}});
+      variants.push_back(Variant{"^", entry.nameData, node.text(), pluralRule{}, false, {}});
     } else if (node.kind == TextNode::Mapping) {
-      prefixes.reserve(node.count);
       for (uint32_t i = 0; i < node.count; ++i) {
         const TextEntry& member = node.entries()[i];
         const std::string_view name = member.name();
@@ -264,13 +279,10 @@ class Linter {
             declared.push_back(Declared{name, member.nameData});
           continue;
         }
-        prefixes.push_back(idPrefix + "." + escapeControls(name) + ": ");
-        value(text, Findings{out, prefixes.back(), block.namespaceName, id}, true);
+        value(text, findings.under(name), true);
         const text::Result<pluralRule> rule = createPluralRule(name);
         if (rule.ok() && variants.size() < kMaxRules)
-          variants.push_back(Variant{name, member.nameData, text, rule.value, {}});
-        else
-          prefixes.pop_back();
+          variants.push_back(Variant{name, member.nameData, text, rule.value, true, {}});
       }
     } else {
       return;
@@ -281,19 +293,15 @@ class Linter {
       lint::variableUses(v.text, names);
       for (std::string_view n : names) addOnce(v.uses, n);
     }
-    // A mapping's variants are prefixed with their key, a plain text with its ID alone.
-    if (node.kind == TextNode::Scalar) prefixes.push_back(idPrefix + ": ");
-
-    unreachable(variants, prefixes, block, id, out);
+    unreachable(variants, findings);
     if (in_.isDefaultLanguage) {
       unused(variants, declared, findings);
     } else if (in_.defaultLanguage != nullptr && block.ns != nullptr) {
-      compare(variants, declared, prefixes, block, entry, findings, out);
+      compare(variants, declared, block, index, findings);
     }
   }
 
-  void unreachable(const std::vector<Variant>& variants, const std::vector<std::string>& prefixes,
-                   const Block& block, std::string_view id, MessageList& out) const {
+  void unreachable(const std::vector<Variant>& variants, const Findings& translation) const {
     if (variants.size() < 2) return;
     std::vector<pluralRule> rules;
     rules.reserve(variants.size());
@@ -301,14 +309,15 @@ class Linter {
     const std::vector<int> covered = lint::unreachableRules(rules);
     for (size_t k = 0; k < variants.size(); ++k) {
       if (covered[k] == lint::kChosen) continue;
-      const Findings findings{out, prefixes[k], block.namespaceName, id};
-      findings.add(covered[k] >= 0
-                       ? "This variant is never chosen: " +
-                             quotedName(variants[static_cast<size_t>(covered[k])].key) +
-                             " before it always holds first; move it up or remove it"
-                       : std::string("This variant is never chosen: the variants before it hold "
-                                     "for every count it holds for; move it up or remove it"),
-                   DiagnosticCode::UnreachableRule, variants[k].keyPlace);
+      variants[k]
+          .findings(translation)
+          .add(covered[k] >= 0
+                   ? "This variant is never chosen: " +
+                         quotedName(variants[static_cast<size_t>(covered[k])].key) +
+                         " before it always holds first; move it up or remove it"
+                   : std::string("This variant is never chosen: the variants before it hold "
+                                 "for every count it holds for; move it up or remove it"),
+               DiagnosticCode::UnreachableRule, variants[k].keyPlace);
     }
   }
 
@@ -363,14 +372,19 @@ class Linter {
 
   // Another language's variants against the default language's of the same ID.
   void compare(const std::vector<Variant>& variants, const std::vector<Declared>& declared,
-               const std::vector<std::string>& prefixes, const Block& block, const TextEntry& entry,
-               const Findings& findings, MessageList& out) const {
+               const Block& block, size_t index, const Findings& findings) const {
+    const TextEntry& entry = block.entries[index];
     const std::string_view id = entry.name();
-    const auto found = block.ns->ids.find(std::string(id));
-    if (found == block.ns->ids.end() || variants.empty()) return;
-    const TransIndex t = found->second;
-    const size_t local = t - block.first;
-    if (local >= block.ns->idsInOrder.size()) return;
+    if (variants.empty()) return;
+    // The usual file lists the IDs in the dictionary's order: entry `index` is ID `index`.
+    size_t local = index;
+    if (local >= block.ns->idsInOrder.size() || block.ns->idsInOrder[local].name != id) {
+      const auto found = block.ns->ids.find(std::string(id));
+      if (found == block.ns->ids.end()) return;
+      local = found->second - block.first;
+      if (local >= block.ns->idsInOrder.size()) return;
+    }
+    const TransIndex t = block.first + static_cast<TransIndex>(local);
     const std::vector<DefaultVariant> reference =
         defaultVariants(t, block.ns->idsInOrder[local].vars);
     if (reference.empty()) return;
@@ -380,7 +394,7 @@ class Linter {
     std::vector<std::string_view> reported;
     for (size_t k = 0; k < variants.size(); ++k) {
       const Variant& v = variants[k];
-      const Findings here{out, prefixes[k], block.namespaceName, id};
+      const Findings here = v.findings(findings);
       for (std::string_view n : v.uses) {
         const bool known =
             n == kPluralCount || std::any_of(declared.begin(), declared.end(),

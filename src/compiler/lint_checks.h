@@ -2,6 +2,7 @@
 // lint.cpp's walk over the file. Internal to the compiler room.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -19,15 +20,19 @@ struct TextEntry;
 
 namespace zavrin::compiler::lint {
 
-// Where the findings of one key or value go: their list, the text that starts each message
-// ("Main.Welcome: ", or nothing) and the namespace and ID the messages concern.
+// Where the findings of one key or value go: their list, the names that start each message
+// (joined by "." and followed by ": ", as "Main.Welcome: "; none when there are none),
+// and the namespace and ID the messages concern. The prefix is written only for a finding.
 struct Findings {
   MessageList& out;
-  std::string prefix;
+  std::array<std::string_view, 3> names{};
+  size_t count = 0;  // of `names` in use
   std::string_view namespaceName;
   std::string_view id;
 
   void add(std::string text, text::DiagnosticCode code, const char* where) const;
+  // The same findings under one more name (a member of a value).
+  Findings under(std::string_view name) const;
 };
 
 // YAML only (lint_yaml.cpp). A key that a plain scalar wrote as a boolean, a null or a

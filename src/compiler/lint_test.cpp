@@ -4,16 +4,19 @@
 
 #include <memory>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "compiler/language_assembly.h"
+#include "compiler/lint_checks.h"
 #include "text/text_file.h"
 
 namespace zavrin::compiler {
 
 using model::Language;
 using model::languageDict;
+using model::pluralRule;
 using text::DiagnosticCode;
 using text::fromJsonFile;
 using text::fromYamlFile;
@@ -282,6 +285,7 @@ TEST_F(Lint, SettingNamesThatAreNoneWithTheNearestOne) {
       "  FallbackLanguge: en\n"
       "  missingpluralrule: one\n"
       "  Colour: red\n"
+      "  LangaugeIdentifier: en\n"
       "Main: {Hello: Hi}\n");
   EXPECT_EQ(l->findings(),
             (Findings{
@@ -297,6 +301,10 @@ TEST_F(Lint, SettingNamesThatAreNoneWithTheNearestOne) {
                  "Settings.Colour is not a setting and is ignored; the settings are "
                  "“FallbackLanguage”, “LanguageIdentifier”, “LanguageName” and “MissingPluralRule”",
                  7, 3},
+                {"unknown-setting",
+                 "Settings.LangaugeIdentifier is not a setting and is ignored: did you mean "
+                 "“LanguageIdentifier”?",
+                 8, 3},
             }));
 
   // A misspelt required setting: the error, and the hint.
@@ -405,6 +413,67 @@ TEST_F(Lint, VariantsThatAreNeverChosen) {
   for (const Case& c : cases) {
     auto l = yaml(kEnglish + "Main:\n  Files: " + c.value + "\n");
     EXPECT_EQ(l->findings(), c.expected) << c.value;
+  }
+}
+
+// The check of which variants are never chosen, against a reader that tries every count
+// (those below -1 and above 319 fall like -1 and 319) on random lists of rules.
+TEST(LintRules, NeverChosenAsAReaderTryingEveryCountFindsIt) {
+  const auto holds = [](pluralRule rule, int count) {
+    const int n = rule.i0;
+    switch (rule.op & 7) {
+      case 0:
+        return true;
+      case 1:
+        return count == n;
+      case 2:
+        return count < n;
+      case 3:
+        return count <= n;
+      case 4:
+        return count > n;
+      case 5:
+        return count >= n;
+      default:
+        return count >= n && count <= n + (rule.op >> 3) + 32 * (rule.op & 1);
+    }
+  };
+  std::mt19937 random(7);
+  for (int round = 0; round < 2000; ++round) {
+    std::vector<pluralRule> rules(1 + random() % 8);
+    for (pluralRule& r : rules) {
+      const uint8_t kind = static_cast<uint8_t>(random() % 7);
+      // Small numbers, so that rules meet often.
+      r.i0 = static_cast<uint8_t>(random() % 2 ? random() % 6 : random() % 256);
+      if (kind == 6) {
+        const unsigned d = random() % 64;
+        r.op = static_cast<uint8_t>(6 + (d >= 32 ? 1 : 0) + 8 * (d % 32));
+      } else {
+        r.op = kind;
+        if (kind == 0) r.i0 = 0;
+      }
+    }
+    const std::vector<int> found = lint::unreachableRules(rules);
+    bool anyBefore = false;
+    for (size_t k = 0; k < rules.size(); ++k) {
+      bool chosen = false;
+      for (int count = -1; count <= 319 && !chosen; ++count) {
+        if (!holds(rules[k], count)) continue;
+        size_t first = 0;
+        while (!holds(rules[first], count)) ++first;  // stops at k at the latest
+        chosen = first == k;
+      }
+      // The first "^" is what a text without a count shows.
+      if (rules[k].op == 0 && !anyBefore) chosen = anyBefore = true;
+      EXPECT_EQ(found[k] == lint::kChosen, chosen) << "round " << round << " rule " << k;
+      if (found[k] >= 0) {
+        for (int count = -1; count <= 319; ++count) {
+          if (holds(rules[k], count)) {
+            EXPECT_TRUE(holds(rules[static_cast<size_t>(found[k])], count));
+          }
+        }
+      }
+    }
   }
 }
 

@@ -111,6 +111,7 @@ void checkPlainKey(const text::TextDocument& document, const text::TextEntry& en
   std::string converted;
   const ScalarKind kind = resolvePlainScalar(*token, converted);
   const std::string_view name = entry.name();
+  if (kind == ScalarKind::String) return;  // the usual key: nothing more to look at
   const std::string key = "The key " + quotedName(*token);
   std::string message;
   switch (kind) {
@@ -144,15 +145,15 @@ void checkPlainValue(const text::TextDocument& document, std::string_view value,
       token && !token->empty()) {
     std::string converted;
     const ScalarKind kind = resolvePlainScalar(*token, converted);
-    const std::string written = quotedName(*token);
+    const auto written = [&] { return quotedName(*token); };
     std::string message;
     if (kind == ScalarKind::Null && value.empty()) {
-      message = written + " is read as null, an empty text: quote it";
+      message = written() + " is read as null, an empty text: quote it";
     } else if (kind == ScalarKind::Bool && value == converted && *token != converted) {
-      message = written + " is read as the boolean " + quotedName(converted) + ": quote it";
+      message = written() + " is read as the boolean " + quotedName(converted) + ": quote it";
     } else if ((kind == ScalarKind::Int || kind == ScalarKind::Float) && value == converted &&
                *token != converted) {
-      message = written + " is read as the number " + quotedName(converted) + ": quote it";
+      message = written() + " is read as the number " + quotedName(converted) + ": quote it";
     }
     if (!message.empty()) {
       findings.add(std::move(message), DiagnosticCode::PlainScalar, value.data());
