@@ -267,6 +267,12 @@ TEST_F(Lint, TextsThatLookLikeVariableUsesButAreNone) {
     }
   }
 
+  // A text of many near misses gives a few findings, not one per piece.
+  std::string many;
+  for (int i = 0; i < 1000; ++i) many += "{{ .Name}} ";
+  auto crowded = yaml(kEnglish + "Main:\n  Hello: {\"^\": \"" + many + "\", Name: String}\n");
+  EXPECT_EQ(crowded->findings(DiagnosticCode::MalformedUse).size(), 8u);
+
   // A YAML text copied by the reader (here, folded over two lines) is placed at its start.
   auto l = yaml(kEnglish + "Main:\n  Hello: Hi\n    {{ .Name }}\n");
   EXPECT_EQ(l->findings(),

@@ -19,6 +19,10 @@ namespace {
 // and a lone "{{" must not quote the rest of a long text.
 constexpr size_t kMaxPieceBytes = 64;
 
+// At most this many pieces of one text are reported: a real text holds a few uses, and a
+// text made of thousands of near misses must not give a message for each.
+constexpr size_t kMaxFindingsPerText = 8;
+
 bool isSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
 }
@@ -103,7 +107,7 @@ class MalformedUses {
 
   void run() {
     size_t i = 0;
-    while (i < text_.size()) {
+    while (i < text_.size() && reported_ < kMaxFindingsPerText) {
       const size_t brace = text_.find('{', i);
       if (brace == std::string_view::npos) return;
       i = brace + 1 < text_.size() && text_[brace + 1] == '{' ? doubleBrace(brace)
@@ -233,6 +237,7 @@ class MalformedUses {
   }
 
   void report(size_t begin, size_t end, const std::string& rest) {
+    ++reported_;
     const char* where = exact_ ? text_.data() + begin : text_.data();
     findings_.add(quotedName(text_.substr(begin, end - begin)) + rest, DiagnosticCode::MalformedUse,
                   where);
@@ -241,6 +246,7 @@ class MalformedUses {
   std::string_view text_;
   bool exact_;
   const Findings& findings_;
+  size_t reported_ = 0;
 };
 
 }  // namespace
