@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compiler/language_assembly.h"
 #include "compiler/translation_values.h"
 #include "execute/language_files.h"
 #include "go/go_writer.h"
@@ -45,6 +46,29 @@ void BM_JsonReader(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_JsonReader)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The language assembly of a default language and of another one against it (range 0), and
+// the same with the lint checks (range 1), which compare the other one's variable uses with
+// the default language's texts: what the checks add to a run that asks for them.
+void BM_AssemblyLint(benchmark::State& state) {
+  const std::string english = syntheticTranslationFile(Format::YAML, 10, 1000);
+  const std::string german = syntheticTranslationFile(Format::YAML, 10, 1000, "de");
+  auto englishDoc = fromYamlFile(english);
+  auto germanDoc = fromYamlFile(german);
+  CompileOptions options;
+  options.lint = state.range(0) != 0;
+  Language en;
+  assembleLanguage(en, englishDoc.value->top(), nullptr, options, englishDoc.value.get());
+  options.lintDefaultLanguage = options.lint ? &en : nullptr;
+  for (auto _ : state) {
+    Language de;
+    Assembly a = assembleLanguage(de, germanDoc.value->top(), en.dict, options,
+                                  germanDoc.value.get());
+    benchmark::DoNotOptimize(a.warnings);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * german.size()));
+}
+BENCHMARK(BM_AssemblyLint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One dictionary with a single namespace, for the value compiler.
 languageDict benchDictionary() {

@@ -200,8 +200,13 @@ TEST_F(ReportForms, GithubCommandsAndVersion) {
                          "::Main.Hello: Variable #1 does not match the default language\n"));
   EXPECT_THAT(result.out, HasSubstr("\nSuccess\n"));
 
-  // --lint switches on checks that have no findings here; it reads every text file.
-  EXPECT_EQ(run({"--lint"}).out, run({"-i"}).out);
+  // --lint reads every text file, as -i does, and adds its own findings after the others.
+  EXPECT_EQ(run({"--lint"}).out,
+            run({"-i"}).out +
+                "Main.Hello.^: The text uses “Nom”, which the default language's text does not "
+                "use: remove it or check the name\n"
+                "Main.Hello.^: The text leaves out “Name”, which the default language's text "
+                "uses: add “{{.Name}}”\n");
 
   auto version = run({"--version"});
   EXPECT_EQ(version.status, 0);

@@ -60,6 +60,11 @@ const std::map<std::string, std::set<std::string>> kMessageSources = {
     {"src/compiler/rule_text.cpp", {}},
     {"src/compiler/plural_rule.cpp", {}},
     {"src/compiler/embedded_chains.cpp", {}},
+    {"src/compiler/lint.cpp", {"Settings", "PluralCount"}},
+    {"src/compiler/lint_yaml.cpp", {}},
+    {"src/compiler/lint_text.cpp", {}},
+    {"src/compiler/lint_names.cpp",
+     {"FallbackLanguage", "LanguageIdentifier", "LanguageName", "MissingPluralRule"}},
     {"src/model/compiled_headers.cpp", {}},
     {"src/execute/language_files.cpp",
      {// compile-time checks and misuses of the loading functions, which the driver avoids

@@ -3,6 +3,10 @@
 // to the value compiler (translation_values.h).
 #pragma once
 
+namespace zavrin::model {
+struct Language;
+}  // namespace zavrin::model
+
 namespace zavrin::compiler {
 
 struct CompileOptions {
@@ -11,6 +15,10 @@ struct CompileOptions {
   bool allowBigStrings = false;
   // Also run the additional checks of lint.h, reported as warnings.
   bool lint = false;
+  // With lint, for a language other than the default one: the default language, whose
+  // compiled texts tell which variables each translation uses (lint.h). Null leaves that
+  // comparison out.
+  const model::Language* lintDefaultLanguage = nullptr;
 };
 
 }  // namespace zavrin::compiler

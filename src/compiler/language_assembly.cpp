@@ -312,7 +312,8 @@ std::pair<std::vector<std::string>, std::vector<std::string>> fromTextFile(
 }
 
 Assembly assembleLanguage(Language& lang, const tpItem& top,
-                          std::shared_ptr<languageDict> dictionary, const CompileOptions& options) {
+                          std::shared_ptr<languageDict> dictionary, const CompileOptions& options,
+                          const text::TextDocument* document) {
   Messages errors;
   Messages warnings;
 
@@ -420,7 +421,9 @@ Assembly assembleLanguage(Language& lang, const tpItem& top,
                     std::make_move_iterator(w.extraWarnings.end()));
   }
 
-  if (options.lint) lintLanguage(*topMap, d, isDefaultLanguage, warnings);
+  if (options.lint)
+    lintLanguage(LintInput{*topMap, d, isDefaultLanguage, document, options.lintDefaultLanguage},
+                 warnings);
 
   const Error chain = findEmbeddedTranslationChain(edges, [&](TransIndex t) {
     auto it = std::upper_bound(work.begin(), work.end(), t,

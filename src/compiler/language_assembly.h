@@ -18,6 +18,7 @@
 
 namespace zavrin::text {
 class tpItem;
+class TextDocument;
 }  // namespace zavrin::text
 
 namespace zavrin::compiler {
@@ -30,13 +31,16 @@ std::pair<std::vector<std::string>, std::vector<std::string>> fromTextFile(
     model::Language& lang, const text::tpItem& top, std::shared_ptr<model::languageDict> dictionary,
     const CompileOptions& options);
 
-// The same, with each message's code, namespace, ID and place in the tree.
+// The same, with each message's code, namespace, ID and place in the tree. `document` is
+// the one `top` belongs to, when the caller has it: the lint checks that read how the file
+// was written need its bytes.
 struct Assembly {
   MessageList errors;
   MessageList warnings;
 };
 Assembly assembleLanguage(model::Language& lang, const text::tpItem& top,
                           std::shared_ptr<model::languageDict> dictionary,
-                          const CompileOptions& options);
+                          const CompileOptions& options,
+                          const text::TextDocument* document = nullptr);
 
 }  // namespace zavrin::compiler

@@ -142,7 +142,7 @@ TextLoadResult assembleFromDocument(const TextDocument& document,
   TextLoadResult result;
   auto lang = std::make_shared<Language>();
   compiler::Assembly assembly =
-      compiler::assembleLanguage(*lang, document.top(), std::move(dictionary), options);
+      compiler::assembleLanguage(*lang, document.top(), std::move(dictionary), options, &document);
   locate(document, assembly.errors, Severity::Error, result.diagnostics);
   locate(document, assembly.warnings, Severity::Warning, result.diagnostics);
   result.warnings = compiler::textsOf(std::move(assembly.warnings));

@@ -190,6 +190,12 @@ namespace {
 
 // Loads the language of `file`; `outputsPending` is set when it came from its text file
 // and its outputs are still to be written (writeBody).
+// With lint the run keeps the default language just loaded, for the checks of the others;
+// without, it keeps nothing of it.
+void keepForLint(Run& run, const ProcessSettings& settings, const ProcessedFile& file) {
+  run.defaultLanguage = settings.compileOptions().lint ? file.Lang : nullptr;
+}
+
 Error loadBody(Run& run, const ProcessSettings& settings, ProcessedFile& file, bool singleFile,
                TextReadAhead* ahead, bool& outputsPending) {
   outputsPending = false;
@@ -218,7 +224,8 @@ Error loadBody(Run& run, const ProcessSettings& settings, ProcessedFile& file, b
   }
 
   // Once the default language has changed the variables, no other compiled file is of use.
-  if (!settings.IgnoreTimestamps && (isDefault || !run.variablesChanged) &&
+  // The lint checks read the text, so with them every language is compiled from its text.
+  if (!settings.IgnoreTimestamps && !settings.Lint && (isDefault || !run.variablesChanged) &&
       !run.changedTexts.contains(file.LangIdentifier)) {
     const std::string compiledName = file.LangIdentifier + extension;
     auto compiled = statPath(settings.CompiledOutputPath + compiledName);
@@ -266,7 +273,10 @@ Error loadBody(Run& run, const ProcessSettings& settings, ProcessedFile& file, b
   file.Flags |= *format == TextFormat::Yaml ? Load_YAML : Load_JSON;
 
   const LanguageTextFile reader{*format};
-  const compiler::CompileOptions options = settings.compileOptions();
+  compiler::CompileOptions options = settings.compileOptions();
+  if (options.lint && !isDefault && run.defaultLanguage &&
+      run.defaultLanguage->dict == run.dictionary)
+    options.lintDefaultLanguage = run.defaultLanguage.get();
   auto loaded = taken.read  ? reader.LoadParsed(run.dictionary, taken.parsed, options)
                 : isDefault ? reader.LoadDefault(run.dictionary, *source, options)
                             : reader.Load(run.dictionary, *source, options);
@@ -294,6 +304,7 @@ Error loadBody(Run& run, const ProcessSettings& settings, ProcessedFile& file, b
   file.TextMtimeNanos = asRead.mtimeNanos;
   file.TextSize = asRead.size;
   if (isDefault) {
+    keepForLint(run, settings, file);
     // Before any other language is loaded against the new dictionary.
     file.KeptVariablesMtimeNanos = unchangedVariablesTime(settings, *file.Lang);
     run.variablesChanged = !file.KeptVariablesMtimeNanos;

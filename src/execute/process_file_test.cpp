@@ -127,6 +127,53 @@ TEST_F(ProcessFileTest, UpToDateCompiledFilesAreTakenAndNothingIsWritten) {
   EXPECT_EQ(read("compiled/fr.gtr.gz"), frBefore);
 }
 
+// With lint every language is compiled from its text, also when its compiled file is up to
+// date, and another language's texts are compared with the default language's; without lint
+// the compiled files are taken and the run keeps nothing for the checks.
+TEST_F(ProcessFileTest, LintReadsEveryTextAndComparesWithTheDefaultLanguage) {
+  write("translations/en-US.yaml",
+        yamlLanguage("en-US", "", {"Hello: {\"^\": \"Hi {{.Name}}\", Name: String}"}));
+  write("translations/fr.yaml",
+        yamlLanguage("fr", "", {"Hello: {\"^\": \"Salut\", Name: String}"}));
+  setMtime("translations/en-US.yaml", 1000);
+  setMtime("translations/fr.yaml", 1000);
+  const auto dropped = [](const ProcessedFile& file) {
+    std::vector<std::string> found;
+    for (const text::Diagnostic& d : file.Diagnostics) {
+      if (d.code != text::DiagnosticCode::VariableDropped) continue;
+      found.push_back(d.file + ":" + std::to_string(d.at.line) + ":" + std::to_string(d.at.column) +
+                      " " + d.message);
+    }
+    return found;
+  };
+  const std::vector<std::string> expected{
+      path("translations/fr.yaml") +
+      ":6:16 General.Hello.^: The text leaves out “Name”, which the default language's text "
+      "uses: add “{{.Name}}”"};
+
+  for (const bool lint : {false, true}) {
+    settings_.Lint = lint;
+    newRun();
+    ProcessedFile en = processDefault();
+    ASSERT_EQ(en.Err, std::nullopt);
+    ProcessedFile fr = processOther("fr", "fr.yaml");
+    ASSERT_EQ(fr.Err, std::nullopt);
+    if (!lint) {
+      EXPECT_EQ(run_.defaultLanguage, nullptr);
+      EXPECT_EQ(dropped(fr), std::vector<std::string>{});
+      // Up to date from here on.
+      for (const char* compiled :
+           {"en-US.gtr.gz", "fr.gtr.gz", "dictionary.gtr.gz", "variables.gtr.gz"})
+        setMtime(std::string("compiled/") + compiled, 2000);
+      continue;
+    }
+    EXPECT_EQ(en.Flags & Load_Compiled, ProcessedFileFlag{0});
+    EXPECT_EQ(fr.Flags & Load_Compiled, ProcessedFileFlag{0});
+    EXPECT_EQ(run_.defaultLanguage, en.Lang);
+    EXPECT_EQ(dropped(fr), expected);
+  }
+}
+
 TEST_F(ProcessFileTest, ModificationTimesAreComparedToTheNanosecond) {
   compileDefaultAndFrench();
   struct Case {

@@ -27,6 +27,10 @@ struct Run {
   // A save within one tick of the file system's clock after the last run wrote its outputs
   // leaves the text exactly as old as the compiled file, which then looks up to date.
   std::set<std::string> changedTexts;
+  // With lint only: the default language as the run last compiled it, for the checks that
+  // compare the other languages' variable uses with its texts; of use only while its
+  // dictionary is the run's. Without lint it stays empty.
+  std::shared_ptr<const model::Language> defaultLanguage;
 };
 
 }  // namespace zavrin::execute

@@ -77,6 +77,16 @@ enum class DiagnosticCode : uint8_t {
   InvalidEscape,
   UnknownEmbedded,
   TextTooLong,
+  // Lint checks
+  PlainScalar,
+  CommentCut,
+  MalformedUse,
+  UnknownSetting,
+  UnusedVariable,
+  VariableDropped,
+  VariableAdded,
+  UnreachableRule,
+  DuplicateKey,
   // The run around the files
   CompiledFile,
   Output,

@@ -34,6 +34,10 @@ class JsonDocument final : public TextDocument {
   std::vector<LineColumn> locate(std::span<const char* const> places) const override {
     return map.locate(places);
   }
+  std::string_view source() const override { return map.data(); }
+  std::optional<uint64_t> sourceOffset(const char* place) const override {
+    return map.offset(place);
+  }
 
   std::string data;
   NodeArena arena;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -38,6 +39,14 @@ class SourceMap {
   // The place of each pointer: a text's first byte (a quoted one's opening quote), or line
   // 0 for a pointer that is no text of the tree.
   std::vector<LineColumn> locate(std::span<const char* const> places) const;
+
+  // The bytes given to setData, and where in them a pointer's text starts (as locate places
+  // it); nullopt for a pointer that is no text of the tree.
+  std::string_view data() const { return data_; }
+  std::optional<uint64_t> offset(const char* place) const {
+    const uint64_t at = offsetOf(place);
+    return at == kNowhere ? std::nullopt : std::optional<uint64_t>(at);
+  }
 
  private:
   struct Cut {

@@ -118,6 +118,11 @@ class TextDocument {
   // first byte (TextEntry::nameData, TextNode::data of a scalar), its 1-based line and
   // column as the reader counts them; line 0 for anything else. Counted on each call.
   virtual std::vector<LineColumn> locate(std::span<const char* const> places) const = 0;
+  // The bytes the tree was read from (a JSON file with trailing commas as rewritten), and
+  // the offset in them where a name or scalar starts (a quoted one's opening quote): for
+  // checks that look at how a text was written. nullopt for anything else.
+  virtual std::string_view source() const = 0;
+  virtual std::optional<uint64_t> sourceOffset(const char* place) const = 0;
 };
 
 // Parses YAML. Errors: "File is not utf8 valid", "Error parsing YAML File: " + description.
