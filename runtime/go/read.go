@@ -119,11 +119,10 @@ var errNotRegular = errors.New("Not a regular file")
 
 // readCompiled reads a compiled file into s, decompressing a gzip one as its bytes are
 // read, and stops as soon as s has all it needs: what s keeps is all that a file's data
-// costs. Only regular files are read (a symbolic link is followed to its
-// file): a FIFO or a device could block or never end. A file larger than limit, or than a
-// gzip file decompressing to at most limit bytes can be, is refused from its size before
-// anything is read; one that grows by more than fileGrowthMargin meanwhile, while it is
-// read.
+// costs. Only regular files are read (a symbolic link is followed to its file): a FIFO or a
+// device could block or never end. A file larger than limit, or than a gzip file
+// decompressing to at most limit bytes can be, is refused from its size before anything is
+// read; one that grows by more than fileGrowthMargin meanwhile, while it is read.
 func readCompiled(fsys fs.FS, dir string, f compiledFile, what string, limit uint64, s byteSink) *LoadError {
 	fail := func(err error) *LoadError {
 		return &LoadError{Kind: ReadFailed, File: f.shown, Message: "Could not open " + what + " " + quote(f.shown) + ": " + err.Error(), Err: err}
