@@ -8,6 +8,7 @@ import (
 	"strconv"
 	"strings"
 	"sync"
+	"sync/atomic"
 
 	"golang.org/x/text/language"
 	"golang.org/x/text/message"
@@ -189,11 +190,13 @@ func load(fsys fs.FS, dir, defaultLanguage string, show func(string) string, opt
 	}
 
 	// The languages are read in parallel; the first error in identifier order is reported,
-	// or in a partial load the default language's.
+	// or in a partial load the default language's. They are handed out in that order, so a
+	// strict load hands out no more once one has failed: those left sort after it.
 	c := &Catalog{dict: dict, languages: make(map[string]*Language, len(identifiers)), identifiers: identifiers}
 	langs := make([]*Language, len(identifiers))
 	errs := make([]*LoadError, len(identifiers))
 	var wg sync.WaitGroup
+	var failed int32
 	work := make(chan int)
 	workers := runtime.GOMAXPROCS(0)
 	if workers > len(identifiers) {
@@ -204,11 +207,16 @@ func load(fsys fs.FS, dir, defaultLanguage string, show func(string) string, opt
 		go func() {
 			defer wg.Done()
 			for i := range work {
-				langs[i], errs[i] = loadLanguage(fsys, dir, file(identifiers[i]), identifiers[i], c)
+				if langs[i], errs[i] = loadLanguage(fsys, dir, file(identifiers[i]), identifiers[i], c); errs[i] != nil {
+					atomic.StoreInt32(&failed, 1)
+				}
 			}
 		}()
 	}
 	for i := range identifiers {
+		if !opts.Partial && atomic.LoadInt32(&failed) != 0 {
+			break
+		}
 		work <- i
 	}
 	close(work)

@@ -22,15 +22,23 @@
 // ambiguous.
 //
 // Memory and time follow the bytes really read and kept, never a size that a file or its
-// file system claims. A file's header is checked as soon as its bytes are read, or
-// decompressed, and decides how many bytes are read after it; bytes after a file's end are
-// not read (in a gzip file, decompressed only to check the stream, never kept), and a gzip
-// file whose data is corrupt from its start is refused before the rest is read. The
-// variable dictionary costs one byte per translation ID. Only regular files are read, a
-// symbolic link being followed to its file: a FIFO, a device or a directory in a compiled
-// file's place is refused ("Not a regular file") without waiting on it, a file larger than
-// its kind can be is refused from its size before it is read, and a file that grows by
-// more than 64 KiB while it is read is refused too.
+// file system claims. A gzip file is decompressed as its bytes are read, never held
+// compressed, and its data is checked as it arrives: a file whose data turns corrupt is
+// refused where it does, whatever follows. A file's header is checked as soon as its bytes
+// are read, or decompressed, and decides how many bytes are read after it; bytes after a
+// file's end are not read (in a gzip file, decompressed only to check the stream, never
+// kept). The variable dictionary costs one byte per translation ID. What a file holds is
+// kept, though: a translation file whose records add up to N bytes of texts, and which
+// holds them, takes N bytes (a plain file's room is reserved once, within the size that its
+// file system gives; a gzip file's grows as its data arrives, and growing takes at most
+// about an eighth more for a while). Only regular files are read, a symbolic link being
+// followed to its file: a FIFO, a device or a directory in a compiled file's place is
+// refused ("Not a regular file") without waiting on it, a file larger than its kind can be
+// is refused from its size before it is read, and a file that grows by more than 64 KiB
+// while it is read is refused too.
+//
+// A strict load stops reading languages once one has failed; the error it reports is
+// still that of the first failing language in identifier order.
 //
 // A loaded Catalog and its Languages are immutable and safe for concurrent use.
 //

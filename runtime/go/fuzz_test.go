@@ -54,16 +54,6 @@ func FuzzLoadFiles(f *testing.F) {
 		if err := parseVariables(varsData, d); err != nil {
 			t.Fatal(err)
 		}
-		// What the start of a gzip file decides is what the whole file gives.
-		if len(data) >= gzipFixedHeaderSize+8 {
-			whole := gunzipTo(data, maxTranslationFileBytes, &wholeFile{})
-			for _, k := range []int{len(data) / 2, len(data)} {
-				v := gunzipStartVerdict(data[:k], uint64(len(data)), data[len(data)-8:], maxTranslationFileBytes)
-				if v != nil && v != whole {
-					t.Errorf("the first %d bytes give %v, the whole file %v", k, v, whole)
-				}
-			}
-		}
 		for _, name := range []string{"input.gtr", "input.gtr.gz"} {
 			fsys := fstest.MapFS{name: {Data: data}}
 			file := compiledFile{name: name, shown: name, gzip: name == "input.gtr.gz"}

@@ -110,8 +110,15 @@ func TestHostileFilesStayBounded(t *testing.T) {
 	zeros := make([]byte, 1<<20)
 	gigabyteOfZeros := repeatedGzip(nil, zeros, 1<<10)
 	manyIDs := manyVariablesCatalog(t)
+	longTexts, longTextsPlain, longTextsHead := longTextsCatalog(t)
 	claimingStrings := append([]byte(nil), plain["de-AT.gtr"].Data...)
 	binary.LittleEndian.PutUint32(claimingStrings[16:], 3_000_000_000)
+	// One sound deflate block of a mebibyte of zeros, not the last, after a gzip header.
+	var block bytes.Buffer
+	block.Write(gz["fr.gtr.gz"].Data[:10])
+	w, _ := flate.NewWriter(&block, 6)
+	w.Write(zeros)
+	w.Flush()
 
 	// Each case gives the files that replace or join the fixture's.
 	type files map[string]func(path string) error
@@ -156,11 +163,23 @@ func TestHostileFilesStayBounded(t *testing.T) {
 			"Could not load compiled variable dictionary file “%s/variables.gtr.gz”: File is larger than 2007043 bytes"},
 		{"3 GiB of holes behind a gzip header", gz, files{"fr.gtr.gz": holes(gz["fr.gtr.gz"].Data[:10], 3<<30)},
 			"Could not load compiled translation file “%s/fr.gtr.gz”: gzip: corrupt stream"},
+		{"2 GiB of holes behind a sound deflate block", gz, files{"fr.gtr.gz": holes(block.Bytes(), 2<<30)},
+			"Could not load compiled translation file “%s/fr.gtr.gz”: gzip: size mismatch"},
 		{"a link to /dev/zero", plain, files{"fr.gtr": link("/dev/zero")},
 			"Could not open compiled translation file “%s/fr.gtr”: Not a regular file"},
 		{"a link to a FIFO", plain, files{"fr.gtr": link(fifo)},
 			"Could not open compiled translation file “%s/fr.gtr”: Not a regular file"},
 		{"255 variables for each of a million IDs", manyIDs, nil, "loaded many"},
+		{"2 GiB of strings in 2.7 MB, all of them sound", longTexts, nil, "loaded many"},
+		{"2 GiB of strings in a plain file of holes", longTextsPlain, files{"en.gtr": holes(longTextsHead, int64(len(longTextsHead))+longTextsBytes)},
+			"loaded many"},
+	}
+	// The memory that a case may take beyond hostileResidentBound, for the data that its
+	// catalog holds: a file that holds that much needs it. A plain file's room is reserved
+	// once; a gzip file's grows as its data arrives, copied at most a fifth more.
+	kept := map[string]uint64{
+		"2 GiB of strings in 2.7 MB, all of them sound": longTextsBytes + longTextsBytes/5,
+		"2 GiB of strings in a plain file of holes":     longTextsBytes,
 	}
 	want := renderDigest(fixture(t))
 	for _, tc := range cases {
@@ -190,10 +209,11 @@ func TestHostileFilesStayBounded(t *testing.T) {
 			if !strings.HasPrefix(outcome, expected) {
 				t.Errorf("outcome %q, want %q", outcome, expected)
 			}
-			if rss > hostileResidentBound {
-				t.Errorf("peak resident memory %d MiB, above %d MiB", rss>>20, hostileResidentBound>>20)
+			if most := hostileResidentBound + kept[tc.name]; rss > most {
+				t.Errorf("peak resident memory %d MiB, above %d MiB", rss>>20, most>>20)
 			}
-			if took > 2*time.Second {
+			// And a few seconds a gigabyte, for the pages that the data fills.
+			if took > 2*time.Second+time.Duration(kept[tc.name]>>20)*4*time.Millisecond {
 				t.Errorf("took %v", took)
 			}
 			t.Logf("%d MiB resident, %v", rss>>20, took)
@@ -261,4 +281,45 @@ func manyVariablesCatalog(t *testing.T) fstest.MapFS {
 		"variables.gtr.gz":  {Data: repeatedGzip([]byte("VTR"), variables, ids/perChunk)},
 		"en.gtr.gz":         {Data: gzipped(encodeTranslation(en, d.hash))},
 	}
+}
+
+// The strings of longTextsCatalog: 32,768 texts of 65,535 zero bytes each.
+const longTextsBytes = 32_768 * 65_535
+
+// longTextsCatalog is a catalog of 32,768 IDs, each translated by one text of 65,535 bytes
+// (the longest that narrow records describe): records that add up to 2 GiB of strings,
+// given as zeros, in 2.7 MB of gzip. The plain catalog lacks its translation file, which is
+// head and the zeros.
+func longTextsCatalog(t *testing.T) (gz, plain fstest.MapFS, head []byte) {
+	const ids, perChunk = 32_768, 32
+	le := binary.LittleEndian
+	dict := []byte("DTR\x00")
+	for _, v := range []int{ids, 1, 4 * ids, 1} {
+		dict = le.AppendUint32(dict, uint32(v))
+	}
+	for i := 0; i < ids; i++ {
+		dict = le.AppendUint16(dict, 4)
+	}
+	for i := 0; i < ids; i++ {
+		dict = append(dict, fmt.Sprintf("%04x", i)...)
+	}
+	dict = append(le.AppendUint32(dict, ids|1<<24)[:len(dict)+3], 1, 'n')
+	d, err := parseDictionary(dict)
+	if err != nil {
+		t.Fatal(err)
+	}
+	en := &translationFile{name: "English", identifier: "en", rules: make([]rule, ids+1), translations: make([]uint32, ids+1)}
+	for i := range en.rules {
+		en.rules[i].start = uint32(i * 65_535)
+		en.translations[i] = uint32(i)
+	}
+	head = encodeTranslation(en, d.hash)
+	le.PutUint32(head[16:], longTextsBytes)
+	vars := append([]byte("VTR"), make([]byte, ids)...)
+	gz = fstest.MapFS{
+		"dictionary.gtr.gz": {Data: gzipped(dict)},
+		"variables.gtr.gz":  {Data: gzipped(vars)},
+		"en.gtr.gz":         {Data: repeatedGzip(head, make([]byte, perChunk*65_535), ids/perChunk)},
+	}
+	return gz, fstest.MapFS{"dictionary.gtr": {Data: dict}, "variables.gtr": {Data: vars}}, head
 }

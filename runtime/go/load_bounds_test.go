@@ -6,6 +6,7 @@ import (
 	"io/fs"
 	"runtime"
 	"strings"
+	"sync/atomic"
 	"testing"
 	"testing/fstest"
 	"time"
@@ -140,5 +141,51 @@ func TestGunzipManyMembers(t *testing.T) {
 	}
 	if got > 16<<20 {
 		t.Errorf("%d bytes allocated for %d members", got, members)
+	}
+}
+
+// countingFS counts the translation files opened, and opens slow ones late.
+type countingFS struct {
+	fstest.MapFS
+	slow   string
+	opened *int32
+}
+
+func (c countingFS) Open(name string) (fs.File, error) {
+	if !strings.HasPrefix(name, dictionaryBase) && !strings.HasPrefix(name, variablesBase) {
+		atomic.AddInt32(c.opened, 1)
+	}
+	if name == c.slow {
+		time.Sleep(20 * time.Millisecond)
+	}
+	return c.MapFS.Open(name)
+}
+
+// A strict load reads no more languages once one has failed, and still reports the first
+// failure in identifier order, here of a language that fails after those behind it; a
+// partial load reads every language.
+func TestStrictLoadStopsAtAFailure(t *testing.T) {
+	fsys := copyDir(t, "testdata/compiled")
+	fsys["aa.gtr"] = &fstest.MapFile{Data: []byte("no translation file")}
+	languages := 5
+	for a := 'a'; a <= 'z'; a++ {
+		for b := 'a'; b <= 'z'; b++ {
+			// Refused for their identifier, which is fr's.
+			fsys["q"+string(a)+string(b)+".gtr"] = fsys["fr.gtr"]
+			languages++
+		}
+	}
+	var opened int32
+	_, err := LoadFS(countingFS{fsys, "aa.gtr", &opened}, ".", "en")
+	if want := "Could not load compiled translation file “aa.gtr”: @0 File ended early"; err == nil || err.Error() != want {
+		t.Errorf("got %v, want %s", err, want)
+	}
+	if most := 5 + 2*runtime.GOMAXPROCS(0); opened > int32(most) {
+		t.Errorf("%d of %d translation files opened, more than %d", opened, languages, most)
+	}
+	opened = 0
+	c, err := LoadFSWith(countingFS{fsys, "aa.gtr", &opened}, ".", "en", Options{Partial: true})
+	if err != nil || len(c.LeftOut()) != languages-4 || opened != int32(languages) {
+		t.Errorf("partial: %d of %d translation files opened, %v", opened, languages, err)
 	}
 }

@@ -1,6 +1,7 @@
 package translate
 
 import (
+	"bufio"
 	"bytes"
 	"compress/flate"
 	"compress/gzip"
@@ -156,13 +157,27 @@ func (w *wholeFile) add(p []byte) bool {
 	return true
 }
 
-// gunzip decompresses a whole gzip file as the loader does.
+// keptNothing is a byteSink that wants every byte and keeps none.
+type keptNothing struct{}
+
+func (keptNothing) add(p []byte) bool { return true }
+
+// gunzip decompresses a whole gzip file as the loader reads one, its last bytes first.
 func gunzip(compressed []byte, limit uint64) ([]byte, error) {
 	w := &wholeFile{}
-	if err := gunzipTo(compressed, limit, w); err != nil {
+	if err := gunzipInto(compressed, limit, w); err != nil {
 		return nil, err
 	}
 	return w.data, nil
+}
+
+// gunzipInto decompresses a gzip file into s as the loader reads one, its last bytes first.
+func gunzipInto(compressed []byte, limit uint64, s byteSink) error {
+	var trailer []byte
+	if len(compressed) >= gzipFixedHeaderSize+gzipTrailerSize {
+		trailer = compressed[len(compressed)-gzipTrailerSize:]
+	}
+	return gunzipTo(bufio.NewReader(bytes.NewReader(compressed)), uint64(len(compressed)), trailer, limit, s)
 }
 
 func gunzipped(t *testing.T, data []byte) []byte {
@@ -318,16 +333,6 @@ func TestGunzipMessages(t *testing.T) {
 		if _, err := gunzip(tc.input, maxTranslationFileBytes); err == nil || err.Error() != tc.want {
 			t.Errorf("%s: got %v, want %s", tc.name, err, tc.want)
 		}
-		// What the file's start decides, read before the rest, is the same.
-		for _, k := range []int{len(tc.input) / 2, len(tc.input)} {
-			if len(tc.input) < 18 {
-				break
-			}
-			v := gunzipStartVerdict(tc.input[:k], uint64(len(tc.input)), tc.input[len(tc.input)-8:], maxTranslationFileBytes)
-			if v != nil && v.Error() != tc.want {
-				t.Errorf("%s, the first %d bytes: got %v", tc.name, k, v)
-			}
-		}
 	}
 	if _, err := gunzip(good, 99_999); err == nil || err.Error() != "gzip: decompressed size too large" {
 		t.Errorf("limit: got %v", err)
@@ -420,8 +425,8 @@ func zerosClaiming(count int, claim uint32, stored []byte) []byte {
 	return b.Bytes()
 }
 
-// A file of one member with more data than it claims is a size mismatch, found in room for
-// the claim: what it allocates does not follow the data.
+// A file of one member with more data than it claims is a size mismatch, found in room that
+// does not follow the data.
 func TestGunzipOneMemberBeyondItsClaim(t *testing.T) {
 	const zeros = 4 << 20 // in 4 KiB, which deflate's bound alone would let grow that far
 	for _, tc := range []struct {
@@ -437,7 +442,7 @@ func TestGunzipOneMemberBeyondItsClaim(t *testing.T) {
 			gz := zerosClaiming(zeros, claim, tc.stored)
 			var before, after runtime.MemStats
 			runtime.ReadMemStats(&before)
-			_, err := gunzip(gz, maxTranslationFileBytes)
+			err := gunzipInto(gz, maxTranslationFileBytes, &keptNothing{})
 			runtime.ReadMemStats(&after)
 			if err != errGzipSize {
 				t.Errorf("%s, claim %d: got %v", tc.name, claim, err)

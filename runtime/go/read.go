@@ -1,6 +1,7 @@
 package translate
 
 import (
+	"bufio"
 	"errors"
 	"io"
 	"io/fs"
@@ -16,10 +17,18 @@ const fileGrowthMargin = 64 << 10
 // Bytes read from a file at once.
 const readChunkBytes = 64 << 10
 
-// The most room reserved for a file's data before the data has arrived, whatever sizes its
-// header or its file system claim; beyond it, room grows only as bytes are really read,
-// twofold at a time.
+// The most room reserved for a gzip file's data before the data has arrived, whatever size
+// its header claims (and for a plain file's, when its file system tells no size); beyond
+// it, room grows only as bytes are really decompressed, twofold at a time.
 const presizeMaxBytes = 1 << 20
+
+// Growing room copies the data into room twice as large, both held at once; room jumps
+// straight to the whole size that the header claims once twofold would be at least this
+// fraction of it. The last copy is then made while the data is less than this fraction of
+// the whole, which a file that holds all it claims thus takes little more than (the rooms
+// before, garbage by then, are as large again at most); and room is never more than twice
+// this many times the data held.
+const growToWholeFraction = 16
 
 // A byteSink takes a compiled file's bytes in order, as they are read or decompressed, and
 // tells when it has all that it needs: nothing after that is read.
@@ -28,25 +37,34 @@ type byteSink interface {
 	add(p []byte) bool
 }
 
+// A sizeHinted sink is told, before the bytes arrive, the most that a plain file can give
+// it: its size as its file system tells it, and the growth allowed while it is read.
+type sizeHinted interface {
+	holdsAtMost(n uint64)
+}
+
 // sizedFile collects a file whose fixed header tells its size: first the header, then the
-// bytes that what has arrived so far says the file needs, in room that grows as they
-// arrive. A header that the file's parser refuses ends the file at its header, which the
-// parser then refuses as before; so may a later part whose fault is found before the bytes
-// it describes are read.
+// bytes that what has arrived so far says the file needs. A header that the file's parser
+// refuses ends the file at its header, which the parser then refuses as before; so may a
+// later part whose fault is found before the bytes it describes are read. Room for a plain
+// file is reserved once its header is found sound, for what the header claims within what
+// the file holds; for a gzip file, it grows as the bytes arrive, never beyond the claim.
 type sizedFile struct {
 	// need gives the bytes that the file needs in all, seeing its first len(data) bytes
 	// (the header at least), no more than len(data) once it needs no more; and the size
-	// that its header claims for the whole file, which room is reserved for no further
-	// than presizeMaxBytes before the bytes arrive.
-	need func(data []byte) (want, size uint64)
-	data []byte
-	want uint64
-	size uint64
+	// that its header claims for the whole file.
+	need  func(data []byte) (want, size uint64)
+	data  []byte
+	want  uint64
+	size  uint64
+	holds uint64 // the most that the file can give, when that is known; 0 once room is reserved
 }
 
 func newSizedFile(headerSize uint64, need func(data []byte) (want, size uint64)) *sizedFile {
 	return &sizedFile{need: need, want: headerSize, size: headerSize}
 }
+
+func (s *sizedFile) holdsAtMost(n uint64) { s.holds = n }
 
 func (s *sizedFile) add(p []byte) bool {
 	for len(p) > 0 {
@@ -63,12 +81,22 @@ func (s *sizedFile) add(p []byte) bool {
 			s.want = uint64(len(s.data))
 			return false
 		}
+		if room := s.size; s.holds > 0 {
+			if room > s.holds {
+				room = s.holds
+			}
+			if room > uint64(cap(s.data)) {
+				s.data = append(make([]byte, 0, room), s.data...)
+			}
+			s.holds = 0
+		}
 	}
 	return uint64(len(s.data)) < s.want
 }
 
 // appendWithin appends p to data, which is to hold at most size bytes: room grows to
-// presizeMaxBytes at once, then twofold, never beyond size.
+// presizeMaxBytes at once, then twofold, and to size once twofold is a growToWholeFraction
+// of it; never beyond size.
 func appendWithin(data, p []byte, size uint64) []byte {
 	need := uint64(len(data)) + uint64(len(p))
 	if need <= uint64(cap(data)) {
@@ -78,7 +106,7 @@ func appendWithin(data, p []byte, size uint64) []byte {
 	if room < presizeMaxBytes {
 		room = presizeMaxBytes
 	}
-	if room > size {
+	if room > size || room >= size/growToWholeFraction {
 		room = size
 	}
 	if room < need {
@@ -89,12 +117,12 @@ func appendWithin(data, p []byte, size uint64) []byte {
 
 var errNotRegular = errors.New("Not a regular file")
 
-// readCompiled reads a compiled file into s, decompressing a gzip one, and stops as soon
-// as s has all it needs. Only regular files are read (a symbolic link is followed to its
-// file): a FIFO or a device could block or never end. A file larger than limit, or than a
-// gzip file decompressing to at most limit bytes can be, is refused from its size before
-// anything is read; one that grows by more than fileGrowthMargin meanwhile, while it is
-// read.
+// readCompiled reads a compiled file into s, decompressing a gzip one as its bytes are
+// read, and stops as soon as s has all it needs: what s keeps is all that a file's data
+// costs. Only regular files are read (a symbolic link is followed to its file): a FIFO or a
+// device could block or never end. A file larger than limit, or than a gzip file
+// decompressing to at most limit bytes can be, is refused from its size before anything is
+// read; one that grows by more than fileGrowthMargin meanwhile, while it is read.
 func readCompiled(fsys fs.FS, dir string, f compiledFile, what string, limit uint64, s byteSink) *LoadError {
 	fail := func(err error) *LoadError {
 		return &LoadError{Kind: ReadFailed, File: f.shown, Message: "Could not open " + what + " " + quote(f.shown) + ": " + err.Error(), Err: err}
@@ -143,6 +171,9 @@ func readCompiled(fsys fs.FS, dir string, f compiledFile, what string, limit uin
 		return tooLarge(readLimit)
 	}
 	if !f.gzip {
+		if hinted, ok := s.(sizeHinted); ok && r.grew {
+			hinted.holdsAtMost(r.most)
+		}
 		chunk := make([]byte, readChunkBytes)
 		for {
 			n, err := r.Read(chunk)
@@ -157,27 +188,20 @@ func readCompiled(fsys fs.FS, dir string, f compiledFile, what string, limit uin
 			}
 		}
 	}
-	// With the file's end at hand, its start may decide it before the rest is read.
-	var verdict func(start []byte) error
-	if at, ok := h.(io.ReaderAt); ok && size >= gzipFixedHeaderSize+8 {
-		trailer := make([]byte, 8)
-		if _, err := at.ReadAt(trailer, int64(size-8)); err == nil {
-			verdict = func(start []byte) error { return gunzipStartVerdict(start, size, trailer, limit) }
+	// With the file's end at hand, the size that its trailer claims is checked before the
+	// data is decompressed.
+	var trailer []byte
+	if at, ok := h.(io.ReaderAt); ok && size >= gzipFixedHeaderSize+gzipTrailerSize {
+		trailer = make([]byte, gzipTrailerSize)
+		if n, _ := at.ReadAt(trailer, int64(size-gzipTrailerSize)); n < gzipTrailerSize {
+			trailer = nil
 		}
 	}
-	compressed, err := readGzipFile(r, size, verdict)
-	if err != nil {
-		var gzipFault bool
-		for _, fault := range []error{errGzipHeader, errGzipMethod, errGzipEnd, errGzipTooLarge, errGzipImplausib, errGzipCorrupt} {
-			gzipFault = gzipFault || err == fault
-		}
-		if gzipFault {
+	if err := gunzipTo(bufio.NewReaderSize(r, readChunkBytes), size, trailer, limit, s); err != nil {
+		if isGzipFault(err) {
 			return loadError(CorruptFile, f, what, err)
 		}
 		return grown(err)
-	}
-	if err := gunzipTo(compressed, limit, s); err != nil {
-		return loadError(CorruptFile, f, what, err)
 	}
 	return nil
 }
@@ -206,46 +230,4 @@ func (b *boundedReader) Read(p []byte) (int, error) {
 		return n - int(b.read-b.most), errReadBeyond
 	}
 	return n, err
-}
-
-// readGzipFile reads a whole gzip file, in room that starts at its size as the file system
-// gives it (hint), but no larger than presizeMaxBytes, and grows as its bytes arrive. Its
-// first bytes are checked as soon as they are in, so that a file that is no gzip file is
-// refused without reading on, and so is one whose first readChunkBytes bytes verdict
-// (when not nil) refuses.
-func readGzipFile(r io.Reader, hint uint64, verdict func(start []byte) error) ([]byte, error) {
-	room := hint + 1 // and one byte, to see the end without growing
-	if room > presizeMaxBytes {
-		room = presizeMaxBytes
-	}
-	if room < readChunkBytes/8 {
-		room = readChunkBytes / 8
-	}
-	data := make([]byte, 0, room)
-	checked, judged := false, verdict == nil
-	for {
-		if len(data) == cap(data) {
-			data = append(data, 0)[:len(data)]
-		}
-		n, err := r.Read(data[len(data):cap(data)])
-		data = data[:len(data)+n]
-		if !checked && (len(data) >= gzipFixedHeaderSize || err == io.EOF) {
-			checked = true
-			if err := gunzipMagic(data); err != nil {
-				return nil, err
-			}
-		}
-		if !judged && (len(data) >= readChunkBytes || err == io.EOF) {
-			judged = true
-			if err := verdict(data); err != nil {
-				return nil, err
-			}
-		}
-		if err == io.EOF {
-			return data, nil
-		}
-		if err != nil {
-			return nil, err
-		}
-	}
 }
