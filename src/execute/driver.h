@@ -23,6 +23,9 @@ struct DriverResult {
   std::vector<std::string> warnings = {};
   // What kind of failure `error` is when no record carries it.
   text::DiagnosticCode errorCode = text::DiagnosticCode::Run;
+  // The language of the list whose text file `error` concerns (one naming a fallback that
+  // has no file, or a fallback loop), or empty.
+  std::string errorLanguage = {};
 };
 
 struct ChainResult {
@@ -30,6 +33,7 @@ struct ChainResult {
   std::vector<std::string> chain;  // identifiers in processing order
   text::Error error;
   text::DiagnosticCode errorCode = text::DiagnosticCode::Run;
+  std::string errorLanguage = {};  // as DriverResult's
 };
 
 // Directory mode: every language file of InputPath, the default language first. The run
@@ -39,6 +43,8 @@ DriverResult Directory(Run& run, ProcessSettings& settings);
 DriverResult File(Run& run, ProcessSettings& settings, const std::string& identifier);
 // File mode: the language and the default language, no fallbacks linked.
 text::Error FileNoReturn(Run& run, ProcessSettings& settings, const std::string& identifier);
+// FileNoReturn with the records of both languages in the list.
+DriverResult FileNoReturnReport(Run& run, ProcessSettings& settings, const std::string& identifier);
 // Single-file mode: the default language only from its compiled dictionary, unless the run
 // has a dictionary already.
 text::Error FileCompileOnly(Run& run, ProcessSettings& settings, const std::string& identifier);

@@ -60,6 +60,11 @@ ChainResult processLangAndDefault(Run& run, ProcessSettings& settings,
       record->Flags = (record->Flags & ~Load_NotAttempted) | Load_NotFound;
       result.error = "File for " + text::quotedName(current) + " was not found starting from " +
                      text::quotedName(identifier);
+      // A fallback without a file is the fault of the language that names it.
+      if (position >= 2) {
+        result.errorCode = text::DiagnosticCode::Fallback;
+        result.errorLanguage = result.chain[position - 1];
+      }
       return result;
     }
 
@@ -76,6 +81,8 @@ ChainResult processLangAndDefault(Run& run, ProcessSettings& settings,
     if (result.list.count(fallback)) {
       result.error = "File “" + record->InputFileName + "” has a fallback loop on " +
                      text::quotedName(fallback) + " starting from " + text::quotedName(identifier);
+      result.errorCode = text::DiagnosticCode::Fallback;
+      result.errorLanguage = current;
       return result;
     }
     result.chain.push_back(fallback);
@@ -85,7 +92,9 @@ ChainResult processLangAndDefault(Run& run, ProcessSettings& settings,
 
 DriverResult File(Run& run, ProcessSettings& settings, const std::string& identifier) {
   auto walked = processLangAndDefault(run, settings, identifier, true, false);
-  if (walked.error) return {std::move(walked.list), walked.error, {}, walked.errorCode};
+  if (walked.error) {
+    return {std::move(walked.list), walked.error, {}, walked.errorCode, walked.errorLanguage};
+  }
   ProcessedFileList& list = walked.list;
   const std::string& defaultIdentifier = walked.chain.front();
   markLinked(*list.at(defaultIdentifier));
@@ -114,6 +123,11 @@ Error FileNoReturn(Run& run, ProcessSettings& settings, const std::string& ident
 
 Error FileCompileOnly(Run& run, ProcessSettings& settings, const std::string& identifier) {
   return processLangAndDefault(run, settings, identifier, false, true).error;
+}
+
+DriverResult FileNoReturnReport(Run& run, ProcessSettings& settings, const std::string& identifier) {
+  ChainResult walked = processLangAndDefault(run, settings, identifier, false, false);
+  return {std::move(walked.list), walked.error, {}, walked.errorCode, walked.errorLanguage};
 }
 
 DriverResult FileCompileOnlyReport(Run& run, ProcessSettings& settings,

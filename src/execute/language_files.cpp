@@ -134,17 +134,37 @@ void locate(const TextDocument& document, const MessageList& messages, Severity 
   }
 }
 
+// The IDs of the file's namespace `name`: none when it is no mapping.
+uint64_t idsOfNamespace(const TextDocument& document, std::string_view name) {
+  const std::optional<text::tpMap> top = document.top().getObject();
+  if (!top) return 0;
+  const std::optional<text::tpItem> space = top->getValue(name);
+  if (!space) return 0;
+  const std::optional<text::tpMap> ids = space->getObject();
+  return ids ? ids->getLength() : 0;
+}
+
+uint64_t extraEntriesOf(const TextDocument& document, const MessageList& warnings) {
+  uint64_t count = 0;
+  for (const compiler::Message& m : warnings) {
+    if (m.code == DiagnosticCode::Extra) ++count;
+    if (m.code == DiagnosticCode::ExtraNamespace) count += idsOfNamespace(document, m.namespaceName);
+  }
+  return count;
+}
+
 // The common end of every text load: the language built from the parsed document, its
 // errors joined with line feeds into one.
 TextLoadResult assembleFromDocument(const TextDocument& document,
                                     std::shared_ptr<languageDict> dictionary,
-                                    const CompileOptions& options) {
+                                    const CompileOptions& options, bool locateWarnings) {
   TextLoadResult result;
   auto lang = std::make_shared<Language>();
   compiler::Assembly assembly =
       compiler::assembleLanguage(*lang, document.top(), std::move(dictionary), options, &document);
   locate(document, assembly.errors, Severity::Error, result.diagnostics);
-  locate(document, assembly.warnings, Severity::Warning, result.diagnostics);
+  if (locateWarnings) locate(document, assembly.warnings, Severity::Warning, result.diagnostics);
+  result.extraEntries = extraEntriesOf(document, assembly.warnings);
   result.warnings = compiler::textsOf(std::move(assembly.warnings));
   if (!assembly.errors.empty()) {
     result.error = joinLines(compiler::textsOf(std::move(assembly.errors)));
@@ -186,7 +206,7 @@ TextLoadResult LanguageTextFile::loadReal(ByteSource& source,
     if (!isKnown(format)) return {nullptr, {}, doc.error};
     return readFailure(format, *doc.error);
   }
-  return assembleFromDocument(*doc.value, std::move(dictionary), options);
+  return assembleFromDocument(*doc.value, std::move(dictionary), options, locateWarnings);
 }
 
 Result<std::unique_ptr<TextDocument>> LanguageTextFile::Parse(ByteSource& source) const {
@@ -215,7 +235,7 @@ TextLoadResult LanguageTextFile::LoadParsed(const CurrentDictionary& current,
                                             const CompileOptions& options) const {
   if (!current) return {nullptr, {}, kNotLoaded};
   if (!isKnown(format)) return {nullptr, {}, kInvalidFormat};
-  return assembleFromDocument(document, current, options);
+  return assembleFromDocument(document, current, options, locateWarnings);
 }
 
 TextLoadResult LanguageTextFile::LoadDefault(CurrentDictionary& current, ByteSource& source,

@@ -29,8 +29,12 @@ struct TextLoadResult {
   std::vector<std::string> warnings;
   text::Error error;
   // The errors behind `error`, then the warnings, located in the text file; language and
-  // file left for the caller to fill in. Empty when `error` is no fault of the file.
+  // file left for the caller to fill in. Empty when `error` is no fault of the file. The
+  // warnings are there only when the loader was asked to locate them.
   std::vector<text::Diagnostic> diagnostics = {};
+  // Entries of the file that the dictionary lacks: its extra IDs, and every ID of a
+  // namespace the dictionary does not have.
+  uint64_t extraEntries = 0;
 };
 
 struct BinaryLoadResult {
@@ -49,6 +53,9 @@ enum class TextFormat { Yaml, Json, JsonTrailingCommas };
 // The loaders of one text format.
 struct LanguageTextFile {
   TextFormat format;
+  // Whether the warnings are located too (the errors always are): a run that only prints
+  // them as text spares a second record of every one.
+  bool locateWarnings = true;
   // Builds the dictionary from the default language's file and makes it `current`, which
   // must be empty.
   TextLoadResult LoadDefault(CurrentDictionary& current, model::ByteSource& source,

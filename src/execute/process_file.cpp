@@ -272,7 +272,7 @@ Error loadBody(Run& run, const ProcessSettings& settings, ProcessedFile& file, b
   }
   file.Flags |= *format == TextFormat::Yaml ? Load_YAML : Load_JSON;
 
-  const LanguageTextFile reader{*format};
+  const LanguageTextFile reader{*format, settings.LocateWarnings};
   compiler::CompileOptions options = settings.compileOptions();
   if (options.lint && !isDefault && run.defaultLanguage &&
       run.defaultLanguage->dict == run.dictionary)
@@ -284,6 +284,7 @@ Error loadBody(Run& run, const ProcessSettings& settings, ProcessedFile& file, b
   file.Lang = loaded.lang;
   file.Warnings = std::move(loaded.warnings);
   file.Diagnostics = std::move(loaded.diagnostics);
+  file.ExtraEntries = loaded.extraEntries;
   for (Diagnostic& d : file.Diagnostics) {
     d.language = file.LangIdentifier;
     d.file = textPath;

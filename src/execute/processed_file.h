@@ -58,9 +58,12 @@ struct ProcessedFile {
   // again, so that its time tells when the variables last changed (variables_change.h).
   std::optional<int64_t> KeptVariablesMtimeNanos;
   // The loader's errors and warnings of the text file as located diagnostics, the errors
-  // first: the errors are those that Err joins when loading failed, the warnings the first
-  // entries of Warnings, in order (later ones, the Go writer's, have none).
+  // first: the errors are those that Err joins when loading failed, the warnings (when
+  // the run locates them, ProcessSettings::LocateWarnings) the first entries of Warnings,
+  // in order (later ones, the Go writer's, have none).
   std::vector<text::Diagnostic> Diagnostics = {};
+  // Entries of the text file that the dictionary lacks (TextLoadResult::extraEntries).
+  uint64_t ExtraEntries = 0;
   // What kind of failure Err is, when it is not the loader's errors.
   text::DiagnosticCode ErrCode = text::DiagnosticCode::Internal;
 };

@@ -37,6 +37,9 @@ struct ProcessSettings {
   bool IgnoreTimestamps = false;
   // The additional checks of translation files (compiler/lint.h); only the flag sets it.
   bool Lint = false;
+  // Not a setting: whether the text files' warnings are kept as located diagnostics too
+  // (ProcessedFile::Diagnostics), which only the machine-readable reports read.
+  bool LocateWarnings = true;
   // Not a setting: where the front end wants the wait notice of a run (none: no notice).
   LockWaitNoticeFn LockWaitNotice;
 

@@ -12,9 +12,7 @@ std::optional<LanguageStatistics> statisticsOf(const ProcessedFile& file) {
     if (slices[i + 1].startIndex > slices[i].startIndex) ++stats.translated;
   }
   stats.missing = stats.ids - stats.translated;
-  for (const text::Diagnostic& d : file.Diagnostics) {
-    if (d.code == text::DiagnosticCode::Extra) ++stats.extra;
-  }
+  stats.extra = file.ExtraEntries;
   return stats;
 }
 

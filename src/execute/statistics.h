@@ -14,7 +14,8 @@ struct LanguageStatistics {
   uint64_t ids = 0;         // translation IDs of the dictionary
   uint64_t translated = 0;  // IDs with a translation of the language's own
   uint64_t missing = 0;     // ids - translated
-  uint64_t extra = 0;       // extra translations of its text file (none counted when the
+  uint64_t extra = 0;       // entries of its text file that the dictionary lacks: extra IDs,
+                            // and every ID of an extra namespace (none counted when the
                             // language came from its compiled file)
   // translated / ids as a percentage; 100 for a dictionary without IDs.
   double percentTranslated() const {

@@ -59,17 +59,32 @@ int dispatch(Mode mode, const CommandLine& commandLine, execute::ProcessSettings
   // The text files' directory as the runs normalise it, for the paths the report names.
   std::string inputPath = settings.InputPath;
   if (!inputPath.empty() && inputPath.back() != '/') inputPath += "/";
-  const auto report = [&](const execute::DriverResult& result) {
-    return printReport(
-               out, options,
-               RunReport{result.list, result.error, result.errorCode, result.warnings, inputPath})
+  // Only the machine-readable forms read the warnings' places.
+  settings.LocateWarnings = options.form != ReportForm::Text;
+  const auto reportWith = [&](const ReportOptions& shown, const execute::DriverResult& result) {
+    return printReport(out, shown,
+                       RunReport{result.list, result.error, result.errorCode, result.warnings,
+                                 inputPath, result.errorLanguage})
                ? kExitSuccess
                : kExitFailure;
   };
+  const auto report = [&](const execute::DriverResult& result) {
+    return reportWith(options, result);
+  };
+  // The modes that print one status line keep it in the text form without gates or
+  // statistics; otherwise their report is the directory run's, without table or flags.
+  const bool statusOnly = options.form == ReportForm::Text && !options.statistics &&
+                          !options.gates.strict && !options.gates.minTranslated;
+  ReportOptions fileOptions = options;
+  fileOptions.display.table = false;
+  fileOptions.display.verbose = false;
   std::string identifier = commandLine.identifier().value_or("");
   execute::Run run;  // the one run of this invocation; a watch makes its own
   switch (mode) {
     case Mode::SingleFile:
+      if (!statusOnly) {
+        return reportWith(fileOptions, execute::FileCompileOnlyReport(run, settings, identifier));
+      }
       return printStatus(out, execute::FileCompileOnly(run, settings, identifier)) ? kExitSuccess
                                                                                    : kExitFailure;
     case Mode::Fallbacks: {
@@ -88,6 +103,9 @@ int dispatch(Mode mode, const CommandLine& commandLine, execute::ProcessSettings
       });
     }
     case Mode::File:
+      if (!statusOnly) {
+        return reportWith(fileOptions, execute::FileNoReturnReport(run, settings, identifier));
+      }
       return printStatus(out, execute::FileNoReturn(run, settings, identifier)) ? kExitSuccess
                                                                                 : kExitFailure;
     case Mode::Directory: {

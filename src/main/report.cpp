@@ -14,16 +14,29 @@ namespace {
 using text::escapeControls;
 using text::escapeControlsKeepingLines;
 
-// Separates the errors, and the warnings, from what comes before them.
-const std::string kRule(80, '-');
-
 }  // namespace
+
+void outputStatus(std::ostream& out, const text::Error& error) {
+  if (error) {
+    out << "Errors: " << escapeControlsKeepingLines(*error) << "\n";
+  } else {
+    out << "Success\n";
+  }
+}
+
+std::vector<std::string_view> flagNamesOf(execute::ProcessedFileFlag flags) {
+  std::vector<std::string_view> names;
+  for (const auto& entry : execute::ProcessedFileFlagNames) {
+    if (flags & entry.Flag) names.push_back(entry.Name);
+  }
+  return names;
+}
 
 void outputDirData(std::ostream& out, const execute::ProcessedFileList& list,
                    const text::Error& error, const std::vector<std::string>& runWarnings,
                    const DisplaySwitches& display) {
+  outputStatus(out, error);
   if (error) {
-    out << "Errors: " << escapeControlsKeepingLines(*error) << "\n";
     for (const auto& [id, file] : list) {
       if (file->Err) {
         out << "Lang " << text::quotedName(file->LangIdentifier) << ": "
@@ -31,8 +44,6 @@ void outputDirData(std::ostream& out, const execute::ProcessedFileList& list,
       }
     }
     out << kRule << "\n";
-  } else {
-    out << "Success\n";
   }
 
   if (display.table && !list.empty()) {
@@ -41,11 +52,8 @@ void outputDirData(std::ostream& out, const execute::ProcessedFileList& list,
 
   if (display.verbose && !list.empty()) {
     for (const auto& [id, file] : list) {
-      std::vector<std::string_view> names;
-      for (const auto& entry : execute::ProcessedFileFlagNames) {
-        if (file->Flags & entry.Flag) names.push_back(entry.Name);
-      }
-      out << escapeControls(file->LangIdentifier) << ": " << text::joinTexts(names, ", ") << "\n";
+      out << escapeControls(file->LangIdentifier) << ": "
+          << text::joinTexts(flagNamesOf(file->Flags), ", ") << "\n";
     }
   }
 

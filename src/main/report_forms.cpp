@@ -16,8 +16,6 @@ using text::Severity;
 
 namespace {
 
-const std::string kRule(80, '-');
-
 std::string jsonOrNull(std::string_view text) {
   return text.empty() ? std::string("null") : quoteJson(text);
 }
@@ -56,9 +54,8 @@ void printJson(std::ostream& out, const RunReport& report, const std::vector<Dia
                                         : quoteJson(report.inputPath + file->InputFileName))
         << ",\"flags\":[";
     bool firstFlag = true;
-    for (const auto& entry : execute::ProcessedFileFlagNames) {
-      if (!(file->Flags & entry.Flag)) continue;
-      out << (firstFlag ? "" : ",") << quoteJson(entry.Name);
+    for (std::string_view name : flagNamesOf(file->Flags)) {
+      out << (firstFlag ? "" : ",") << quoteJson(name);
       firstFlag = false;
     }
     const model::Language* fallback = file->Lang ? file->Lang->fallback : nullptr;
@@ -135,7 +132,7 @@ std::string githubData(std::string_view text) {
 
 std::string githubProperty(std::string_view text) {
   std::string out;
-  for (char c : githubData(text)) {
+  for (char c : text::escapeControls(githubData(text))) {
     if (c == ':') {
       out += "%3A";
     } else if (c == ',') {
@@ -147,16 +144,10 @@ std::string githubProperty(std::string_view text) {
   return out;
 }
 
-void printStatusLine(std::ostream& out, const RunReport& report) {
-  if (report.error) {
-    out << "Errors: " << text::escapeControlsKeepingLines(*report.error) << "\n";
-  } else {
-    out << "Success\n";
-  }
-}
-
-// The min-translated findings as the text report shows them.
-void printGateLines(std::ostream& out, const std::vector<Diagnostic>& diags) {
+// The text form's end: the statistics, then the min-translated findings.
+void printTextExtras(std::ostream& out, const ReportOptions& options, const RunReport& report,
+                     const std::vector<Diagnostic>& diags) {
+  if (options.statistics) outputStatistics(out, report.list);
   for (const Diagnostic& d : diags) {
     if (d.code != text::DiagnosticCode::MinTranslated) continue;
     out << "Lang " << text::quotedName(d.language) << ": " << d.message << "\n";
@@ -231,15 +222,21 @@ void outputStatistics(std::ostream& out, const execute::ProcessedFileList& list)
   }
 }
 
+void printReportExtras(std::ostream& out, const ReportOptions& options, const RunReport& report) {
+  printTextExtras(out, options, report, runDiagnostics(report, options.gates, false));
+  out.flush();
+}
+
 bool printReport(std::ostream& out, const ReportOptions& options, const RunReport& report) {
-  const std::vector<Diagnostic> diags = runDiagnostics(report, options.gates);
+  // The text report prints the warnings from the records themselves.
+  const std::vector<Diagnostic> diags =
+      runDiagnostics(report, options.gates, options.form != ReportForm::Text);
   const bool passed = runPasses(report, diags, options.gates);
   const bool showWarnings = options.display.warnings;
   switch (options.form) {
     case ReportForm::Text:
       outputDirData(out, report.list, report.error, report.runWarnings, options.display);
-      if (options.statistics) outputStatistics(out, report.list);
-      printGateLines(out, diags);
+      printTextExtras(out, options, report, diags);
       break;
     case ReportForm::Gnu:
     case ReportForm::Github:
@@ -247,7 +244,7 @@ bool printReport(std::ostream& out, const ReportOptions& options, const RunRepor
         if (d.severity == Severity::Warning && !showWarnings) continue;
         out << (options.form == ReportForm::Gnu ? gnuLine(d) : githubLine(d)) << "\n";
       }
-      printStatusLine(out, report);
+      outputStatus(out, report.error);
       if (options.statistics) outputStatistics(out, report.list);
       break;
     case ReportForm::Json:

@@ -24,6 +24,10 @@ struct ReportOptions {
 // Prints the report of one run; returns whether the run passes (exit status 0).
 bool printReport(std::ostream& out, const ReportOptions& options, const RunReport& report);
 
+// What the text form prints after the report's warnings: the table of --statistics and the
+// min-translated findings (a watch's single-language run prints them after its warnings).
+void printReportExtras(std::ostream& out, const ReportOptions& options, const RunReport& report);
+
 // The table of --statistics: a heading line, then one row per language that was loaded.
 void outputStatistics(std::ostream& out, const execute::ProcessedFileList& list);
 

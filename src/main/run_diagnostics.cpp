@@ -49,16 +49,17 @@ void addErrors(const RunReport& report, const execute::ProcessedFile& file,
   out.push_back(std::move(d));
 }
 
+// The loader's warnings are paired with their located diagnostics by position: the first
+// ones of Warnings, in order. Those after them are the outputs' (the Go writer's), about
+// no place in the text file.
 void addWarnings(const execute::ProcessedFile& file, std::vector<Diagnostic>& out) {
-  std::vector<const Diagnostic*> located;
-  for (const Diagnostic& d : file.Diagnostics)
-    if (d.severity == Severity::Warning) located.push_back(&d);
-  for (size_t i = 0; i < file.Warnings.size(); ++i) {
-    if (i < located.size() && located[i]->message == file.Warnings[i]) {
-      out.push_back(*located[i]);
-      continue;
-    }
-    // A warning of the outputs (the Go writer's), about no place in the text file.
+  size_t located = 0;
+  for (const Diagnostic& d : file.Diagnostics) {
+    if (d.severity != Severity::Warning || located >= file.Warnings.size()) continue;
+    out.push_back(d);
+    ++located;
+  }
+  for (size_t i = located; i < file.Warnings.size(); ++i) {
     Diagnostic d;
     d.severity = Severity::Warning;
     d.code = DiagnosticCode::GoOutput;
@@ -68,7 +69,20 @@ void addWarnings(const execute::ProcessedFile& file, std::vector<Diagnostic>& ou
   }
 }
 
+bool anyWarning(const RunReport& report) {
+  if (!report.runWarnings.empty()) return true;
+  for (const auto& [id, file] : report.list)
+    if (!file->Warnings.empty()) return true;
+  return false;
+}
+
 }  // namespace
+
+std::string minimumText(double percent) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.15g", percent);
+  return buffer;
+}
 
 std::string percentText(double percent) {
   const double tenths = std::floor(percent * 10.0 + 1e-9);
@@ -81,7 +95,8 @@ std::string percentText(double percent) {
   return buffer;
 }
 
-std::vector<Diagnostic> runDiagnostics(const RunReport& report, const Gates& gates) {
+std::vector<Diagnostic> runDiagnostics(const RunReport& report, const Gates& gates,
+                                       bool withWarnings) {
   std::vector<Diagnostic> out;
   bool recordErrors = false;
   for (const auto& [id, file] : report.list) recordErrors |= file->Err.has_value();
@@ -90,6 +105,10 @@ std::vector<Diagnostic> runDiagnostics(const RunReport& report, const Gates& gat
     Diagnostic d;
     d.code = report.errorCode;
     d.message = *report.error;
+    if (auto it = report.list.find(report.errorLanguage); it != report.list.end()) {
+      d.language = it->second->LangIdentifier;
+      d.file = textPathOf(report, *it->second);
+    }
     out.push_back(std::move(d));
   }
   for (const auto& [id, file] : report.list) addErrors(report, *file, out);
@@ -100,12 +119,13 @@ std::vector<Diagnostic> runDiagnostics(const RunReport& report, const Gates& gat
       Diagnostic d;
       d.code = DiagnosticCode::MinTranslated;
       d.message = percentText(stats->percentTranslated()) + "% translated, below the minimum of " +
-                  percentText(*gates.minTranslated) + "%";
+                  minimumText(*gates.minTranslated) + "%";
       d.language = file->LangIdentifier;
       d.file = textPathOf(report, *file);
       out.push_back(std::move(d));
     }
   }
+  if (!withWarnings) return out;
   for (const auto& [id, file] : report.list) addWarnings(*file, out);
   for (const std::string& line : report.runWarnings) {
     Diagnostic d;
@@ -122,9 +142,8 @@ bool runPasses(const RunReport& report, const std::vector<Diagnostic>& diagnosti
   if (report.error) return false;
   for (const Diagnostic& d : diagnostics) {
     if (d.severity == Severity::Error) return false;
-    if (gates.strict && d.severity == Severity::Warning) return false;
   }
-  return true;
+  return !(gates.strict && anyWarning(report));
 }
 
 }  // namespace zavrin::cli

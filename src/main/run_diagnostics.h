@@ -22,6 +22,9 @@ struct RunReport {
   text::DiagnosticCode errorCode;
   const std::vector<std::string>& runWarnings;
   std::string inputPath;  // the text files' directory, ending in "/" (or empty)
+  // The language whose text file the run's own error concerns (a fallback it names that
+  // has no file), or empty.
+  std::string errorLanguage = {};
 };
 
 // The exit-status gates asked for on the command line.
@@ -30,15 +33,20 @@ struct Gates {
   std::optional<double> minTranslated;  // a language translated below it fails the run
 };
 
-// Every diagnostic of the run, with the gate's min-translated errors after the languages'.
-std::vector<text::Diagnostic> runDiagnostics(const RunReport& report, const Gates& gates);
+// Every diagnostic of the run, with the gate's min-translated errors after the languages';
+// without `withWarnings`, the errors alone (what the text report reads).
+std::vector<text::Diagnostic> runDiagnostics(const RunReport& report, const Gates& gates,
+                                             bool withWarnings = true);
 
-// Whether the run passes: no error, and none of the gates fails.
+// Whether the run passes: no error, and none of the gates fails. The warnings --strict
+// fails on are those of the run, whether `diagnostics` holds them or not.
 bool runPasses(const RunReport& report, const std::vector<text::Diagnostic>& diagnostics,
                const Gates& gates);
 
-// "62.5" for 62.5, "100" for 100, "0.1" for 0.05: one decimal at most, never rounded up to
-// the next whole number that the value does not reach.
+// "62.5" for 62.5, "100" for 100, "0" for 0.05: one decimal at most, cut off, never rounded
+// up to a figure that the value does not reach.
 std::string percentText(double percent);
+// A minimum share as written on the command line: "99.95" for 99.95, "50" for 50.
+std::string minimumText(double percent);
 
 }  // namespace zavrin::cli

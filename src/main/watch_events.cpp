@@ -28,16 +28,13 @@ void printWatchEvent(std::ostream& out, std::ostream& info, const watch::ReturnD
   if (event.Type == watch::ReturnTypeDirectory) {
     printReport(out, options, report);
   } else if (event.Type == watch::ReturnTypeFile && !event.Files.empty()) {
-    // The language's warnings after its line, as the directory run prints them.
+    // The language's block after its line, as the directory run prints it; the text form
+    // without the status line, which the event line stands for.
     if (options.form == ReportForm::Text) {
       if (options.display.warnings) outputWarnings(out, event.Files, {});
-    } else if (documents) {
-      printReport(out, options, report);
+      printReportExtras(out, options, report);
     } else {
-      for (const text::Diagnostic& d : runDiagnostics(report, options.gates)) {
-        if (d.severity == text::Severity::Warning && !options.display.warnings) continue;
-        out << (options.form == ReportForm::Gnu ? gnuLine(d) : githubLine(d)) << "\n";
-      }
+      printReport(out, options, report);
     }
   }
   out.flush();
