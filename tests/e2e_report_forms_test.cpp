@@ -165,6 +165,10 @@ TEST_F(ReportForms, GatesDecideTheExitStatusAndTheOutputsAreStillWritten) {
       {{"--min-translated", "66.7"},
        1,
        "Lang “fr”: 66.6% translated, below the minimum of 66.7%\n"},
+      // The minimum as given, never cut to look like the share below it.
+      {{"--min-translated=66.67"},
+       1,
+       "Lang “fr”: 66.6% translated, below the minimum of 66.67%\n"},
       {{"--min-translated=100", "--format=gnu"},
        1,
        "translations/fr.yaml: error: 66.6% translated, below the minimum of 100% "
@@ -190,6 +194,118 @@ TEST_F(ReportForms, GatesDecideTheExitStatusAndTheOutputsAreStillWritten) {
   // A --strict run without warnings passes.
   fs::remove(path("translations/fr.yaml"));
   EXPECT_EQ(run({"--strict", "--min-translated=100"}).status, 0);
+}
+
+// File mode and -s keep their one status line in the plain text form; any other form, a
+// gate or the statistics give the report of the languages they processed.
+TEST_F(ReportForms, FileModesReportInEveryFormAndFailTheGates) {
+  ASSERT_EQ(run({}).status, 0);  // the compiled dictionary that -s needs
+  EXPECT_EQ(run({"fr"}).out, "Success\n");
+  EXPECT_EQ(run({"-s", "fr"}).out, "Success\n");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;  // the whole standard output, or empty
+    const char* line;  // a line it holds, or nullptr
+  };
+  const std::string gateLine = "Lang “fr”: 66.6% translated, below the minimum of 70%\n";
+  const Case cases[] = {
+      {{"fr"}, 0, "Success\n", nullptr},
+      {{"--strict", "fr"}, 1, "", "\nMain.Bye: Translation is missing from namespace\n"},
+      {{"--format=gnu", "fr"}, 0, kGnuReport, nullptr},
+      {{"--format=gnu", "--strict", "-s", "fr"}, 1, kGnuReport, nullptr},
+      {{"-s", "--min-translated=70", "fr"}, 1, "", gateLine.c_str()},
+      {{"-f", "--strict", "fr"}, 1, "", "\nMain.Bye: Translation is missing from namespace\n"},
+      {{"-f", "--min-translated=70", "fr"}, 1, "", gateLine.c_str()},
+      {{"-f", "--min-translated=60", "--format=gnu", "fr"}, 0, kGnuReport, nullptr},
+  };
+  for (const Case& c : cases) {
+    auto result = run(c.args);
+    std::string label;
+    for (const std::string& arg : c.args) label += arg + " ";
+    EXPECT_EQ(result.status, c.status) << label << "\n" << result.out << result.err;
+    if (!c.out.empty()) {
+      EXPECT_EQ(result.out, c.out) << label;
+    }
+    if (c.line) {
+      EXPECT_THAT(result.out, HasSubstr(c.line)) << label;
+    }
+  }
+
+  const JsonValue reportSchema = schema("report.schema.json");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--format=json", "fr"},
+        std::vector<std::string>{"--format=json", "-s", "fr"},
+        std::vector<std::string>{"--format=json", "-f", "fr"}}) {
+    auto result = run(args);
+    const JsonValue document = parsed(result.out);
+    EXPECT_THAT(JsonSchemaCheck(reportSchema).check(document), IsEmpty()) << result.out;
+    const JsonValue& diagnostics = *member(document, "diagnostics");
+    ASSERT_EQ(diagnostics.items.size(), 4u) << args[1];
+    EXPECT_EQ(member(diagnostics.items[1], "file")->text, "translations/fr.yaml");
+    EXPECT_EQ(member(diagnostics.items[1], "line")->text, "5");
+  }
+}
+
+// A fallback without a text file is the referring language's fault, as in directory mode.
+TEST_F(ReportForms, MissingFallbackFileNamesTheReferringFile) {
+  std::string fr = readFile(path("translations/fr.yaml"));
+  fr.insert(fr.find("Main:"), "  FallbackLanguage: zz\n");
+  test_support::writeFile(path("translations/fr.yaml"), fr);
+  const char kLine[] =
+      "translations/fr.yaml: error: File for “zz” was not found starting from “fr” [fallback]\n";
+  auto fileMode = run({"-f", "--format=gnu", "fr"});
+  EXPECT_EQ(fileMode.status, 1);
+  EXPECT_THAT(fileMode.out, HasSubstr(kLine));
+  // The text form is today's.
+  EXPECT_THAT(run({"-f", "fr"}).out,
+              StartsWith("Errors: File for “zz” was not found starting from “fr”\n"));
+}
+
+// Extra counts every entry the dictionary lacks: an extra ID, and each ID of an extra
+// namespace.
+TEST_F(ReportForms, StatisticsCountTheIdsOfAnExtraNamespace) {
+  std::string fr = readFile(path("translations/fr.yaml"));
+  test_support::writeFile(path("translations/fr.yaml"), fr + "Old:\n  Gone: a\n  Lost: b\n");
+  const JsonValue document = parsed(run({"--format=json"}).out);
+  const JsonValue& stats = *member(member(document, "languages")->items.at(2), "statistics");
+  EXPECT_EQ(member(stats, "extra")->text, "3");
+  EXPECT_THAT(run({"-i", "--statistics"}).out, HasSubstr("|fr   |  6|         4|      2|    3|66.6%|\n"));
+}
+
+// A plain text run keeps no second, located record of each warning: a language with many
+// missing and extra entries costs what it did before the machine-readable forms.
+TEST(ReportMemory, PlainTextRunsKeepNoLocatedWarnings) {
+#ifndef ZAVRIN_SANITIZED
+  test_support::TempDir dir{"zavrin-e2e-memory"};
+  test_support::writeFile(dir.path() / "settings-zavrin.json",
+                          "{\"DefaultLanguage\": \"en\", \"InputPath\": \"tr\", "
+                          "\"CompressCompiled\": false}\n");
+  fs::create_directories(dir.path() / "compiled");
+  fs::create_directories(dir.path() / "const");
+  // 200000 IDs; de translates a quarter and adds 100000 extra: 250000 warnings.
+  constexpr int kNamespaces = 20, kIds = 10000;
+  const std::string settings = "  LanguageName: x\n  MissingPluralRule: m\n";
+  std::string en = "Settings:\n  LanguageIdentifier: en\n" + settings;
+  std::string de = "Settings:\n  LanguageIdentifier: de\n" + settings;
+  for (int n = 0; n < kNamespaces; ++n) {
+    const std::string space = "N" + std::to_string(n) + ":\n";
+    en += space;
+    de += space;
+    for (int i = 0; i < kIds; ++i) en += "  A" + std::to_string(i) + ": Text number " + std::to_string(i) + "\n";
+    for (int i = 0; i < kIds / 4; ++i) de += "  A" + std::to_string(i) + ": Text\n";
+    for (int i = 0; i < kIds / 2; ++i) de += "  B" + std::to_string(i) + ": Text\n";
+  }
+  test_support::writeFile(dir.path() / "tr/en.yaml", en);
+  test_support::writeFile(dir.path() / "tr/de.yaml", de);
+  test_support::RunOptions options;
+  options.cwd = dir.path();
+  options.timeoutSeconds = 60;
+  auto result = test_support::runZavrin({"-i"}, options);
+  ASSERT_EQ(result.status, 0) << result.err;
+  // About 220 MiB here; a located copy of every warning took 70 MiB more.
+  EXPECT_LT(result.peakRssKb, 256 * 1024) << "peak RSS in KiB";
+#endif
 }
 
 TEST_F(ReportForms, GithubCommandsAndVersion) {

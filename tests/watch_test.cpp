@@ -228,24 +228,50 @@ TEST_F(WatchBinaryTest, ASavedLanguageShowsItsWarningsAfterItsLine) {
   fs::create_directories(dir_ / "translations");
   save("en-US.yaml", language("en-US", true));
   save("fr.yaml", language("fr", true));
-  for (const std::vector<std::string>& flags :
-       {std::vector<std::string>{}, std::vector<std::string>{"--format=gnu"}}) {
-    start(flags);
+  // Each form prints the run's block after the line: the warning, then what follows it.
+  struct Case {
+    std::vector<std::string> flags;
+    std::string warning;
+    std::string after;  // a line after the warning, or empty
+  };
+  const std::string textWarning = "Lang “fr”: Main.Bye: Translation is missing from namespace";
+  const Case cases[] = {
+      {{}, textWarning, ""},
+      {{"--format=gnu"},
+       "translations/fr.yaml:5:1: warning: Main.Bye: Translation is missing from namespace "
+       "[missing]",
+       "Success"},
+      {{"--format=github"},
+       "::warning file=translations/fr.yaml,line=5,col=1,title=missing::Main.Bye: Translation is "
+       "missing from namespace",
+       "Success"},
+      {{"--statistics", "--min-translated=90"},
+       textWarning,
+       "Lang “fr”: 50% translated, below the minimum of 90%"},
+  };
+  for (const Case& c : cases) {
+    const std::string label = c.flags.empty() ? "(none)" : c.flags[0];
+    start(c.flags);
     linesUntil("Initiating watch");
     save("fr.yaml", language("fr", false));
-    const std::string warning = flags.empty()
-                                    ? "Lang “fr”: Main.Bye: Translation is missing from namespace"
-                                    : "translations/fr.yaml:5:1: warning: Main.Bye: Translation "
-                                      "is missing from namespace [missing]";
-    std::vector<std::string> lines = linesUntil(warning);
+    std::vector<std::string> lines = linesUntil(c.warning);
     const auto at = [&](const std::string& needle) {
       for (size_t i = 0; i < lines.size(); ++i)
         if (lines[i].find(needle) != std::string::npos) return i;
       return lines.size();
     };
-    EXPECT_LT(at("Processing file “fr.yaml”: Success"), at(warning)) << flags.size();
-    if (flags.empty()) {
-      EXPECT_EQ(lines.at(at(warning) - 1), "Warnings:");
+    EXPECT_LT(at("Processing file “fr.yaml”: Success"), at(c.warning)) << label;
+    if (c.flags.empty()) {
+      EXPECT_EQ(lines.at(at(c.warning) - 1), "Warnings:");
+    }
+    if (!c.after.empty()) {
+      std::vector<std::string> rest = linesUntil(c.after);
+      if (c.flags[0] == "--statistics") {
+        EXPECT_EQ(count(rest, "Statistics:"), 1) << label;
+        EXPECT_EQ(count(rest, "|fr  |  2|         1|      1|    0|  50%|"), 1) << label;
+      } else {
+        EXPECT_EQ(rest.size(), 1u) << label;  // the status line right after the warning
+      }
     }
     stop();
     save("fr.yaml", language("fr", true));

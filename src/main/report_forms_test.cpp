@@ -33,6 +33,9 @@ TEST(ReportFormLines, GithubCommandsEscapeDataAndProperties) {
       {diagnostic("a,b:c%.yaml", 0, 0, "100% done\r\nnext: a, b", Severity::Error),
        "::error file=a%2Cb%3Ac%25.yaml,title=missing::100%25 done%0D%0Anext: a, b"},
       {diagnostic("", 0, 0, "no file"), "::warning title=missing::no file"},
+      // Control bytes of a property are escaped as those of the message are.
+      {diagnostic("a\x1b[2J\tb.yaml", 1, 2, "x\x1b[2J"),
+       "::warning file=a\\x1b[2J\\x09b.yaml,line=1,col=2,title=missing::x\\x1b[2J"},
   };
   for (const Case& c : cases) EXPECT_EQ(githubLine(c.d), c.line);
 }
@@ -59,6 +62,11 @@ TEST(ReportFormLines, PercentagesAreNeverRoundedUp) {
   EXPECT_EQ(percentText(99.99), "99.9");
   EXPECT_EQ(percentText(0), "0");
   EXPECT_EQ(percentText(12.5), "12.5");
+  EXPECT_EQ(percentText(0.05), "0");
+  // A minimum is shown as it was given.
+  EXPECT_EQ(minimumText(99.95), "99.95");
+  EXPECT_EQ(minimumText(50), "50");
+  EXPECT_EQ(minimumText(0.5), "0.5");
 }
 
 }  // namespace
