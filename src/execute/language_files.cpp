@@ -3,6 +3,7 @@
 #include "execute/language_files.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "compiler/language_assembly.h"
 #include "compiler/translation_values.h"
@@ -134,21 +135,21 @@ void locate(const TextDocument& document, const MessageList& messages, Severity 
   }
 }
 
-// The IDs of the file's namespace `name`: none when it is no mapping.
-uint64_t idsOfNamespace(const TextDocument& document, std::string_view name) {
-  const std::optional<text::tpMap> top = document.top().getObject();
-  if (!top) return 0;
-  const std::optional<text::tpItem> space = top->getValue(name);
-  if (!space) return 0;
-  const std::optional<text::tpMap> ids = space->getObject();
-  return ids ? ids->getLength() : 0;
-}
-
+// Each extra ID, and every ID of an extra namespace (none for one that is no mapping): the
+// namespaces are found by their key, in one pass over the top level.
 uint64_t extraEntriesOf(const TextDocument& document, const MessageList& warnings) {
   uint64_t count = 0;
+  std::unordered_set<const char*> extraNamespaces;
   for (const compiler::Message& m : warnings) {
     if (m.code == DiagnosticCode::Extra) ++count;
-    if (m.code == DiagnosticCode::ExtraNamespace) count += idsOfNamespace(document, m.namespaceName);
+    if (m.code == DiagnosticCode::ExtraNamespace) extraNamespaces.insert(m.where);
+  }
+  if (extraNamespaces.empty()) return count;
+  const std::optional<text::tpMap> top = document.top().getObject();
+  if (!top) return count;
+  for (const text::tpItem& space : top->toOrdered()) {
+    if (!extraNamespaces.contains(space.entry().nameData)) continue;
+    if (const std::optional<text::tpMap> ids = space.getObject()) count += ids->getLength();
   }
   return count;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "text/quoted_text.h"
 
@@ -118,7 +119,11 @@ std::vector<Diagnostic> runDiagnostics(const RunReport& report, const Gates& gat
       if (!stats || stats->percentTranslated() >= *gates.minTranslated) continue;
       Diagnostic d;
       d.code = DiagnosticCode::MinTranslated;
-      d.message = percentText(stats->percentTranslated()) + "% translated, below the minimum of " +
+      // The share cut to one decimal, or in full where that cut would not show it below.
+      const double share = stats->percentTranslated();
+      std::string shown = percentText(share);
+      if (std::strtod(shown.c_str(), nullptr) >= *gates.minTranslated) shown = minimumText(share);
+      d.message = shown + "% translated, below the minimum of " +
                   minimumText(*gates.minTranslated) + "%";
       d.language = file->LangIdentifier;
       d.file = textPathOf(report, *file);
