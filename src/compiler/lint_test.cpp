@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <random>
@@ -530,6 +532,56 @@ TEST_F(Lint, KeysWrittenTwiceInAnotherLanguage) {
   auto en = yaml(kEnglish + "Main:\n  Hello: Hi\n  Hello: Hey\n");
   EXPECT_EQ(en->assembly.errors.size(), 1u);
   EXPECT_EQ(en->findings(), Findings{});
+}
+
+// A translation of many declarations or of many distinct uses, in the default language and
+// in another: lint's work follows the bytes, as the compiler's does.
+TEST_F(Lint, HugeDeclarationListsAndUseListsAreCheckedInLinearTime) {
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr bool kTimed = false;  // the sanitizers' own cost would decide the time
+#else
+  constexpr bool kTimed = true;
+#endif
+  constexpr int kMany = 100000;
+  std::string declarations = "Main:\n  Many:\n    \"^\": \"{{.V1}} {{.V99999}}\"\n";
+  std::string uses;
+  for (int i = 0; i < kMany; ++i) {
+    declarations += "    V" + std::to_string(i) + ": String\n";
+    uses += "{{.U" + std::to_string(i) + "}}";
+  }
+  const std::string usesFile = "Main:\n  Many: \"" + uses + "\"\n";
+  const auto timed = [&](const std::string& label, const std::function<void()>& run) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    const auto took = std::chrono::steady_clock::now() - start;
+    if (kTimed) {
+      EXPECT_LT(took, std::chrono::seconds(2))
+          << label << ": "
+          << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    }
+  };
+  timed("declarations, default language", [&] {
+    auto l = yaml(kEnglish + declarations);
+    // The compiler keeps the first 255; of those, all but V1 are unused.
+    EXPECT_EQ(l->findings(DiagnosticCode::UnusedVariable).size(), 254u);
+  });
+  timed("uses, default language", [&] {
+    auto l = yaml(kEnglish + usesFile);
+    EXPECT_EQ(l->findings(), Findings{});
+  });
+  auto dict = english("Main:\n  Many: {\"^\": \"{{.A}}\", A: String}\n");
+  timed("uses, another language", [&] {
+    auto de = yaml(kGerman + usesFile, dict, englishTexts());
+    EXPECT_EQ(de->findings(),
+              (Findings{{"variable-dropped",
+                         "Main.Many: The text leaves out “A”, which the default language's text "
+                         "uses: add “{{.A}}”",
+                         3, 9}}));
+  });
+  timed("declarations, another language", [&] {
+    auto de = yaml(kGerman + declarations, dict, englishTexts());
+    EXPECT_EQ(de->findings(DiagnosticCode::VariableDropped).size(), 1u);
+  });
 }
 
 TEST_F(Lint, NothingIsCheckedWithoutLint) {
