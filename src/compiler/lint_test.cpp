@@ -126,9 +126,8 @@ TEST_F(Lint, PlainYamlScalarsThatResolveToAnotherTextAreToBeQuoted) {
        {{"plain-scalar", "Main.Yes: The key “On” is read as the boolean “Yes”: quote it", 3, 3}}},
       {"  N: Nothing",
        {{"plain-scalar", "Main.No: The key “N” is read as the boolean “No”: quote it", 3, 3}}},
-      {"  Yes: Agree",
-       {{"plain-scalar", "Main.Yes: The key “Yes” is read as a boolean, not as a name: quote it", 3,
-         3}}},
+      {"  yes: Agree",
+       {{"plain-scalar", "Main.Yes: The key “yes” is read as the boolean “Yes”: quote it", 3, 3}}},
       {"  Toggle: off",
        {{"plain-scalar", "Main.Toggle: “off” is read as the boolean “No”: quote it", 3, 11}}},
       {"  Toggle: Y",
@@ -146,6 +145,8 @@ TEST_F(Lint, PlainYamlScalarsThatResolveToAnotherTextAreToBeQuoted) {
       // Written as they read, quoted, tagged, or words that stay texts.
       {"  \"On\": \"off\"", {}},
       {"  Toggle: Yes", {}},
+      {"  Yes: Agree", {}},
+      {"  No: Disagree", {}},
       {"  Toggle: !!bool off", {}},
       {"  Toggle: on the way", {}},
       {"  Version: 1.5", {}},
@@ -348,7 +349,9 @@ TEST_F(Lint, AnotherLanguageAgainstTheVariablesTheDefaultLanguageUses) {
       "  Files: {\"=1\": \"One file\", \"^\": \"{{.PluralCount}} files\"}\n"
       "  Bye: {\"^\": \"Bye\", Name: String}\n"
       "  Greet: {\"=1\": \"Hi {{.Name}}\", \"^\": \"Hey {{.Name}}\", Name: String}\n"
-      "  Same: {\"^\": \"{{.Name}}!\", Name: String}\n");
+      "  Same: {\"^\": \"{{.Name}}!\", Name: String}\n"
+      "  Items: {\"=1\": \"{{.PluralCount}} item\", \"^\": \"{{.PluralCount}} items\"}\n"
+      "  One: {\"=1\": \"{{.PluralCount}} item\"}\n");
   auto de =
       yaml(kGerman +
                "Main:\n"
@@ -356,7 +359,10 @@ TEST_F(Lint, AnotherLanguageAgainstTheVariablesTheDefaultLanguageUses) {
                "  Files: {\"=1\": \"Eine Datei\", \"~2-4\": \"Dateien\", \"^\": \"Dateien\"}\n"
                "  Bye: {\"^\": \"Tschüss {{.Name}}\", Name: String}\n"
                "  Greet: {\"=5\": \"Hallo\"}\n"
-               "  Same: {\"=1\": \"{{.Name}}\", \"^\": \"{{.Name}}!!\", Name: String}\n",
+               "  Same: {\"=1\": \"{{.Name}}\", \"^\": \"{{.Name}}!!\", Name: String}\n"
+               // An "=n" text need not show its one count.
+               "  Items: {\"=1\": \"Ein Artikel\", \"^\": \"{{.PluralCount}} Artikel\"}\n"
+               "  One: {\"=1\": \"Ein Artikel\"}\n",
            dict, englishTexts());
   EXPECT_EQ(de->findings(),
             (Findings{
