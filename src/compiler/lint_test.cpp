@@ -276,6 +276,13 @@ TEST_F(Lint, TextsThatLookLikeVariableUsesButAreNone) {
   auto crowded = yaml(kEnglish + "Main:\n  Hello: {\"^\": \"" + many + "\", Name: String}\n");
   EXPECT_EQ(crowded->findings(DiagnosticCode::MalformedUse).size(), 8u);
 
+  // Pieces next to a quote character inside a text are placed at their own first byte.
+  auto quoted = yaml(kEnglish + "Main:\n  Said: Er sagte \"{{ .Name }}\" und '{.Name}'\n");
+  std::vector<std::pair<uint32_t, uint32_t>> places;
+  for (const Finding& f : quoted->findings(DiagnosticCode::MalformedUse))
+    places.emplace_back(f.line, f.column);
+  EXPECT_EQ(places, (std::vector<std::pair<uint32_t, uint32_t>>{{3, 19}, {3, 37}}));
+
   // A YAML text copied by the reader (here, folded over two lines) is placed at its start.
   auto l = yaml(kEnglish + "Main:\n  Hello: Hi\n    {{ .Name }}\n");
   EXPECT_EQ(l->findings(),
