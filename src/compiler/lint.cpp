@@ -59,31 +59,41 @@ namespace {
 // The translations of a namespace are checked in blocks of this many IDs, one task each.
 constexpr size_t kLintBlockIds = 256;
 
-// A value keeps at most this many plural rules (the value compiler drops the rest).
-constexpr size_t kMaxRules = 255;
+// A list of names kept without a hash set: the usual text uses a few variables, and a
+// longer list gets one so that adding to it and asking it stay constant time.
+constexpr size_t kLinearNames = 16;
 
-constexpr std::string_view kPluralCount = "PluralCount";
-
-bool isRuleKey(std::string_view key) {
-  if (key.empty()) return false;
-  switch (key[0]) {
-    case '^':
-    case '=':
-    case '<':
-    case '>':
-    case '~':
-      return true;
-    default:
-      return false;
+// Distinct names in the order they were first added.
+class NameList {
+ public:
+  // False when the name was in the list already.
+  bool add(std::string_view name) {
+    if (contains(name)) return false;
+    names_.push_back(name);
+    if (!set_.empty()) {
+      set_.insert(name);
+    } else if (names_.size() > kLinearNames) {
+      set_.insert(names_.begin(), names_.end());
+    }
+    return true;
   }
-}
+  bool contains(std::string_view name) const {
+    if (!set_.empty()) return set_.contains(name);
+    return std::find(names_.begin(), names_.end(), name) != names_.end();
+  }
+  const std::vector<std::string_view>& names() const { return names_; }
 
-bool contains(const std::vector<std::string_view>& names, std::string_view name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
+ private:
+  std::vector<std::string_view> names_;
+  std::unordered_set<std::string_view> set_;  // of names_, once it holds more than kLinearNames
+};
 
-void addOnce(std::vector<std::string_view>& names, std::string_view name) {
-  if (!contains(names, name)) names.push_back(name);
+// The stored operator of an "=n" rule (plural_rule.cpp).
+constexpr model::cmpOp kOpEqual = 1;
+
+// An "=n" rule: its variant is chosen for that one count, which its text need not show.
+bool isExactRule(pluralRule rule) {
+  return rule.op == kOpEqual;
 }
 
 // One kept plural variant of a translation in the file.
@@ -92,8 +102,8 @@ struct Variant {
   const char* keyPlace;
   std::string_view text;
   pluralRule rule;
-  bool member;                         // a mapping's member, named in its messages
-  std::vector<std::string_view> uses;  // distinct, in order
+  bool member;    // a mapping's member, named in its messages
+  NameList uses;  // the variables its text uses
 
   lint::Findings findings(const lint::Findings& translation) const {
     return member ? translation.under(key) : translation;
@@ -109,7 +119,7 @@ struct Declared {
 // One rule of the default language's translation and the variables its text uses.
 struct DefaultVariant {
   pluralRule rule;
-  std::vector<std::string_view> uses;
+  NameList uses;
 };
 
 // A block of consecutive IDs of one namespace entry of the file.
@@ -258,30 +268,35 @@ class Linter {
           DiagnosticCode::DuplicateKey, entry.nameData);
 
     std::vector<Variant> variants;
-    std::vector<Declared> declared;
+    std::vector<Declared> declared;  // those the value compiler takes
+    NameList declaredNames;
     const TextNode& node = entry.value;
     if (node.kind == TextNode::Scalar) {
       value(node.text(), findings, true);
       variants.push_back(Variant{"^", entry.nameData, node.text(), pluralRule{}, false, {}});
     } else if (node.kind == TextNode::Mapping) {
+      size_t declarations = 0;  // every declaration seen, the refused ones too
       for (uint32_t i = 0; i < node.count; ++i) {
         const TextEntry& member = node.entries()[i];
         const std::string_view name = member.name();
         key(member, findings);
         if (member.value.kind != TextNode::Scalar || name.starts_with('\\')) continue;
         const std::string_view text = member.value.text();
-        if (!isRuleKey(name)) {
-          const auto type = variableTypeFromName(text);
-          if (isVariableName(name) && name != kPluralCount && type &&
-              *type != kTypeStaticTranslation &&
-              std::none_of(declared.begin(), declared.end(),
-                           [&](const Declared& d) { return d.name == name; }))
+        if (!isPluralRuleKey(name)) {
+          // Past the cap the compiler takes none: neither is any looked at here.
+          if (declarations > model::kVarMaxVariablesPerId) continue;
+          const DeclarationCheck check =
+              checkDeclaration(++declarations, name, text,
+                               [&](std::string_view n) { return declaredNames.contains(n); });
+          if (check.fault == DeclarationFault::None) {
             declared.push_back(Declared{name, member.nameData});
+            declaredNames.add(name);
+          }
           continue;
         }
         value(text, findings.under(name), true);
         const text::Result<pluralRule> rule = createPluralRule(name);
-        if (rule.ok() && variants.size() < kMaxRules)
+        if (rule.ok() && variants.size() < model::kLangMaxRulesPerTranslation)
           variants.push_back(Variant{name, member.nameData, text, rule.value, true, {}});
       }
     } else {
@@ -291,13 +306,13 @@ class Linter {
     for (Variant& v : variants) {
       names.clear();
       lint::variableUses(v.text, names);
-      for (std::string_view n : names) addOnce(v.uses, n);
+      for (std::string_view n : names) v.uses.add(n);
     }
     unreachable(variants, findings);
     if (in_.isDefaultLanguage) {
       unused(variants, declared, findings);
     } else if (in_.defaultLanguage != nullptr && block.ns != nullptr) {
-      compare(variants, declared, block, index, findings);
+      compare(variants, declaredNames, block, index, findings);
     }
   }
 
@@ -326,7 +341,7 @@ class Linter {
     if (variants.empty()) return;  // the compiler reports a value without rules
     for (const Declared& d : declared) {
       const bool used = std::any_of(variants.begin(), variants.end(),
-                                    [&](const Variant& v) { return contains(v.uses, d.name); });
+                                    [&](const Variant& v) { return v.uses.contains(d.name); });
       if (!used)
         findings.add("Variable " + quotedName(d.name) +
                          " is declared but no variant uses it: use it or remove the declaration",
@@ -359,9 +374,9 @@ class Linter {
           next = record.end;
           if (record.index) {
             if (*record.index == 0)
-              addOnce(variant.uses, kPluralCount);
+              variant.uses.add(kPluralCountName);
             else if (*record.index <= vars.size())
-              addOnce(variant.uses, vars[*record.index - 1].name);
+              variant.uses.add(vars[*record.index - 1].name);
           }
         }
         at = text.find(static_cast<char>(kRecordIntroducer), std::max(next, at + 1));
@@ -370,9 +385,10 @@ class Linter {
     return out;
   }
 
-  // Another language's variants against the default language's of the same ID.
-  void compare(const std::vector<Variant>& variants, const std::vector<Declared>& declared,
-               const Block& block, size_t index, const Findings& findings) const {
+  // Another language's variants against the default language's of the same ID. An "=n"
+  // variant is chosen for its one count: it counts as using PluralCount.
+  void compare(const std::vector<Variant>& variants, const NameList& declared, const Block& block,
+               size_t index, const Findings& findings) const {
     const TextEntry& entry = block.entries[index];
     const std::string_view id = entry.name();
     if (variants.empty()) return;
@@ -388,18 +404,18 @@ class Linter {
     const std::vector<DefaultVariant> reference =
         defaultVariants(t, block.ns->idsInOrder[local].vars);
     if (reference.empty()) return;
-    std::vector<std::string_view> all;  // every variable the default language's text uses
+    NameList all;  // every variable the default language's text uses
     for (const DefaultVariant& d : reference)
-      for (std::string_view n : d.uses) addOnce(all, n);
-    std::vector<std::string_view> reported;
-    for (size_t k = 0; k < variants.size(); ++k) {
-      const Variant& v = variants[k];
+      for (std::string_view n : d.uses.names()) all.add(n);
+    const auto uses = [](const Variant& v, std::string_view n) {
+      return v.uses.contains(n) || (n == kPluralCountName && isExactRule(v.rule));
+    };
+    NameList reported;
+    for (const Variant& v : variants) {
       const Findings here = v.findings(findings);
-      for (std::string_view n : v.uses) {
-        const bool known =
-            n == kPluralCount || std::any_of(declared.begin(), declared.end(),
-                                             [&](const Declared& d) { return d.name == n; });
-        if (known && !contains(all, n))
+      for (std::string_view n : v.uses.names()) {
+        const bool known = n == kPluralCountName || declared.contains(n);
+        if (known && !all.contains(n))
           here.add("The text uses " + quotedName(n) +
                        ", which the default language's text does not use: remove it or check the "
                        "name",
@@ -409,18 +425,18 @@ class Linter {
           std::find_if(reference.begin(), reference.end(),
                        [&](const DefaultVariant& d) { return d.rule == v.rule; });
       if (counterpart == reference.end()) continue;
-      for (std::string_view n : counterpart->uses) {
-        if (contains(v.uses, n)) continue;
+      for (std::string_view n : counterpart->uses.names()) {
+        if (uses(v, n)) continue;
         here.add("The text leaves out " + quotedName(n) +
                      ", which the default language's text uses: add “{{." + std::string(n) + "}}”",
                  DiagnosticCode::VariableDropped, v.text.data());
-        addOnce(reported, n);
+        reported.add(n);
       }
     }
-    for (std::string_view n : all) {
-      if (contains(reported, n)) continue;
+    for (std::string_view n : all.names()) {
+      if (reported.contains(n)) continue;
       const bool used = std::any_of(variants.begin(), variants.end(),
-                                    [&](const Variant& v) { return contains(v.uses, n); });
+                                    [&](const Variant& v) { return uses(v, n); });
       if (!used)
         findings.add("No variant uses " + quotedName(n) +
                          ", which the default language's text uses: add “{{." + std::string(n) +

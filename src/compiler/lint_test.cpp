@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <random>
@@ -124,9 +126,8 @@ TEST_F(Lint, PlainYamlScalarsThatResolveToAnotherTextAreToBeQuoted) {
        {{"plain-scalar", "Main.Yes: The key “On” is read as the boolean “Yes”: quote it", 3, 3}}},
       {"  N: Nothing",
        {{"plain-scalar", "Main.No: The key “N” is read as the boolean “No”: quote it", 3, 3}}},
-      {"  Yes: Agree",
-       {{"plain-scalar", "Main.Yes: The key “Yes” is read as a boolean, not as a name: quote it", 3,
-         3}}},
+      {"  yes: Agree",
+       {{"plain-scalar", "Main.Yes: The key “yes” is read as the boolean “Yes”: quote it", 3, 3}}},
       {"  Toggle: off",
        {{"plain-scalar", "Main.Toggle: “off” is read as the boolean “No”: quote it", 3, 11}}},
       {"  Toggle: Y",
@@ -144,6 +145,8 @@ TEST_F(Lint, PlainYamlScalarsThatResolveToAnotherTextAreToBeQuoted) {
       // Written as they read, quoted, tagged, or words that stay texts.
       {"  \"On\": \"off\"", {}},
       {"  Toggle: Yes", {}},
+      {"  Yes: Agree", {}},
+      {"  No: Disagree", {}},
       {"  Toggle: !!bool off", {}},
       {"  Toggle: on the way", {}},
       {"  Version: 1.5", {}},
@@ -273,6 +276,13 @@ TEST_F(Lint, TextsThatLookLikeVariableUsesButAreNone) {
   auto crowded = yaml(kEnglish + "Main:\n  Hello: {\"^\": \"" + many + "\", Name: String}\n");
   EXPECT_EQ(crowded->findings(DiagnosticCode::MalformedUse).size(), 8u);
 
+  // Pieces next to a quote character inside a text are placed at their own first byte.
+  auto quoted = yaml(kEnglish + "Main:\n  Said: Er sagte \"{{ .Name }}\" und '{.Name}'\n");
+  std::vector<std::pair<uint32_t, uint32_t>> places;
+  for (const Finding& f : quoted->findings(DiagnosticCode::MalformedUse))
+    places.emplace_back(f.line, f.column);
+  EXPECT_EQ(places, (std::vector<std::pair<uint32_t, uint32_t>>{{3, 19}, {3, 37}}));
+
   // A YAML text copied by the reader (here, folded over two lines) is placed at its start.
   auto l = yaml(kEnglish + "Main:\n  Hello: Hi\n    {{ .Name }}\n");
   EXPECT_EQ(l->findings(),
@@ -346,7 +356,9 @@ TEST_F(Lint, AnotherLanguageAgainstTheVariablesTheDefaultLanguageUses) {
       "  Files: {\"=1\": \"One file\", \"^\": \"{{.PluralCount}} files\"}\n"
       "  Bye: {\"^\": \"Bye\", Name: String}\n"
       "  Greet: {\"=1\": \"Hi {{.Name}}\", \"^\": \"Hey {{.Name}}\", Name: String}\n"
-      "  Same: {\"^\": \"{{.Name}}!\", Name: String}\n");
+      "  Same: {\"^\": \"{{.Name}}!\", Name: String}\n"
+      "  Items: {\"=1\": \"{{.PluralCount}} item\", \"^\": \"{{.PluralCount}} items\"}\n"
+      "  One: {\"=1\": \"{{.PluralCount}} item\"}\n");
   auto de =
       yaml(kGerman +
                "Main:\n"
@@ -354,7 +366,10 @@ TEST_F(Lint, AnotherLanguageAgainstTheVariablesTheDefaultLanguageUses) {
                "  Files: {\"=1\": \"Eine Datei\", \"~2-4\": \"Dateien\", \"^\": \"Dateien\"}\n"
                "  Bye: {\"^\": \"Tschüss {{.Name}}\", Name: String}\n"
                "  Greet: {\"=5\": \"Hallo\"}\n"
-               "  Same: {\"=1\": \"{{.Name}}\", \"^\": \"{{.Name}}!!\", Name: String}\n",
+               "  Same: {\"=1\": \"{{.Name}}\", \"^\": \"{{.Name}}!!\", Name: String}\n"
+               // An "=n" text need not show its one count.
+               "  Items: {\"=1\": \"Ein Artikel\", \"^\": \"{{.PluralCount}} Artikel\"}\n"
+               "  One: {\"=1\": \"Ein Artikel\"}\n",
            dict, englishTexts());
   EXPECT_EQ(de->findings(),
             (Findings{
@@ -530,6 +545,56 @@ TEST_F(Lint, KeysWrittenTwiceInAnotherLanguage) {
   auto en = yaml(kEnglish + "Main:\n  Hello: Hi\n  Hello: Hey\n");
   EXPECT_EQ(en->assembly.errors.size(), 1u);
   EXPECT_EQ(en->findings(), Findings{});
+}
+
+// A translation of many declarations or of many distinct uses, in the default language and
+// in another: lint's work follows the bytes, as the compiler's does.
+TEST_F(Lint, HugeDeclarationListsAndUseListsAreCheckedInLinearTime) {
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr bool kTimed = false;  // the sanitizers' own cost would decide the time
+#else
+  constexpr bool kTimed = true;
+#endif
+  constexpr int kMany = 100000;
+  std::string declarations = "Main:\n  Many:\n    \"^\": \"{{.V1}} {{.V99999}}\"\n";
+  std::string uses;
+  for (int i = 0; i < kMany; ++i) {
+    declarations += "    V" + std::to_string(i) + ": String\n";
+    uses += "{{.U" + std::to_string(i) + "}}";
+  }
+  const std::string usesFile = "Main:\n  Many: \"" + uses + "\"\n";
+  const auto timed = [&](const std::string& label, const std::function<void()>& run) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    const auto took = std::chrono::steady_clock::now() - start;
+    if (kTimed) {
+      EXPECT_LT(took, std::chrono::seconds(2))
+          << label << ": "
+          << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    }
+  };
+  timed("declarations, default language", [&] {
+    auto l = yaml(kEnglish + declarations);
+    // The compiler keeps the first 255; of those, all but V1 are unused.
+    EXPECT_EQ(l->findings(DiagnosticCode::UnusedVariable).size(), 254u);
+  });
+  timed("uses, default language", [&] {
+    auto l = yaml(kEnglish + usesFile);
+    EXPECT_EQ(l->findings(), Findings{});
+  });
+  auto dict = english("Main:\n  Many: {\"^\": \"{{.A}}\", A: String}\n");
+  timed("uses, another language", [&] {
+    auto de = yaml(kGerman + usesFile, dict, englishTexts());
+    EXPECT_EQ(de->findings(),
+              (Findings{{"variable-dropped",
+                         "Main.Many: The text leaves out “A”, which the default language's text "
+                         "uses: add “{{.A}}”",
+                         3, 9}}));
+  });
+  timed("declarations, another language", [&] {
+    auto de = yaml(kGerman + declarations, dict, englishTexts());
+    EXPECT_EQ(de->findings(DiagnosticCode::VariableDropped).size(), 1u);
+  });
 }
 
 TEST_F(Lint, NothingIsCheckedWithoutLint) {

@@ -122,10 +122,9 @@ void checkPlainKey(const text::TextDocument& document, const text::TextEntry& en
       message = key + " is read as null, an empty name: quote it";
       break;
     case ScalarKind::Bool:
-      if (entry.nameIsString || name != converted) return;
-      message = *token == converted
-                    ? key + " is read as a boolean, not as a name: quote it"
-                    : key + " is read as the boolean " + quotedName(converted) + ": quote it";
+      // "Yes" and "No" keep their name: only a key renamed so is reported.
+      if (entry.nameIsString || name != converted || *token == converted) return;
+      message = key + " is read as the boolean " + quotedName(converted) + ": quote it";
       break;
     case ScalarKind::Int:
     case ScalarKind::Float:

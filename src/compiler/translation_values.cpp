@@ -28,27 +28,11 @@ using text::quotedName;
 
 namespace {
 
-constexpr std::string_view kPluralCount = "PluralCount";
-
 // A plural variant waiting for its text to be compiled.
 struct PendingPluralRule {
   std::string_view value;
   pluralRule rule;
 };
-
-bool isRuleKey(std::string_view key) {
-  if (key.empty()) return false;
-  switch (key[0]) {
-    case '^':
-    case '=':
-    case '<':
-    case '>':
-    case '~':
-      return true;
-    default:
-      return false;
-  }
-}
 
 // Per-thread tables reused by every value compiled on that thread.
 struct ValueScratch {
@@ -64,7 +48,7 @@ class ValueReader {
       : out_(out), entry_(entry), isDefault_(isDefaultLanguage), s_(scratch) {
     // PluralCount holds slot 0 of every table: written once per thread, kept by resize.
     if (s_.declarations.empty()) {
-      s_.declarations.push_back(DeclaredVariable{kPluralCount, 0, kTypeIntegerWithSymbols});
+      s_.declarations.push_back(DeclaredVariable{kPluralCountName, 0, kTypeIntegerWithSymbols});
     }
     s_.declarations.resize(1);
     s_.rules.clear();
@@ -73,7 +57,7 @@ class ValueReader {
 
   void read(const std::vector<ValueMember>& members) {
     for (const auto& [key, text] : members) {
-      if (isRuleKey(key)) {
+      if (isPluralRuleKey(key)) {
         ruleKey(key, text);
       } else if (key.empty() || key[0] != '\\') {
         declaration(key, text);
@@ -113,40 +97,43 @@ class ValueReader {
 
   // `key` is empty or does not start with a rule or ignore character.
   void declaration(std::string_view name, std::string_view typeName) {
-    ++declarationCount_;
-    if (declarationCount_ > kVarMaxVariablesPerId) {
-      if (!tooManyVariables_)
-        error("Cannot have more than 255 variables", DiagnosticCode::TooManyVariables, name.data());
-      tooManyVariables_ = true;
-      return;
-    }
-    if (!isVariableName(name)) {
-      error(quotedName(name) + " is not a valid variable name", DiagnosticCode::VariableName,
-            name.data());
-      return;
-    }
-    if (name.size() > kVarMaxNameBytes) {
-      error(quotedName(name) + " variable name cannot be longer than 255 bytes",
-            DiagnosticCode::VariableNameTooLong, name.data());
-      return;
-    }
     const auto& decls = s_.declarations;
-    if (std::any_of(decls.begin(), decls.end(),
-                    [&](const DeclaredVariable& d) { return d.name == name; })) {
-      error(quotedName(name) + " was declared more than once", DiagnosticCode::VariableDuplicate,
-            name.data());
-      return;
+    const DeclarationCheck check =
+        checkDeclaration(++declarationCount_, name, typeName, [&](std::string_view n) {
+          return std::any_of(decls.begin(), decls.end(),
+                             [&](const DeclaredVariable& d) { return d.name == n; });
+        });
+    switch (check.fault) {
+      case DeclarationFault::None:
+        break;
+      case DeclarationFault::TooMany:
+        if (!tooManyVariables_)
+          error("Cannot have more than 255 variables", DiagnosticCode::TooManyVariables,
+                name.data());
+        tooManyVariables_ = true;
+        return;
+      case DeclarationFault::InvalidName:
+        error(quotedName(name) + " is not a valid variable name", DiagnosticCode::VariableName,
+              name.data());
+        return;
+      case DeclarationFault::NameTooLong:
+        error(quotedName(name) + " variable name cannot be longer than 255 bytes",
+              DiagnosticCode::VariableNameTooLong, name.data());
+        return;
+      case DeclarationFault::Duplicate:
+        error(quotedName(name) + " was declared more than once",
+              DiagnosticCode::VariableDuplicate, name.data());
+        return;
+      case DeclarationFault::InvalidType:
+        error(quotedName(name) + " has an invalid variable type " + quotedName(typeName),
+              DiagnosticCode::InvalidType, typeName.data());
+        return;
     }
-    auto type = variableTypeFromName(typeName);
-    if (!type || *type == kTypeStaticTranslation) {
-      error(quotedName(name) + " has an invalid variable type " + quotedName(typeName),
-            DiagnosticCode::InvalidType, typeName.data());
-      return;
-    }
+    const model::variableType type = check.type;
     auto index = static_cast<uint8_t>(decls.size());  // PluralCount holds slot 0
-    s_.declarations.push_back(DeclaredVariable{name, index, *type});
+    s_.declarations.push_back(DeclaredVariable{name, index, type});
     if (isDefault_) {
-      entry_.vars.push_back(name, *type);
+      entry_.vars.push_back(name, type);
       return;
     }
     if (entry_.vars.size() < index) {
@@ -157,7 +144,7 @@ class ValueReader {
     // Each declaration taken before this one was compared with the default language's
     // variables in turn: this one is compared with the next.
     const VariableView expected = *expected_++;
-    if (expected.name != name || expected.varType != *type) {
+    if (expected.name != name || expected.varType != type) {
       warning("Variable #" + std::to_string(index) + " does not match the default language",
               DiagnosticCode::VariableMismatch, name.data());
     }
@@ -176,6 +163,32 @@ class ValueReader {
 };
 
 }  // namespace
+
+bool isPluralRuleKey(std::string_view key) {
+  if (key.empty()) return false;
+  switch (key[0]) {
+    case '^':
+    case '=':
+    case '<':
+    case '>':
+    case '~':
+      return true;
+    default:
+      return false;
+  }
+}
+
+DeclarationFault declarationNameFault(std::string_view name) {
+  if (!isVariableName(name)) return DeclarationFault::InvalidName;
+  if (name.size() > kVarMaxNameBytes) return DeclarationFault::NameTooLong;
+  return DeclarationFault::None;
+}
+
+DeclarationCheck declarationType(std::string_view typeName) {
+  const auto type = variableTypeFromName(typeName);
+  if (!type || *type == kTypeStaticTranslation) return {DeclarationFault::InvalidType};
+  return {DeclarationFault::None, *type};
+}
 
 void compileValue(const std::vector<ValueMember>& members, std::string_view namespaceName,
                   const namespace_* ownNamespace, const languageDict& dict,

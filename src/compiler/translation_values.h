@@ -16,9 +16,13 @@
 #include "compiler/compile_options.h"
 #include "compiler/compiled_text.h"
 #include "compiler/messages.h"
+#include "model/compiled_headers.h"
 #include "model/language.h"
 
 namespace zavrin::compiler {
+
+// The variable every value has at index 0: the count a plural text is chosen by.
+inline constexpr std::string_view kPluralCountName = "PluralCount";
 
 // The type of PluralCount, the variable every value has at index 0.
 inline constexpr model::variableType kTypeIntegerWithSymbols = 12;
@@ -28,6 +32,43 @@ extern const std::array<std::string_view, 16> kVariableTypeNames;
 
 // The type for a type name written in any letter case, if it is one.
 std::optional<model::variableType> variableTypeFromName(std::string_view name);
+
+// A value's member key that writes a plural rule: it starts with ^ = < > or ~ (whether the
+// rule is valid is createPluralRule's to say).
+bool isPluralRuleKey(std::string_view key);
+
+// What the value compiler makes of a member that declares a variable: every key that is
+// no plural rule and does not start with a backslash, the empty one too.
+enum class DeclarationFault : uint8_t {
+  None,         // taken, of `type`
+  TooMany,      // past the first kVarMaxVariablesPerId declarations of the value
+  InvalidName,  // not [\pL\pN_]+
+  NameTooLong,  // longer than kVarMaxNameBytes
+  Duplicate,    // PluralCount, or a name an earlier declaration of the value took
+  InvalidType,  // no type name, or the type of embedded translations
+};
+struct DeclarationCheck {
+  DeclarationFault fault = DeclarationFault::None;
+  model::variableType type = 0;
+};
+
+// The name's own faults (InvalidName, NameTooLong) or None.
+DeclarationFault declarationNameFault(std::string_view name);
+// The type `typeName` gives a declaration, or InvalidType.
+DeclarationCheck declarationType(std::string_view typeName);
+
+// Judges the value's `number`-th declaration (counted from 1, the refused ones too),
+// `name: typeName`, in the order the value compiler reports its faults; `takenBefore(name)`
+// says whether an earlier declaration of the value was taken under that name.
+template <class TakenBefore>
+DeclarationCheck checkDeclaration(size_t number, std::string_view name, std::string_view typeName,
+                                  const TakenBefore& takenBefore) {
+  if (number > model::kVarMaxVariablesPerId) return {DeclarationFault::TooMany};
+  if (const DeclarationFault fault = declarationNameFault(name); fault != DeclarationFault::None)
+    return {fault};
+  if (name == kPluralCountName || takenBefore(name)) return {DeclarationFault::Duplicate};
+  return declarationType(typeName);
+}
 
 // Messages carry "Rule #n " (and "Var #n “name”: ") prefixes where they concern a text,
 // but never the namespace and ID, which the caller adds.

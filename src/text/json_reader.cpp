@@ -32,7 +32,7 @@ class JsonDocument final : public TextDocument {
  public:
   tpItem top() const override { return tpItem(&topEntry, TreeSyntax::JSON); }
   std::vector<LineColumn> locate(std::span<const char* const> places) const override {
-    return map.locate(places);
+    return map.locate(places, topEntry.value);
   }
   std::string_view source() const override { return map.data(); }
   std::optional<uint64_t> sourceOffset(const char* place) const override {
@@ -286,22 +286,26 @@ Result<std::unique_ptr<TextDocument>> fromJsonFile(std::string data, bool allowT
   const std::string& text = document->data;
   const size_t start = text.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
 
+  document->map.setData(text, TreeSyntax::JSON);
+  // An error's place in the file as written, also after a removed trailing comma.
+  const auto at = [&](uint64_t offset) {
+    const LineColumn place = document->map.placeOf(offset);
+    return atLineColumn(place.line, place.column);
+  };
+
   // The reader stops at a NUL byte as at the end of the text; no JSON text holds one.
   if (const void* nul = std::memchr(text.data(), 0, text.size())) {
     const size_t offset = static_cast<size_t>(static_cast<const char*>(nul) - text.data());
-    return R::failure("Error parsing JSON File: Invalid value (a NUL byte)" +
-                      atOffset(text, offset));
+    return R::failure("Error parsing JSON File: Invalid value (a NUL byte)" + at(offset));
   }
 
-  document->map.setData(text, false);
   rapidjson::Reader reader;
   rapidjson::StringStream stream(text.c_str() + start);
   TreeBuilder builder(document->arena, hasSurrogateEscape(text), stream, text, document->map);
   const rapidjson::ParseResult result = reader.Parse<kParseFlags>(stream, builder);
   if (result.IsError()) {
     const std::string description = builder.error().empty() ? describe(result) : builder.error();
-    return R::failure("Error parsing JSON File: " + description +
-                      atOffset(text, start + result.Offset()));
+    return R::failure("Error parsing JSON File: " + description + at(start + result.Offset()));
   }
   document->topEntry.value = builder.root();
   document->map.finish();

@@ -124,10 +124,14 @@ TEST(JsonReader, RemovesTrailingCommasBeforeALineBreakAndBrace) {
        "ERROR: Error parsing JSON File: Missing a name for object member at "
        "line 1, column 10"},
       {"{\"a\": [1,\n]}", "ERROR: Error parsing JSON File: Invalid value at line 2, column 1"},
-      // line numbers refer to the rewritten text: the line break went with the comma
+      // places are those of the file as written, also after the line breaks a comma took
       {"{\"a\": 1,\n}\n{",
        "ERROR: Error parsing JSON File: The document root must not be "
-       "followed by other values at line 2, column 1"},
+       "followed by other values at line 3, column 1"},
+      {"{\"a\": {\"b\": 1,\n\n\n},\n \"c\": 2\n \"d\": 3}",
+       "ERROR: Error parsing JSON File: Missing a comma or '}' after an object member at line 6, "
+       "column 2"},
+
   };
   for (const Case& c : cases) EXPECT_EQ(tree(c.json, true), c.tree) << c.json;
   EXPECT_THAT(tree("{\"a\": 1,\n}", false), HasSubstr("Missing a name for object member"));

@@ -12,16 +12,19 @@
 #include <vector>
 
 #include "text/diagnostic.h"
+#include "text/text_file.h"
 
 namespace zavrin::text {
 
 class SourceMap {
  public:
-  // `data`: the bytes the tree's views point into (they must outlive the map).
-  // `skipBom`: a leading byte order mark takes no column (as the YAML reader counts).
-  void setData(std::string_view data, bool skipBom) {
+  // `data`: the bytes the tree's views point into (they must outlive the map). `syntax`:
+  // whose counting the places follow, so that they agree with the reader's own errors.
+  // YAML: a leading byte order mark takes no column, and a line ends at LF, CR, CR LF, NEL,
+  // LS or PS, as libyaml counts; JSON: only LF ends a line, as in the JSON reader's errors.
+  void setData(std::string_view data, TreeSyntax syntax) {
     data_ = data;
-    skipBom_ = skipBom;
+    syntax_ = syntax;
   }
   // A text copied out of the file: `copy` is its first byte in the tree, `offset` where it
   // starts in the file.
@@ -34,14 +37,17 @@ class SourceMap {
   }
   // After the last addCopy.
   void finish();
-  void clearCopies() { copies_.clear(); }
 
-  // The place of each pointer: a text's first byte (a quoted one's opening quote), or line
-  // 0 for a pointer that is no text of the tree.
-  std::vector<LineColumn> locate(std::span<const char* const> places) const;
+  // The place of each pointer: a text's first byte (a quoted one's opening quote), a byte
+  // inside a text that stands in the file as written (that byte), or line 0 for a pointer
+  // into no text of the tree. `tree`, the tree's root, tells the first byte of a text from
+  // a byte inside one that follows a quote character.
+  std::vector<LineColumn> locate(std::span<const char* const> places, const TextNode& tree) const;
+  // The place in the file of byte `offset` of the data (past the end: the end).
+  LineColumn placeOf(uint64_t offset) const;
 
-  // The bytes given to setData, and where in them a pointer's text starts (as locate places
-  // it); nullopt for a pointer that is no text of the tree.
+  // The bytes given to setData, and where in them a text starts (as locate places it);
+  // nullopt for a pointer that is no text of the tree.
   std::string_view data() const { return data_; }
   std::optional<uint64_t> offset(const char* place) const {
     const uint64_t at = offsetOf(place);
@@ -55,10 +61,18 @@ class SourceMap {
     uint32_t column;
   };
   static constexpr uint64_t kNowhere = UINT64_MAX;
+  // Where a copied text starts in the file, if `place` is the first byte of one.
+  std::optional<uint64_t> copyOffset(const char* place) const;
+  // Where `place` points in the data, or kNowhere.
+  uint64_t viewOffset(const char* place) const;
+  // A text's place, `place` being its first byte: a quote before it is its opening quote.
   uint64_t offsetOf(const char* place) const;
+  // The places of `wanted`'s offsets, which are sorted, into `result` at their indexes.
+  void count(std::span<const std::pair<uint64_t, size_t>> wanted,
+             std::vector<LineColumn>& result) const;
 
   std::string_view data_;
-  bool skipBom_ = false;
+  TreeSyntax syntax_ = TreeSyntax::JSON;
   std::vector<std::pair<const char*, uint64_t>> copies_;  // sorted by finish()
   std::vector<Cut> cuts_;                                 // in offset order
 };

@@ -1,10 +1,12 @@
 // Places of names and scalars in parsed YAML and JSON trees, as diagnostics report them.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "text/diagnostic.h"
 #include "text/text_file.h"
 
 namespace zavrin::text {
@@ -84,6 +86,70 @@ TEST(SourcePlaces, YamlNamesAndScalarsOfEveryStyle) {
   // Something that is no text of the tree has no place.
   const char* elsewhere[] = {"Main", nullptr};
   for (const LineColumn& at : parsed.value->locate(elsewhere)) EXPECT_EQ(at.line, 0u);
+}
+
+// Each reader's own line breaks: a YAML place agrees with libyaml's errors in the same
+// file, a JSON place with the JSON reader's.
+TEST(SourcePlaces, LinesEndWhereTheReaderEndsThem) {
+  struct Case {
+    const char* name;
+    std::string lineBreak;
+  } cases[] = {{"LF", "\n"},          {"CR", "\r"},           {"CR LF", "\r\n"},
+               {"NEL", "\xC2\x85"}, {"LS", "\xE2\x80\xA8"}, {"PS", "\xE2\x80\xA9"}};
+  for (const Case& c : cases) {
+    const std::string& b = c.lineBreak;
+    const std::string yaml = "Main:" + b + "  A: x" + b + b + "  B: 'y'" + b;
+    auto parsed = fromYamlFile(yaml);
+    ASSERT_TRUE(parsed.ok()) << c.name << ": " << *parsed.error;
+    expectPlaces(*parsed.value, {{{"Main", "A"}, false, 2, 3}, {{"Main", "B"}, true, 4, 6}},
+                 c.name);
+    auto broken = fromYamlFile(yaml + "  C: \"z" + b);
+    ASSERT_FALSE(broken.ok()) << c.name;
+    const std::optional<LineColumn> at = lastLineColumn(*broken.error);
+    ASSERT_TRUE(at) << *broken.error;
+    EXPECT_EQ(at->line, 6u) << c.name << ": " << *broken.error;
+  }
+  // JSON ends a line at LF only (a CR takes a column), in its places as in its errors.
+  const std::string json = "{\"Main\":\r{\"A\": \"x\",\n\"B\":\r\"y\"}}";
+  auto parsed = fromJsonFile(json, false);
+  ASSERT_TRUE(parsed.ok()) << *parsed.error;
+  expectPlaces(*parsed.value, {{{"Main", "A"}, false, 1, 11}, {{"Main", "B"}, true, 2, 6}},
+               "json");
+  auto broken = fromJsonFile(json.substr(0, json.size() - 2) + ",\r]", false);
+  ASSERT_FALSE(broken.ok());
+  EXPECT_THAT(*broken.error, ::testing::EndsWith("at line 2, column 11"));
+}
+
+// A place inside a text that follows a quote character is that byte; only a text's first
+// byte after its opening quote is placed at the quote.
+TEST(SourcePlaces, PlacesInsideATextNextToAQuoteAreExact) {
+  const std::string yaml =
+      "Main:\n"
+      "  A: Er sagte \"{{ .Name }}\" und '{.Name}'\n"
+      "  B: '\"{.Name}'\n"
+      "  C: \"'x'\"\n";
+  auto parsed = fromYamlFile(yaml);
+  ASSERT_TRUE(parsed.ok()) << *parsed.error;
+  const TextDocument& document = *parsed.value;
+  const auto text = [&](const char* id) {
+    return static_cast<const char*>(find(document, {"Main", id})->value.data);
+  };
+  const char* places[] = {text("A") + 10, text("A") + 28, text("B") + 1, text("B"),
+                          text("C") + 1};
+  const std::vector<LineColumn> at = document.locate(places);
+  const std::vector<std::pair<uint32_t, uint32_t>> expected = {
+      {2, 16}, {2, 34}, {3, 8}, {3, 6}, {4, 8}};
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(std::make_pair(at[i].line, at[i].column), expected[i]) << "place " << i;
+  }
+
+  const std::string json = "{\"Main\": {\"A\": \"sagte '{.Name}'\"}}";
+  auto parsedJson = fromJsonFile(json, false);
+  ASSERT_TRUE(parsedJson.ok()) << *parsedJson.error;
+  const char* inside[] = {static_cast<const char*>(find(*parsedJson.value, {"Main", "A"})->value.data) +
+                          7};
+  const LineColumn place = parsedJson.value->locate(inside)[0];
+  EXPECT_EQ(place.column, 24u);
 }
 
 TEST(SourcePlaces, YamlParsedInPiecesKeepsFilePlaces) {

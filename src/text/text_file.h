@@ -115,8 +115,10 @@ class TextDocument {
   // The whole document as the item named "TOP".
   virtual tpItem top() const = 0;
   // Where texts of the tree stand in the file: for each pointer, a name's or a scalar's
-  // first byte (TextEntry::nameData, TextNode::data of a scalar), its 1-based line and
-  // column as the reader counts them; line 0 for anything else. Counted on each call.
+  // first byte (TextEntry::nameData, TextNode::data of a scalar; a quoted one is placed at
+  // its opening quote) or a byte inside a text that stands in the file as written, its
+  // 1-based line and column as the reader counts them (line breaks included, so that they
+  // agree with the reader's syntax errors); line 0 for anything else. Counted on each call.
   virtual std::vector<LineColumn> locate(std::span<const char* const> places) const = 0;
   // The bytes the tree was read from (a JSON file with trailing commas as rewritten), and
   // the offset in them where a name or scalar starts (a quoted one's opening quote): for

@@ -49,7 +49,7 @@ class YamlDocument final : public TextDocument {
   explicit YamlDocument(std::string text) : data(std::move(text)) {}
   tpItem top() const override { return tpItem(&topEntry, TreeSyntax::YAML); }
   std::vector<LineColumn> locate(std::span<const char* const> places) const override {
-    return map.locate(places);
+    return map.locate(places, topEntry.value);
   }
   std::string_view source() const override { return map.data(); }
   std::optional<uint64_t> sourceOffset(const char* place) const override {
@@ -592,7 +592,7 @@ Result<std::unique_ptr<TextDocument>> fromYamlFile(std::string data) {
   using R = Result<std::unique_ptr<TextDocument>>;
   if (!isValidUtf8(data)) return R::failure("File is not utf8 valid");
   auto document = std::make_unique<YamlDocument>(std::move(data));
-  document->map.setData(document->data, true);
+  document->map.setData(document->data, TreeSyntax::YAML);
   if (const auto starts = pieceStarts(document->data); starts.size() > 1) {
     if (const std::optional<TextNode> top = composeInPieces(starts, *document)) {
       document->topEntry.value = *top;
