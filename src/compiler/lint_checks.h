@@ -30,6 +30,10 @@ struct Findings {
   std::string_view namespaceName;
   std::string_view id;
 
+  explicit Findings(MessageList& list, std::array<std::string_view, 3> shownNames = {},
+                    size_t namesInUse = 0, std::string_view ns = {}, std::string_view ofId = {})
+      : out(list), names(shownNames), count(namesInUse), namespaceName(ns), id(ofId) {}
+
   void add(std::string text, text::DiagnosticCode code, const char* where) const;
   // The same findings under one more name (a member of a value).
   Findings under(std::string_view name) const;
