@@ -7,19 +7,13 @@
 #include <limits>
 
 #include "compiler/lint_checks.h"
+#include "compiler/plural_rule.h"
 
 namespace zavrin::compiler::lint {
 
 using model::pluralRule;
 
 namespace {
-
-constexpr uint8_t kOpAny = 0;
-constexpr uint8_t kOpEqual = 1;
-constexpr uint8_t kOpLess = 2;
-constexpr uint8_t kOpLessEqual = 3;
-constexpr uint8_t kOpGreater = 4;
-constexpr uint8_t kOpGreaterEqual = 5;
 
 constexpr int64_t kLowest = std::numeric_limits<int64_t>::min();
 constexpr int64_t kHighest = std::numeric_limits<int64_t>::max();
@@ -47,7 +41,7 @@ Run runOf(pluralRule rule) {
     case kOpGreaterEqual:
       return {n, kHighest};
     default:  // a range n to n + d
-      return {n, n + (rule.op >> 3) + 32 * (rule.op & 1)};
+      return {n, n + rangeSpanOf(rule)};
   }
 }
 

@@ -10,11 +10,6 @@ using text::Result;
 
 namespace {
 
-constexpr cmpOp kOpAny = 0;
-constexpr cmpOp kOpEqual = 1;
-constexpr cmpOp kOpLess = 2;
-constexpr cmpOp kOpGreater = 4;
-constexpr cmpOp kOpRange = 6;
 // A range spans at most this many values above its first number.
 constexpr unsigned kMaxRangeSpan = 63;
 // A number of a key has at most this many digits.
@@ -98,7 +93,6 @@ Result<pluralRule> createPluralRule(std::string_view key) {
   }
   skipSpaces(key, pos);
   if (pos != key.size()) return Result<pluralRule>::failure(kErrAfterSecond);
-  // The span d is kept in bits 3 to 7 (d mod 32) and bit 0 (d >= 32).
   unsigned span = second - first;
   unsigned code = kOpRange + (span >= 32 ? 1 : 0) + 8 * (span % 32);
   return Result<pluralRule>::success(

@@ -9,6 +9,21 @@
 
 namespace zavrin::compiler {
 
+// The operator of a stored rule is its low three bits: "^", "=", "<", "<=", ">", ">=", and
+// a range, which keeps its span d (at most 63) in bit 0 (d >= 32) and bits 3 to 7 (d mod 32).
+inline constexpr model::cmpOp kOpAny = 0;
+inline constexpr model::cmpOp kOpEqual = 1;
+inline constexpr model::cmpOp kOpLess = 2;
+inline constexpr model::cmpOp kOpLessEqual = 3;
+inline constexpr model::cmpOp kOpGreater = 4;
+inline constexpr model::cmpOp kOpGreaterEqual = 5;
+inline constexpr model::cmpOp kOpRange = 6;
+
+// Of a range ("~a-b"): b - a.
+inline unsigned rangeSpanOf(model::pluralRule rule) {
+  return (rule.op >> 3) + 32u * (rule.op & 1u);
+}
+
 // Parses one key; on error the rule is zero and the error holds the message.
 text::Result<model::pluralRule> createPluralRule(std::string_view key);
 
