@@ -285,6 +285,29 @@ TEST_F(HostileRun, SparseTextFilesEndAsASmallFileOfNulBytesDoes) {
   expectPeakRssBelow(huge, 64 * 1024);
 }
 
+// A line of many variable uses with flags that are never closed ("{{.a|x "): each one may
+// be read to the end of its line before it is refused, yet compiling (and linting) the text
+// takes time that follows its length.
+TEST_F(HostileRun, ALongLineOfUnclosedUsesCompilesInTimeThatFollowsItsLength) {
+  writeFile(dir_ / "tr/en.yaml",
+            std::string(kSettingsBlockYaml) + "Main:\n  Text:\n    A: String\n    \"^\": \"" +
+                repeat("{{.a|x ", 40'000) + "\"\n  Later:\n    A: String\n    \"^\": \"" +
+                repeat("{{.A|x\\n ", 20'000) + "{{.A}}\"\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-i", "-b"}, std::vector<std::string>{"-i", "-b", "--lint"}}) {
+    SCOPED_TRACE(args.back());
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult result = run(args);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_THAT(result.out, ::testing::StartsWith("Success\n"));
+    if (!kSanitized) {
+      EXPECT_LT(took, std::chrono::seconds(2))
+          << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    }
+  }
+}
+
 // A variable dictionary of unnamed variables, 255 to each ID, a megabyte or two of gzip
 // that decompress to hundreds: within its size cap it is read back by an up-to-date run
 // into little more than its own bytes, beyond the cap refused by its size before it is

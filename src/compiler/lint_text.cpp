@@ -5,6 +5,7 @@
 #include <string>
 
 #include "compiler/lint_checks.h"
+#include "compiler/rule_text.h"
 #include "compiler/text_patterns.h"
 #include "text/quoted_text.h"
 
@@ -252,15 +253,8 @@ class MalformedUses {
 }  // namespace
 
 void variableUses(std::string_view text, std::vector<std::string_view>& names) {
-  for (size_t at = text.find("{{."); at != std::string_view::npos;) {
-    const size_t end = matchEnd(text, at, '.');
-    if (end == std::string_view::npos) {
-      at = text.find("{{.", at + 1);
-      continue;
-    }
-    names.push_back(variableUseGroups(text.substr(at, end - at)).name);
-    at = text.find("{{.", end);
-  }
+  forEachVariableUse(text,
+                     [&](std::string_view use) { names.push_back(variableUseGroups(use).name); });
 }
 
 void checkMalformedUses(std::string_view text, bool exact, const Findings& findings) {

@@ -38,15 +38,19 @@ std::string_view view(const StringPiece& piece) {
   return {piece.data(), piece.size()};
 }
 
-// The leftmost match of `re` in text[from, end) when every match starts with `marker`:
-// the occurrences of the marker are tried in order with the match anchored at each, each
-// decided by `quick` where it can and by RE2 otherwise. That finds what an unanchored
-// search from `from` finds, without the reverse scan RE2 runs to place the start of an
-// unanchored match.
+// Occurrences of a marker that `quick` leaves to RE2 and RE2 refuses, in one search, before
+// one unanchored search takes over: an anchored try may scan to the end of its line (a use
+// with flags, "{{.a|x", that is never closed), so tries alone would take time quadratic in
+// the length of a line of many such markers, where the unanchored search takes one pass.
+constexpr int kMaxRefusedAnchoredTries = 16;
+
+}  // namespace
+
 bool matchAtMarker(const RE2& (TextPatterns::*pattern)() const,
                    QuickMatch (*quick)(std::string_view, size_t), std::string_view text,
                    size_t from, std::string_view marker, StringPiece& match) {
   const StringPiece input(text.data(), text.size());
+  int refused = 0;
   for (size_t at = text.find(marker, from); at != std::string_view::npos;
        at = text.find(marker, at + 1)) {
     const QuickMatch decided = quick(text, at);
@@ -54,13 +58,30 @@ bool matchAtMarker(const RE2& (TextPatterns::*pattern)() const,
       match = StringPiece(text.data() + at, decided.end - at);
       return true;
     }
-    if (decided.result == QuickResult::Unsure &&
-        (textPatterns().*pattern)().Match(input, at, text.size(), RE2::ANCHOR_START, &match, 1)) {
-      return true;
+    if (decided.result != QuickResult::Unsure) continue;
+    const RE2& re = (textPatterns().*pattern)();
+    if (refused == kMaxRefusedAnchoredTries) {
+      // Every match starts with the marker, so the leftmost one from here is the one the
+      // tries would have found next.
+      return re.Match(input, at, text.size(), RE2::UNANCHORED, &match, 1);
     }
+    if (re.Match(input, at, text.size(), RE2::ANCHOR_START, &match, 1)) return true;
+    ++refused;
   }
   return false;
 }
+
+void forEachVariableUse(std::string_view text, const std::function<void(std::string_view)>& use) {
+  StringPiece m;
+  for (size_t pos = 0;
+       pos < text.size() &&
+       matchAtMarker(&TextPatterns::variableUse, quickVariableUse, text, pos, "{{.", m);) {
+    use(view(m));
+    pos = static_cast<size_t>(m.data() - text.data()) + m.size();
+  }
+}
+
+namespace {
 
 // Where the bytes of a part of a text live while the passes run.
 enum class Source : uint8_t { input, records, escaped };

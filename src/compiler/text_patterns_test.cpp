@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "compiler/rule_text.h"
 
 namespace zavrin::compiler {
 namespace {
@@ -135,6 +138,50 @@ TEST(TextPatterns, QuickMatchersAgreeWithThePatterns) {
 }
 
 // The flag text read by hand must fit where the pattern does and give its groups.
+// The search for a use tries each "{{." anchored and, after a bounded number of refusals,
+// hands the rest to one unanchored search: whichever does the work, the match found is the
+// leftmost one, as an unanchored search from the start finds it.
+TEST(TextPatterns, SearchForAUseFindsTheLeftmostMatchWhicheverWayItSearches) {
+  const auto repeated = [](std::string_view piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+  };
+  const std::vector<std::string> texts = {
+      "",
+      "no use",
+      "{{.a}}",
+      repeated("{{.a|x\ny ", 15) + "{{.B}} and {{.C|5}}",
+      repeated("{{.a|x\ny ", 16) + "{{.B}}",
+      repeated("{{.a|x\ny ", 17) + "{{.B!%Y}} after",
+      repeated("{{.a|x\ny ", 40) + "{{ .B}} {{.C|x\n}}",
+      repeated("{{.a|x\ny ", 40),
+      repeated("{{.a|x ", 40) + "}}",
+      repeated("{{.a!x\ny ", 30) + "{{.B|x!y}}",
+  };
+  const RE2& re = textPatterns().variableUse();
+  for (const std::string& text : texts) {
+    for (size_t from = 0; from <= text.size(); from += 1 + text.size() / 7) {
+      re2::StringPiece found;
+      const bool matched =
+          matchAtMarker(&TextPatterns::variableUse, quickVariableUse, text, from, "{{.", found);
+      re2::StringPiece expected;
+      const bool expectedMatch = re.Match(re2::StringPiece(text), from, text.size(),
+                                          RE2::UNANCHORED, &expected, 1);
+      ASSERT_EQ(matched, expectedMatch) << text << " from " << from;
+      if (matched) {
+        EXPECT_EQ(found.data() - text.data(), expected.data() - text.data()) << text;
+        EXPECT_EQ(view(found), view(expected)) << text;
+      }
+    }
+  }
+  // Every use of a text, in order.
+  std::vector<std::string> uses;
+  forEachVariableUse(repeated("{{.a|x\ny ", 20) + "{{.B}} {{.C|2}}",
+                     [&](std::string_view use) { uses.emplace_back(use); });
+  EXPECT_EQ(uses, (std::vector<std::string>{"{{.B}}", "{{.C|2}}"}));
+}
+
 TEST(TextPatterns, FlagTextAgreesWithTheCapturesOfThePattern) {
   const std::string texts[] = {
       "", "-", "0", "-0", "00", "05", "5", "-05", "0 5", "- 0 5", " -05 ", "12345678",
