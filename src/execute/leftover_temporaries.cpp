@@ -19,10 +19,6 @@ namespace zavrin::execute {
 
 namespace {
 
-// The stems of the dictionary's two compiled files.
-constexpr std::string_view kDictionaryStem = "dictionary";
-constexpr std::string_view kVariablesStem = "variables";
-
 // A compiled file a run writes: "<identifier>", "dictionary" or "variables", then the
 // extension of either compression (runs with and without it share the directory).
 bool isCompiledOutput(std::string_view name) {
@@ -30,7 +26,7 @@ bool isCompiledOutput(std::string_view name) {
     const std::string extension = ProcessSettings::compiledExtensionFor(gzip);
     if (name.size() <= extension.size() || !name.ends_with(extension)) continue;
     const std::string_view stem = name.substr(0, name.size() - extension.size());
-    return stem == kDictionaryStem || stem == kVariablesStem || isLanguageIdentifier(stem);
+    return stem == kDictionaryFileStem || stem == kVariablesFileStem || isLanguageIdentifier(stem);
   }
   return false;
 }

@@ -15,6 +15,10 @@ namespace zavrin::execute {
 // Name of the settings file in the working directory.
 inline constexpr const char* kSettingsFileName = "settings-zavrin.json";
 
+// The stems of the compiled dictionary's two files, before the compiled extension.
+inline constexpr std::string_view kDictionaryFileStem = "dictionary";
+inline constexpr std::string_view kVariablesFileStem = "variables";
+
 // Largest settings file that is read; a real one is a few hundred bytes.
 inline constexpr size_t kMaxSettingsFileBytes = 1 << 20;
 

@@ -22,10 +22,6 @@ using format::compiledFileTypeAt;
 
 namespace {
 
-// The names of the dictionary's two files, before their extension.
-constexpr std::string_view kDictionaryStem = "dictionary";
-constexpr std::string_view kVariablesStem = "variables";
-
 // A file that is to go, once its bytes show that it is what its name says.
 struct Candidate {
   std::string name;
@@ -70,10 +66,10 @@ std::optional<Candidate> candidateOf(const ProcessSettings& settings,
     return Candidate{std::string(name), split->gzip, type,
                      std::string(split->stem) + settings.compiledExtension()};
   };
-  if (split->stem == kDictionaryStem || split->stem == kVariablesStem) {
+  if (split->stem == kDictionaryFileStem || split->stem == kVariablesFileStem) {
     if (!twin || !inPlace(defaultFile, OutputSuccess_CompiledDictionary)) return std::nullopt;
-    return twinOf(split->stem == kDictionaryStem ? CompiledFileType::Dictionary
-                                                 : CompiledFileType::Variables);
+    return twinOf(split->stem == kDictionaryFileStem ? CompiledFileType::Dictionary
+                                                     : CompiledFileType::Variables);
   }
   if (!isLanguageIdentifier(split->stem)) return std::nullopt;
   const auto record = records.find(std::string(split->stem));
