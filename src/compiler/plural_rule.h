@@ -18,6 +18,11 @@ inline constexpr model::cmpOp kOpLessEqual = 3;
 inline constexpr model::cmpOp kOpGreater = 4;
 inline constexpr model::cmpOp kOpGreaterEqual = 5;
 inline constexpr model::cmpOp kOpRange = 6;
+// A CLDR category key ("one", "ordinal-few"): the low three bits are 0 and the rest 1 for
+// a cardinal and 2 for an ordinal category, i0 the category (model::PluralCategory). No
+// comparison key has these codes.
+inline constexpr model::cmpOp kOpCardinal = 8;
+inline constexpr model::cmpOp kOpOrdinal = 16;
 
 // Of a range ("~a-b"): b - a.
 inline unsigned rangeSpanOf(model::pluralRule rule) {
