@@ -426,6 +426,35 @@ TEST_F(Lint, VariantsThatAreNeverChosen) {
          "Main.Files.>200: This variant is never chosen: “>=1” before it always holds first; "
          "move it up or remove it",
          3, 40}}},
+      // Categories: after "other", after themselves, after runs that cover every count.
+      {R"({other: files, one: one})",
+       {{"unreachable-rule",
+         "Main.Files.one: This variant is never chosen: “other” before it always holds first; "
+         "move it up or remove it",
+         3, 25}}},
+      {R"({one: a, "=1": b, one: c, other: d})",
+       {{"unreachable-rule",
+         "Main.Files.one: This variant is never chosen: “one” before it always holds first; move "
+         "it up or remove it",
+         3, 28}}},
+      {R"({"<5": a, ">=5": b, one: c, other: d})",
+       {{"unreachable-rule",
+         "Main.Files.one: This variant is never chosen: the variants before it hold for every "
+         "count it holds for; move it up or remove it",
+         3, 30}}},
+      {R"({"^": a, other: b})",
+       {{"unreachable-rule",
+         "Main.Files.other: This variant is never chosen: “^” before it always holds first; move "
+         "it up or remove it",
+         3, 19}}},
+      {R"({other: a, "=1": b})",
+       {{"unreachable-rule",
+         "Main.Files.=1: This variant is never chosen: “other” before it always holds first; "
+         "move it up or remove it",
+         3, 21}}},
+      // A category is the language's to fill: an exact count does not cover it, nor it a count.
+      {R"({"=1": a, one: b, "=2": c, other: d})", {}},
+      {R"({one: a, few: b, "=1": c, other: d})", {}},
       // Orders in which every variant can be chosen; the first "^" is the text without a count.
       {R"({"=1": "one", "<=1": "few", "^": "many"})", {}},
       {R"({"<5": "few", ">=5": "many", "^": "files"})", {}},

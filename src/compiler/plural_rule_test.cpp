@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "compiler/lint_checks.h"
-#include "support/files.h"
+#include "support/tsv.h"
 
 namespace zavrin::compiler {
 
@@ -127,21 +127,15 @@ struct CodeRow {
 };
 
 std::vector<CodeRow> codeTable() {
-  std::istringstream in(
-      test_support::readFile(std::string(ZAVRIN_TEST_DATA) + "/plural-rule-codes.tsv"));
   std::vector<CodeRow> rows;
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string> fields;
-    std::istringstream cells(line);
-    for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
-    EXPECT_EQ(fields.size(), 4u) << "line " << number << ": " << line;
-    if (fields.size() != 4) continue;
-    rows.push_back(CodeRow{fields[0],
-                           pluralRule{static_cast<uint8_t>(std::stoi(fields[1])),
-                                      static_cast<uint8_t>(std::stoi(fields[2]))},
-                           fields[3], number});
+  for (const test_support::TsvRow& row :
+       test_support::readTsv(std::string(ZAVRIN_TEST_DATA) + "/plural-rule-codes.tsv")) {
+    EXPECT_EQ(row.fields.size(), 4u) << "line " << row.line;
+    if (row.fields.size() != 4) continue;
+    rows.push_back(CodeRow{row.fields[0],
+                           pluralRule{static_cast<uint8_t>(std::stoi(row.fields[1])),
+                                      static_cast<uint8_t>(std::stoi(row.fields[2]))},
+                           row.fields[3], row.line});
   }
   return rows;
 }
