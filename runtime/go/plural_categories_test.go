@@ -314,6 +314,22 @@ func BenchmarkPluralCategory(b *testing.B) {
 	}
 }
 
+// The same with decimal counts read from their text, as a decimal count is given.
+func BenchmarkPluralCategoryOfDecimal(b *testing.B) {
+	var rules []pluralRules
+	for _, tag := range []string{"ru", "ar", "fr", "en"} {
+		r, _ := pluralRulesFor(tag, false)
+		rules = append(rules, r)
+	}
+	counts := []string{"1.5", "0.05", "21", "1000000.0", "2.50", "101.1"}
+	b.ReportAllocs()
+	b.ResetTimer()
+	for n := 0; n < b.N; n++ {
+		o, _ := operandsOfDecimal(counts[n%len(counts)])
+		sinkCategory = rules[n&3].category(o)
+	}
+}
+
 // Finding a language's rules, as a rendering of a new language does once.
 func BenchmarkPluralRulesFor(b *testing.B) {
 	tags := []string{"ru", "pt-AO", "zh-Hant-TW", "en-US-u-ca-buddhist"}
