@@ -128,7 +128,7 @@ void checkCategoryKeys(std::span<const CategoryKey> keys, bool catchAll,
         missing += " (" + std::string(samples) + ")";
     }
     warn(warnings,
-         "No variant for " + missing + " of " + language.name + ": add one for each (an " +
+         "no variant for " + missing + " of " + language.name + ": add one for each (an " +
              quotedName(categoryKey(kind, PluralCategory::Other)) +
              " or “^” variant takes every count left)",
          DiagnosticCode::MissingCategory, nullptr);
