@@ -5,6 +5,7 @@ import (
 	"strconv"
 	"strings"
 	"testing"
+	"time"
 
 	"golang.org/x/text/language"
 )
@@ -15,11 +16,11 @@ type variant struct {
 	text   string
 }
 
-// Stored codes of the keys used below.
-func cardinal(c pluralCategory) (byte, byte) { return opCardinal, byte(c) }
-func ordinal(c pluralCategory) (byte, byte)  { return opOrdinal, byte(c) }
-
 func v(op, i0 byte, text string) variant { return variant{op, i0, text} }
+
+// cardinal and ordinal are the variants of category keys ("one", "ordinal-few").
+func cardinal(c pluralCategory, text string) variant { return variant{opCardinal, byte(c), text} }
+func ordinal(c pluralCategory, text string) variant  { return variant{opOrdinal, byte(c), text} }
 
 // languageBuilt makes a language of tag whose translation k has the variants
 // translations[k] (none: the language lacks it). It falls back to fallback, or is the
@@ -287,5 +288,55 @@ func TestDecimalCountSigns(t *testing.T) {
 		if s := l.decimalSymbols(); s.point == "" || s.digits[9] == "" {
 			t.Errorf("%s: signs %+v", tag, *s)
 		}
+	}
+}
+
+// Names of a made-up language, to see each conversion take its name.
+var testNames = &dateNames{
+	months:            [12]string{"M1", "M2", "M3", "M4", "M5", "M6", "M7", "M8", "M9", "M10", "M11", "M12"},
+	monthsAbbreviated: [12]string{"m1", "m2", "m3", "m4", "m5", "m6", "m7", "m8", "m9", "m10", "m11", "m12"},
+	days:              [7]string{"D0", "D1", "D2", "D3", "D4", "D5", "D6"},
+	daysAbbreviated:   [7]string{"d0", "d1", "d2", "d3", "d4", "d5", "d6"},
+	am:                "VORM.", pm: "NACHM.",
+}
+
+func TestStrftimeNames(t *testing.T) {
+	morning := time.Date(2009, 11, 1, 0, 5, 3, 0, time.UTC)
+	afternoon := time.Date(2024, 3, 5, 14, 7, 9, 0, time.FixedZone("CET", 3600))
+	cases := []struct {
+		at         time.Time
+		spec, want string
+	}{
+		{morning, "%a|%A|%b|%h|%B|%p|%P", "d0|D0|m11|m11|M11|VORM.|vorm."},
+		{afternoon, "%a|%A|%b|%h|%B|%p|%P", "d2|D2|m3|m3|M3|NACHM.|nachm."},
+		{afternoon, "%c", "d2 m3  5 14:07:09 2024"},
+		// Numbers stay as they are.
+		{afternoon, "%Y-%m-%d %e %H %I %j %u %w %y %C %Z %z %F %T %D %%", "2024-03-05  5 14 02 065 2 2 24 20 CET +0100 2024-03-05 14:07:09 03/05/24 %"},
+	}
+	for _, tc := range cases {
+		if got := string(appendStrftime(nil, tc.at, []byte(tc.spec), testNames)); got != tc.want {
+			t.Errorf("%q: got %q, want %q", tc.spec, got, tc.want)
+		}
+	}
+	// Without names, English; %c as before.
+	if got := string(appendStrftime(nil, afternoon, []byte("%c|%P"), nil)); got != "Tue Mar  5 14:07:09 2024|pm" {
+		t.Errorf("English: %q", got)
+	}
+}
+
+// A DateTime use takes the names of the language asked, also in a fallback's text.
+func TestDateNamesOfTheLanguageAsked(t *testing.T) {
+	use := string([]byte{recordIntroducer, 1, typeDateTime, 5}) + "%A %p"
+	padded := string([]byte{recordIntroducer, 1, typeDateTime | flagWidth, 12, 5}) + "%a %P"
+	base := languageBuilt("en", nil, []variant{v(opAlways, 0, use+"|"+padded)})
+	asked := languageBuilt("de", base, nil)
+	asked.names = testNames
+	base.catalog.dict.vars[0], asked.catalog.dict.vars[0] = 1, 1
+	at := time.Date(2024, 3, 5, 14, 7, 9, 0, time.UTC)
+	if got, want := asked.Text(0, at), "D2 NACHM.|   d2 nachm."; got != want {
+		t.Errorf("asked: %q, want %q", got, want)
+	}
+	if got, want := base.Text(0, at), "Tuesday PM|      Tue pm"; got != want {
+		t.Errorf("English: %q, want %q", got, want)
 	}
 }
