@@ -3,8 +3,8 @@ package translate
 // CLDR's plural categories: the category of a count in a language, and the language's
 // month and day names. The rules and names are generated from CLDR's data
 // (plural_categories_data.go, date_names_data.go, written by scripts/gen-cldr.mjs).
-//
-// Placeholder until the generated rules land: no language has rules or names.
+
+import "math"
 
 // pluralCategory is CLDR's category, in CLDR's order; the value is the i0 of a stored
 // category rule.
@@ -18,6 +18,16 @@ const (
 	categoryMany
 	categoryOther
 )
+
+var pluralCategoryNames = [...]string{"zero", "one", "two", "few", "many", "other"}
+
+// String is the category's name in CLDR ("few").
+func (c pluralCategory) String() string {
+	if int(c) < len(pluralCategoryNames) {
+		return pluralCategoryNames[c]
+	}
+	return "invalid"
+}
 
 // pluralOperands are a count's operands as CLDR defines them: i the integer digits, v the
 // number of visible fraction digits and w without trailing zeros, f and t those digits as
@@ -39,22 +49,248 @@ func operandsOfInt(count int64) pluralOperands {
 	return pluralOperands{i: uint64(count)}
 }
 
-// operandsOfDecimal reads a decimal as CLDR writes its samples: an optional "-", digits,
-// an optional "." and fraction digits, an optional "c" or "e" and an exponent. ok is false
-// for any other text and beyond 18 integer or 18 fraction digits.
-func operandsOfDecimal(s string) (o pluralOperands, ok bool) { return o, false }
+// maxPluralDigits bounds a decimal's integer part, its fraction and its exponent (10^18 <
+// 2^63), so every operand fits in 64 bits.
+const (
+	maxPluralDigits  = 18
+	maxPluralInteger = 999_999_999_999_999_999
+)
 
-// pluralRules is one language's rules of one kind.
+// maxParentSteps: CLDR's parent chains are two or three long; a lookup follows at most
+// this many parents.
+const maxParentSteps = 8
+
+// operandsOfDecimal reads a decimal as CLDR writes its samples: an optional "-", digits,
+// an optional "." and fraction digits, an optional "c" or "e" and an exponent ("1.1c6": i
+// 1100000 and e 6). ok is false for any other text, and beyond 18 integer digits (leading
+// zeros aside) or 18 fraction digits once the exponent has moved the point, or for an
+// exponent above 18.
+func operandsOfDecimal(s string) (o pluralOperands, ok bool) {
+	at := 0
+	if len(s) > 0 && s[0] == '-' {
+		at = 1
+	}
+	integerEnd := skipDigits(s, at)
+	if integerEnd == at {
+		return pluralOperands{}, false
+	}
+	integer := s[at:integerEnd]
+	at = integerEnd
+	fraction := ""
+	if at < len(s) && s[at] == '.' {
+		end := skipDigits(s, at+1)
+		if end == at+1 {
+			return pluralOperands{}, false
+		}
+		fraction = s[at+1 : end]
+		at = end
+	}
+	exponent := uint32(0)
+	if at < len(s) && (s[at] == 'c' || s[at] == 'e') {
+		end := skipDigits(s, at+1)
+		if end == at+1 {
+			return pluralOperands{}, false
+		}
+		for k := at + 1; k < end; k++ {
+			exponent = exponent*10 + uint32(s[k]-'0')
+			if exponent > maxPluralDigits {
+				return pluralOperands{}, false
+			}
+		}
+		at = end
+	}
+	if at != len(s) {
+		return pluralOperands{}, false
+	}
+
+	// The exponent moves fraction digits (then zeros) into the integer part.
+	o.e = exponent
+	appendDigit := func(d byte) bool {
+		if o.i > maxPluralInteger/10 {
+			return false
+		}
+		o.i = o.i*10 + uint64(d-'0')
+		return true
+	}
+	for k := 0; k < len(integer); k++ {
+		if !appendDigit(integer[k]) {
+			return pluralOperands{}, false
+		}
+	}
+	moved := len(fraction)
+	if int(exponent) < moved {
+		moved = int(exponent)
+	}
+	for k := 0; k < int(exponent); k++ {
+		d := byte('0')
+		if k < moved {
+			d = fraction[k]
+		}
+		if !appendDigit(d) {
+			return pluralOperands{}, false
+		}
+	}
+	fraction = fraction[moved:]
+	if len(fraction) > maxPluralDigits {
+		return pluralOperands{}, false
+	}
+	o.v = uint32(len(fraction))
+	for k := 0; k < len(fraction); k++ {
+		o.f = o.f*10 + uint64(fraction[k]-'0')
+	}
+	o.t, o.w = o.f, o.v
+	for o.w > 0 && o.t%10 == 0 {
+		o.t /= 10
+		o.w--
+	}
+	return o, true
+}
+
+func skipDigits(s string, at int) int {
+	for at < len(s) && s[at] >= '0' && s[at] <= '9' {
+		at++
+	}
+	return at
+}
+
+// pluralRules is one language's rules of one kind; the zero value has no rules (every
+// count is "other").
 type pluralRules struct{ set uint16 }
 
 // category is the category of a count.
-func (r pluralRules) category(o pluralOperands) pluralCategory { return categoryOther }
+func (r pluralRules) category(o pluralOperands) pluralCategory { return pluralSets[r.set](o) }
 
 // pluralRulesFor finds the rules of a language tag, following CLDR's parent locales
 // (de-AT to de, pt-AO to pt-PT, zh-Hant-TW to zh; a parent that is the root goes on to the
 // language alone); case-insensitive, "_" read as "-", extensions and private use ignored.
 // ok is false when CLDR has no rules of that kind for the tag or its parents.
-func pluralRulesFor(tag string, ordinal bool) (r pluralRules, ok bool) { return r, false }
+func pluralRulesFor(tag string, ordinal bool) (r pluralRules, ok bool) {
+	table := cardinalLocales[:]
+	if ordinal {
+		table = ordinalLocales[:]
+	}
+	n, ok := findLocale(table, tag)
+	if !ok {
+		return pluralRules{}, false
+	}
+	return pluralRules{set: table[n].index}, true
+}
+
+// localeEntry is a CLDR locale of a generated table: its tag in lower case and what it
+// has there (a rule set, date names).
+type localeEntry struct {
+	key   string
+	index uint16
+}
+
+// localeParent is one of CLDR's parent locales, both tags in lower case.
+type localeParent struct{ child, parent string }
+
+// noDateNames marks a locale whose names CLDR leaves to the root.
+const noDateNames = math.MaxUint16
+
+// findLocale finds a tag's entry in a table sorted by key: the tag without its extensions,
+// then its parent locale or else the tag without its last subtag, down to the language.
+func findLocale(table []localeEntry, tag string) (int, bool) {
+	candidate := withoutExtensions(tag)
+	parentSteps := 0
+	for candidate != "" {
+		lo, hi := 0, len(table)
+		for lo < hi {
+			mid := int(uint(lo+hi) >> 1)
+			c := compareFolded(candidate, table[mid].key)
+			if c == 0 {
+				return mid, true
+			}
+			if c < 0 {
+				hi = mid
+			} else {
+				lo = mid + 1
+			}
+		}
+		if parent, ok := parentOf(candidate); ok && parentSteps < maxParentSteps {
+			parentSteps++
+			candidate = parent
+			continue
+		}
+		cut := lastSeparator(candidate)
+		if cut < 0 {
+			break
+		}
+		candidate = candidate[:cut]
+	}
+	return 0, false
+}
+
+func parentOf(tag string) (string, bool) {
+	lo, hi := 0, len(localeParents)
+	for lo < hi {
+		mid := int(uint(lo+hi) >> 1)
+		c := compareFolded(tag, localeParents[mid].child)
+		if c == 0 {
+			return localeParents[mid].parent, true
+		}
+		if c < 0 {
+			hi = mid
+		} else {
+			lo = mid + 1
+		}
+	}
+	return "", false
+}
+
+// withoutExtensions is the tag up to its first extension or private use ("-u-", "-t-",
+// "-x-": a subtag of one character after the first).
+func withoutExtensions(tag string) string {
+	start := -1 // the separator before the current subtag
+	for k := 0; k <= len(tag); k++ {
+		if k < len(tag) && !isSeparator(tag[k]) {
+			continue
+		}
+		if start >= 0 && k-start-1 == 1 {
+			return tag[:start]
+		}
+		start = k
+	}
+	return tag
+}
+
+func lastSeparator(tag string) int {
+	for k := len(tag) - 1; k >= 0; k-- {
+		if isSeparator(tag[k]) {
+			return k
+		}
+	}
+	return -1
+}
+
+func isSeparator(c byte) bool { return c == '-' || c == '_' }
+
+// compareFolded compares a tag, letters folded to lower case and "_" read as "-", with a
+// lower-case key.
+func compareFolded(tag, key string) int {
+	for k := 0; k < len(tag) && k < len(key); k++ {
+		a := tag[k]
+		if a >= 'A' && a <= 'Z' {
+			a += 'a' - 'A'
+		} else if a == '_' {
+			a = '-'
+		}
+		if a != key[k] {
+			if a < key[k] {
+				return -1
+			}
+			return 1
+		}
+	}
+	switch {
+	case len(tag) < len(key):
+		return -1
+	case len(tag) > len(key):
+		return 1
+	}
+	return 0
+}
 
 // dateNames are a language's Gregorian names in the format context.
 type dateNames struct {
@@ -65,7 +301,13 @@ type dateNames struct {
 
 // dateNamesFor finds the names of a language tag with the same parent lookup; nil when
 // CLDR has none (English names are then used).
-func dateNamesFor(tag string) *dateNames { return nil }
+func dateNamesFor(tag string) *dateNames {
+	n, ok := findLocale(dateNameLocales[:], tag)
+	if !ok || dateNameLocales[n].index == noDateNames {
+		return nil
+	}
+	return &dateNameSets[dateNameLocales[n].index]
+}
 
 // cldrVersion is the CLDR release the data comes from.
 const cldrVersion = "48.2.0"

@@ -34,9 +34,11 @@ struct PluralOperands {
 // The operands of an integer count, negative counts by their absolute value.
 PluralOperands pluralOperandsOf(int64_t count);
 
-// The operands of a decimal written as CLDR writes its samples: digits, an optional "."
-// and fraction digits, an optional "c" or "e" and an exponent ("-1.50", "1.1c6"). Empty
-// for any other text and beyond 18 integer or 18 fraction digits.
+// The operands of a decimal written as CLDR writes its samples: an optional "-", digits,
+// an optional "." and fraction digits, an optional "c" or "e" and an exponent ("-1.50",
+// "1.1c6": i 1100000 and e 6). Empty for any other text, and beyond 18 integer digits
+// (leading zeros aside) or 18 fraction digits once the exponent has moved the point, or
+// for an exponent above 18.
 std::optional<PluralOperands> pluralOperandsOf(std::string_view decimal);
 
 // One language's rules of one kind, as CLDR gives them for a locale.
@@ -52,10 +54,10 @@ class PluralRules {
   // The CLDR locale whose rules these are ("de" for de-AT).
   std::string_view locale() const;
 
-  explicit PluralRules(uint16_t set) : set_(set) {}
+  explicit PluralRules(uint16_t entry) : entry_(entry) {}
 
  private:
-  uint16_t set_;  // index of the rule set in the generated table
+  uint16_t entry_;  // index of the locale's entry in the generated table (gives its rule set)
 };
 
 // The rules for a language tag, following CLDR's parent locales (de-AT to de, pt-AO to

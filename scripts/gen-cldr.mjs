@@ -1,0 +1,587 @@
+#!/usr/bin/env node
+// Writes the plural rules and the Gregorian date names that the compiler and the Go runtime
+// use, from CLDR's JSON: the C++ rules src/model/plural_categories_data.inc, the Go rules
+// runtime/go/plural_categories_data.go and names runtime/go/date_names_data.go, every
+// sample count CLDR lists tests/data/cldr/plural-samples.txt (read by both test suites),
+// and the table of every language's categories docs/plural-categories.md. The output
+// depends only on the two packages read.
+//
+// Usage: node scripts/gen-cldr.mjs NODE_MODULES_DIR [REPOSITORY_DIR]
+//   NODE_MODULES_DIR  holds cldr-core and cldr-dates-full (plurals.json, ordinals.json,
+//                     parentLocales.json; main/<locale>/ca-gregorian.json)
+//   REPOSITORY_DIR    default the checkout this script is in
+//
+// To refresh the data (the build needs neither package):
+//   mkdir -p /tmp/cldr && (cd /tmp/cldr && npm install cldr-core@48.2.0 cldr-dates-full@48.2.0)
+//   node scripts/gen-cldr.mjs /tmp/cldr/node_modules
+// then commit the regenerated files (never node_modules).
+
+import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const [modulesDir, repoDir = join(here, '..')] = process.argv.slice(2);
+if (!modulesDir) {
+  console.error('usage: gen-cldr.mjs NODE_MODULES_DIR [REPOSITORY_DIR]');
+  process.exit(2);
+}
+
+const readJson = (...parts) => JSON.parse(readFileSync(join(modulesDir, ...parts), 'utf8'));
+const coreVersion = readJson('cldr-core', 'package.json').version;
+const datesVersion = readJson('cldr-dates-full', 'package.json').version;
+if (coreVersion !== datesVersion) {
+  throw new Error(`cldr-core ${coreVersion} and cldr-dates-full ${datesVersion} differ`);
+}
+const version = coreVersion;
+const supplemental = (name) => readJson('cldr-core', 'supplemental', name).supplemental;
+const rulesOf = {
+  cardinal: supplemental('plurals.json')['plurals-type-cardinal'],
+  ordinal: supplemental('ordinals.json')['plurals-type-ordinal'],
+};
+const parentLocale = supplemental('parentLocales.json').parentLocales.parentLocale;
+
+const kCategories = ['zero', 'one', 'two', 'few', 'many', 'other'];
+const kKinds = ['cardinal', 'ordinal'];
+// The root locale's rules and names are CLDR's defaults, not a language's: a tag that
+// reaches only the root has no rules (and keeps English dates).
+const isRoot = (locale) => locale === 'und' || locale === 'root';
+const byCode = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
+const sorted = (xs) => [...xs].sort(byCode);
+
+// ---- CLDR's rule syntax -------------------------------------------------------------
+// condition = and ("or" and)*; and = relation ("and" relation)*;
+// relation = operand ("%" value)? ("=" | "!=") item ("," item)*; item = value | value..value
+
+function parseCondition(text) {
+  const tokens = text.match(/\.\.|!=|[=%,]|[a-z]+|\d+|\S/g) ?? [];
+  let at = 0;
+  const peek = () => tokens[at];
+  const take = (what) => {
+    const t = tokens[at++];
+    if (what !== undefined && t !== what) throw new Error(`expected ${what} in "${text}"`);
+    if (t === undefined) throw new Error(`unexpected end of "${text}"`);
+    return t;
+  };
+  const value = () => {
+    const t = take();
+    if (!/^\d+$/.test(t) || t.length > 9) throw new Error(`bad value ${t} in "${text}"`);
+    return Number(t);
+  };
+  const relation = () => {
+    const operand = take();
+    if (!/^[nivwftce]$/.test(operand)) throw new Error(`bad operand ${operand} in "${text}"`);
+    let mod = 0;
+    if (peek() === '%') {
+      take();
+      mod = value();
+      if (mod === 0) throw new Error(`modulus 0 in "${text}"`);
+    }
+    const op = take();
+    if (op !== '=' && op !== '!=') throw new Error(`bad relation ${op} in "${text}"`);
+    const items = [];
+    do {
+      const lo = value();
+      let hi = lo;
+      if (peek() === '..') {
+        take();
+        hi = value();
+        if (hi < lo) throw new Error(`empty range in "${text}"`);
+      }
+      items.push([lo, hi]);
+    } while (peek() === ',' && take(','));
+    return { operand: operand === 'c' ? 'e' : operand, mod, negated: op === '!=', items };
+  };
+  const or = [];
+  if (tokens.length === 0) return or;
+  do {
+    const and = [relation()];
+    while (peek() === 'and') {
+      take();
+      and.push(relation());
+    }
+    or.push(and);
+  } while (peek() === 'or' && take('or'));
+  if (at !== tokens.length) throw new Error(`trailing "${tokens[at]}" in "${text}"`);
+  return or;
+}
+
+function conditionText(or) {
+  const item = ([lo, hi]) => (lo === hi ? `${lo}` : `${lo}..${hi}`);
+  const rel = (r) => `${r.operand}${r.mod ? ` % ${r.mod}` : ''} ${r.negated ? '!=' : '='} ` +
+    r.items.map(item).join(',');
+  return or.map((and) => and.map(rel).join(' and ')).join(' or ');
+}
+
+// Code for a condition in C++ or Go. Each piece is [code, level]: 'atom' is one comparison
+// or a parenthesised or negated expression, 'and' and 'or' need parentheses inside the other.
+function conditionCode(or, lang) {
+  const operand = (r) => {
+    const field = `o.${r.operand === 'n' ? 'i' : r.operand}`;
+    if (!r.mod) return field;
+    return lang === 'go' ? `${field}%${r.mod}` : `${field} % ${r.mod}`;
+  };
+  const paren = ([code, level], inside) =>
+    level === 'atom' || level === inside ? code : `(${code})`;
+  const join = (pieces, level) =>
+    pieces.length === 1 ? pieces[0] : [pieces.map((p) => paren(p, level)).join(
+      level === 'and' ? ' && ' : ' || '), level];
+  const relation = (r) => {
+    const x = operand(r);
+    const terms = r.items.map(([lo, hi]) => {
+      if (lo === hi) return [`${x} == ${lo}`, 'atom'];
+      // Unsigned operands: "x >= 0" is always true (and a warning).
+      if (lo === 0) return [`${x} <= ${hi}`, 'atom'];
+      return [`${x} >= ${lo} && ${x} <= ${hi}`, 'and'];
+    });
+    let test;
+    if (!r.negated) {
+      test = join(terms, 'or');
+    } else if (terms.length === 1 && r.items[0][0] === r.items[0][1]) {
+      test = [`${x} != ${r.items[0][0]}`, 'atom'];
+    } else {
+      test = [`!(${join(terms, 'or')[0]})`, 'atom'];
+    }
+    return test;
+  };
+  // n has a fraction when f is not 0: then it equals no integer. A relation on n tests
+  // o.i once "o.f == 0" holds, which one test before the first n "=" gives the whole group.
+  const group = (and) => {
+    const integral = and.some((r) => r.operand === 'n' && !r.negated);
+    const pieces = [];
+    for (const r of and) {
+      if (r.operand === 'n' && integral && r === and.find((x) => x.operand === 'n' && !x.negated)) {
+        pieces.push(['o.f == 0', 'atom']);
+      }
+      if (r.operand === 'n' && r.negated && !integral) {
+        pieces.push(join([['o.f != 0', 'atom'], relation(r)], 'or'));
+      } else {
+        pieces.push(relation(r));
+      }
+    }
+    return join(pieces, 'and');
+  };
+  return join(or.map(group), 'or')[0];
+}
+
+// ---- Samples ----------------------------------------------------------------------------
+// "@integer 0, 5~19, 100, 1c6, …": every sample, ranges expanded (integers by 1, decimals by
+// the step of their last digit), "…" dropped, compact forms kept as written.
+
+function expandSamples(list, text) {
+  const out = [];
+  for (const raw of list.split(',')) {
+    const s = raw.trim();
+    if (s === '' || s === '…') continue;
+    const range = s.split('~');
+    if (range.length === 1) {
+      if (!/^\d+(\.\d+)?([ce]\d+)?$/.test(s)) throw new Error(`bad sample ${s} in "${text}"`);
+      out.push(s);
+      continue;
+    }
+    const [lo, hi] = range;
+    const digits = (x) => (x.split('.')[1] ?? '').length;
+    if (range.length !== 2 || !/^\d+(\.\d+)?$/.test(lo) || !/^\d+(\.\d+)?$/.test(hi) ||
+        digits(lo) !== digits(hi)) {
+      throw new Error(`bad sample range ${s} in "${text}"`);
+    }
+    const scale = digits(lo);
+    const from = BigInt(lo.replace('.', ''));
+    const to = BigInt(hi.replace('.', ''));
+    if (to < from || to - from > 10000n) throw new Error(`bad sample range ${s} in "${text}"`);
+    for (let x = from; x <= to; ++x) {
+      if (scale === 0) {
+        out.push(`${x}`);
+      } else {
+        const d = `${x}`.padStart(scale + 1, '0');
+        out.push(`${d.slice(0, -scale)}.${d.slice(-scale)}`);
+      }
+    }
+  }
+  return out;
+}
+
+// A sample's value, for choosing the ones shown in messages.
+function sampleValue(s) {
+  const [mantissa, exponent = '0'] = s.split(/[ce]/);
+  return Number(mantissa) * 10 ** Number(exponent);
+}
+
+// The samples shown in messages: the first, the first of at least 10 and the first of at
+// least 100, where they exist.
+function pickSamples(samples) {
+  const picks = [];
+  for (const bound of [-1, 10, 100]) {
+    const s = samples.find((x) => sampleValue(x) >= bound);
+    if (s !== undefined && !picks.includes(s)) picks.push(s);
+  }
+  return picks.join(', ');
+}
+
+function parseRule(text) {
+  const [condition, ...parts] = text.split('@');
+  const samples = { integer: [], decimal: [] };
+  for (const part of parts) {
+    const [, type, list] = part.match(/^(integer|decimal)\s(.*)$/s) ??
+      (() => { throw new Error(`bad samples in "${text}"`); })();
+    samples[type] = expandSamples(list, text);
+  }
+  return { condition: parseCondition(condition.trim()), samples };
+}
+
+// ---- Rule sets --------------------------------------------------------------------------
+// Locales whose conditions and shown samples are the same share one set. Set 0 is the set
+// without conditions (every count is "other"), so a zero value has sensible rules.
+
+const sets = [];
+const setIndex = new Map();
+const localeRules = { cardinal: [], ordinal: [] };  // sorted by lower-case tag
+const allSamples = [];  // [kind, locale, category, sample]
+
+function internSet(categories) {
+  const key = JSON.stringify(categories.map((c) => [c.name, conditionText(c.condition),
+    c.shown]));
+  if (!setIndex.has(key)) {
+    setIndex.set(key, sets.length);
+    sets.push({ categories, locales: [] });
+  }
+  return setIndex.get(key);
+}
+internSet([{ name: 'other', condition: [], shown: '' }]);
+
+for (const kind of kKinds) {
+  const locales = Object.keys(rulesOf[kind]).filter((l) => !isRoot(l))
+    .sort((a, b) => byCode(a.toLowerCase(), b.toLowerCase()));
+  for (const locale of locales) {
+    const rules = rulesOf[kind][locale];
+    const categories = [];
+    for (const name of kCategories) {
+      const text = rules[`pluralRule-count-${name}`];
+      if (text === undefined) continue;
+      const rule = parseRule(text);
+      if (name === 'other' && rule.condition.length) throw new Error(`${locale}: other has a condition`);
+      if (name !== 'other' && !rule.condition.length) throw new Error(`${locale}: ${name} has none`);
+      for (const type of ['integer', 'decimal']) {
+        for (const s of rule.samples[type]) allSamples.push([kind, locale, name, s]);
+      }
+      const shown = pickSamples(rule.samples.integer.length ? rule.samples.integer
+        : rule.samples.decimal);
+      categories.push({ name, condition: rule.condition, shown });
+    }
+    if (!categories.length || categories.at(-1).name !== 'other') {
+      throw new Error(`${kind} ${locale}: no "other"`);
+    }
+    const set = internSet(categories);
+    sets[set].locales.push(`${kind} ${locale}`);
+    localeRules[kind].push({ locale, set, categories });
+  }
+}
+if (sets.length > 0xffff) throw new Error('too many rule sets');
+// The lookups compare tags folded to lower case: no two locales may fold alike.
+const checkUnique = (tags, what) => {
+  const folded = tags.map((t) => t.toLowerCase());
+  if (new Set(folded).size !== folded.length) throw new Error(`${what}: tags alike but for case`);
+};
+for (const kind of kKinds) checkUnique(localeRules[kind].map((r) => r.locale), kind);
+
+// Parents other than the root: without them a tag goes on to its shorter prefix anyway.
+const parents = Object.keys(parentLocale).filter((l) => !isRoot(parentLocale[l]))
+  .map((l) => [l.toLowerCase(), parentLocale[l].toLowerCase()])
+  .sort((a, b) => byCode(a[0], b[0]));
+const parentOf = new Map(parents);
+for (const [from] of parents) {
+  const seen = new Set();
+  for (let l = from; parentOf.has(l); l = parentOf.get(l)) {
+    if (seen.has(l)) throw new Error(`parent locales loop at ${from}`);
+    seen.add(l);
+  }
+}
+
+// The lookup both implementations do, over lower-case tags (without extensions).
+function resolve(tag, has) {
+  let candidate = tag;
+  for (;;) {
+    if (has(candidate)) return candidate;
+    if (parentOf.has(candidate)) {
+      candidate = parentOf.get(candidate);
+      continue;
+    }
+    const cut = candidate.lastIndexOf('-');
+    if (cut < 0) return undefined;
+    candidate = candidate.slice(0, cut);
+  }
+}
+
+// ---- Date names -------------------------------------------------------------------------
+// A locale whose wide month names are the root's placeholders ("M01") has no names of its
+// own. A locale whose names equal what its parent resolves to is dropped.
+
+const datesDir = join(modulesDir, 'cldr-dates-full', 'main');
+const kMonthKeys = ['1', '2', '3', '4', '5', '6', '7', '8', '9', '10', '11', '12'];
+const kDayKeys = ['sun', 'mon', 'tue', 'wed', 'thu', 'fri', 'sat'];
+function datesOf(locale) {
+  const json = JSON.parse(readFileSync(join(datesDir, locale, 'ca-gregorian.json'), 'utf8'));
+  const g = json.main[locale].dates.calendars.gregorian;
+  const pick = (table, keys) => keys.map((k) => {
+    if (typeof table[k] !== 'string') throw new Error(`${locale}: no ${k}`);
+    return table[k];
+  });
+  const periods = g.dayPeriods.format.abbreviated;
+  return {
+    months: pick(g.months.format.wide, kMonthKeys),
+    monthsAbbreviated: pick(g.months.format.abbreviated, kMonthKeys),
+    days: pick(g.days.format.wide, kDayKeys),
+    daysAbbreviated: pick(g.days.format.abbreviated, kDayKeys),
+    am: pick(periods, ['am'])[0],
+    pm: pick(periods, ['pm'])[0],
+  };
+}
+const rootMonths = JSON.stringify(datesOf('und').months);
+const dateLocales = readdirSync(datesDir).filter((l) => !isRoot(l))
+  .sort((a, b) => byCode(a.toLowerCase(), b.toLowerCase()));
+checkUnique(dateLocales, 'date names');
+const datesByTag = new Map();  // lower-case tag -> JSON of names, or null for none
+for (const locale of dateLocales) {
+  const names = datesOf(locale);
+  datesByTag.set(locale.toLowerCase(),
+    JSON.stringify(names.months) === rootMonths ? null : JSON.stringify(names));
+}
+const namesOfTag = (tag) => {
+  const found = resolve(tag, (t) => datesByTag.has(t));
+  return found === undefined ? null : datesByTag.get(found);
+};
+const parentTag = (tag) => {
+  if (parentOf.has(tag)) return parentOf.get(tag);
+  const cut = tag.lastIndexOf('-');
+  return cut < 0 ? undefined : tag.slice(0, cut);
+};
+// Dropping a locale equal to its parent's resolution changes no tag's resolution, so the
+// test can run on the full table.
+const dateEntries = [];  // [lower-case tag, names index or -1]
+const dateSets = [];
+const dateSetIndex = new Map();
+for (const locale of dateLocales) {
+  const tag = locale.toLowerCase();
+  const own = datesByTag.get(tag);
+  const parent = parentTag(tag);
+  const inherited = parent === undefined ? null : namesOfTag(parent);
+  if (own === inherited) continue;
+  if (own === null) {
+    dateEntries.push([tag, -1, locale]);
+    continue;
+  }
+  if (!dateSetIndex.has(own)) {
+    dateSetIndex.set(own, dateSets.length);
+    dateSets.push({ names: JSON.parse(own), locale });
+  }
+  dateEntries.push([tag, dateSetIndex.get(own), locale]);
+}
+
+// ---- Output -----------------------------------------------------------------------------
+
+const header = `from CLDR ${version}`;
+const goHeader = `// Code generated by scripts/gen-cldr.mjs ${header}; DO NOT EDIT.\n`;
+const cppCategory = (name) => `PluralCategory::${name[0].toUpperCase()}${name.slice(1)}`;
+const goCategory = (name) => `category${name[0].toUpperCase()}${name.slice(1)}`;
+const setComment = (set) => set.categories.filter((c) => c.name !== 'other')
+  .map((c) => `${c.name}: ${conditionText(c.condition)}`);
+const setUsers = (set) => {
+  const groups = kKinds.map((kind) => {
+    const names = set.locales.filter((l) => l.startsWith(`${kind} `)).map((l) => l.split(' ')[1]);
+    return names.length ? `${kind} ${names.join(', ')}` : '';
+  }).filter((g) => g);
+  return groups.length ? groups.join('; ') : 'no locale (the rules of a zero value)';
+};
+const wrap = (prefix, text, next = prefix, width = 96) => {
+  const lines = [];
+  let line = '';
+  for (const w of text.split(' ')) {
+    const lead = lines.length ? next : prefix;
+    if (line && lead.length + line.length + 1 + w.length > width) {
+      lines.push(lead + line);
+      line = '';
+    }
+    line = line ? `${line} ${w}` : w;
+  }
+  lines.push((lines.length ? next : prefix) + line);
+  return lines.join('\n');
+};
+
+function cppRules() {
+  const out = [
+    `// Generated by scripts/gen-cldr.mjs ${header} (cldr-core: plurals.json, ordinals.json,`,
+    '// parentLocales.json); do not edit. Each rule set gives the category of a count; the',
+    '// locale tables are sorted by lower-case tag, the parents by the child.',
+    '',
+    `inline constexpr std::string_view kCldrVersion = "${version}";`,
+    '',
+  ];
+  sets.forEach((set, n) => {
+    out.push(wrap('// ', `Set ${n}: ${setUsers(set)}.`, '//   '));
+    for (const line of setComment(set)) out.push(wrap('//   ', line, '//     '));
+    const used = set.categories.length > 1;
+    out.push(`PluralCategory pluralSet${n}(const PluralOperands&${used ? ' o' : ''}) {`);
+    for (const c of set.categories) {
+      if (c.name === 'other') continue;
+      out.push(`  if (${conditionCode(c.condition, 'cpp')}) return ${cppCategory(c.name)};`);
+    }
+    out.push('  return PluralCategory::Other;', '}', '');
+  });
+  out.push('// Per set: its function, its categories (bit 1 << category) and the samples shown.');
+  out.push(`inline constexpr std::array<PluralSet, ${sets.length}> kPluralSets{{`);
+  sets.forEach((set, n) => {
+    let mask = 0;
+    const shown = kCategories.map(() => '""');
+    for (const c of set.categories) {
+      const i = kCategories.indexOf(c.name);
+      mask |= 1 << i;
+      shown[i] = `"${c.shown}"`;
+    }
+    out.push(`    {pluralSet${n}, 0x${mask.toString(16).padStart(2, '0')}, {${shown.join(', ')}}},`);
+  });
+  out.push('}};', '');
+  const cardinalCount = localeRules.cardinal.length;
+  out.push('// The cardinal locales, then the ordinal ones: lower-case tag, tag, rule set.');
+  out.push(`inline constexpr size_t kCardinalLocaleCount = ${cardinalCount};`);
+  out.push(`inline constexpr std::array<PluralLocale, ${cardinalCount + localeRules.ordinal.length}>` +
+    ' kPluralLocales{{');
+  for (const kind of kKinds) {
+    for (const r of localeRules[kind]) {
+      out.push(`    {"${r.locale.toLowerCase()}", "${r.locale}", ${r.set}},`);
+    }
+  }
+  out.push('}};', '');
+  out.push("// CLDR's parent locales other than the root (lower case): a tag absent from a table");
+  out.push('// goes on to its parent here, or else to its tag without the last subtag.');
+  out.push(`inline constexpr std::array<LocaleParent, ${parents.length}> kLocaleParents{{`);
+  for (const [from, to] of parents) out.push(`    {"${from}", "${to}"},`);
+  out.push('}};', '');
+  return out.join('\n');
+}
+
+const goString = (s) => JSON.stringify(s);
+const goStrings = (xs) => xs.map(goString).join(', ');
+
+function goRules() {
+  const out = [
+    goHeader,
+    'package translate',
+    '',
+    '// The rule sets: each gives the category of a count. Locales whose rules are the same',
+    '// share a set; set 0 has no rule (every count is "other").',
+    '',
+  ];
+  sets.forEach((set, n) => {
+    // Go's doc comments take indented lines for code blocks: none here.
+    out.push(wrap('// ', `pluralSet${n}: ${setUsers(set)}.`));
+    for (const line of setComment(set)) out.push(wrap('// ', line));
+    const used = set.categories.length > 1;
+    out.push(`func pluralSet${n}(${used ? 'o ' : ''}pluralOperands) pluralCategory {`);
+    for (const c of set.categories) {
+      if (c.name === 'other') continue;
+      out.push(`\tif ${conditionCode(c.condition, 'go')} {`, `\t\treturn ${goCategory(c.name)}`, '\t}');
+    }
+    out.push('\treturn categoryOther', '}', '');
+  });
+  out.push('// pluralSets are the rule sets by number.');
+  out.push('var pluralSets = [...]func(pluralOperands) pluralCategory{');
+  sets.forEach((_, n) => out.push(`\tpluralSet${n},`));
+  out.push('}', '');
+  for (const kind of kKinds) {
+    out.push(`// ${kind}Locales are the locales with ${kind} rules, by lower-case tag, and their set.`);
+    out.push(`var ${kind}Locales = [...]localeEntry{`);
+    for (const r of localeRules[kind]) out.push(`\t{"${r.locale.toLowerCase()}", ${r.set}},`);
+    out.push('}', '');
+  }
+  out.push("// localeParents are CLDR's parent locales other than the root (lower case): a tag");
+  out.push('// absent from a table goes on to its parent here, or else to its tag without the last');
+  out.push('// subtag.');
+  out.push('var localeParents = [...]localeParent{');
+  for (const [from, to] of parents) out.push(`\t{"${from}", "${to}"},`);
+  out.push('}', '');
+  return out.join('\n');
+}
+
+function goDates() {
+  const out = [
+    goHeader,
+    'package translate',
+    '',
+    "// dateNameSets are the distinct Gregorian names (format context) of CLDR's locales.",
+    'var dateNameSets = [...]dateNames{',
+  ];
+  dateSets.forEach(({ names, locale }, n) => {
+    out.push(`\t// ${n}: ${locale}`);
+    out.push('\t{');
+    out.push(`\t\t[12]string{${goStrings(names.months)}},`);
+    out.push(`\t\t[12]string{${goStrings(names.monthsAbbreviated)}},`);
+    out.push(`\t\t[7]string{${goStrings(names.days)}},`);
+    out.push(`\t\t[7]string{${goStrings(names.daysAbbreviated)}},`);
+    out.push(`\t\t${goString(names.am)}, ${goString(names.pm)},`);
+    out.push('\t},');
+  });
+  out.push('}', '');
+  out.push('// dateNameLocales are the locales with names of their own, by lower-case tag, and their');
+  out.push('// names; noDateNames for a locale whose names CLDR leaves to the root (English is used).');
+  out.push('// A locale whose names are those its parent resolves to is left out.');
+  out.push('var dateNameLocales = [...]localeEntry{');
+  for (const [tag, n] of dateEntries) out.push(`\t{"${tag}", ${n < 0 ? 'noDateNames' : n}},`);
+  out.push('}', '');
+  return out.join('\n');
+}
+
+function samplesFile() {
+  const out = [
+    `# Every sample count of CLDR ${version}'s plural rules (cardinal: plurals.json, ordinal:`,
+    '# ordinals.json), ranges expanded, compact forms as written; generated by',
+    '# scripts/gen-cldr.mjs. kind<TAB>locale<TAB>category<TAB>count',
+  ];
+  for (const row of allSamples) out.push(row.join('\t'));
+  return out.join('\n') + '\n';
+}
+
+function docsPage() {
+  const describe = (categories) => categories.map((c) => `${c.name} (${c.shown})`).join(', ');
+  const ordinals = new Map(localeRules.ordinal.map((r) => [r.locale, r]));
+  const out = [
+    '# Plural categories of every language',
+    '',
+    `Generated by \`scripts/gen-cldr.mjs\` from CLDR ${version} (\`plurals.json\` and`,
+    '`ordinals.json` of the npm package `cldr-core`); do not edit.',
+    '',
+    "A translation's category keys (`zero`, `one`, `two`, `few`, `many`, `other`, and for",
+    'ordinals `ordinal-zero` … `ordinal-other`) choose a variant by the category of the count',
+    "in the translation's language. Each language below lists the categories it has, with a",
+    'few counts that fall in each (decimal counts where a category holds no integer). `other`',
+    'takes every count no other category takes.',
+    '',
+    'A language tag is looked up with its region, script and variants first, then with CLDR\'s',
+    'parent locales (`pt-AO` → `pt-PT`, `en-AU` → `en-001`) or without its last subtag',
+    '(`de-AT` → `de`, `zh-Hant-TW` → `zh`), down to the language alone. A language without',
+    'ordinal rules here chooses `ordinal-other` for every count.',
+    '',
+    '| Locale | Cardinal categories | Ordinal categories |',
+    '|---|---|---|',
+  ];
+  for (const r of localeRules.cardinal) {
+    const o = ordinals.get(r.locale);
+    out.push(`| \`${r.locale}\` | ${describe(r.categories)} | ${o ? describe(o.categories) : '—'} |`);
+  }
+  for (const o of localeRules.ordinal) {
+    if (!rulesOf.cardinal[o.locale]) {
+      out.push(`| \`${o.locale}\` | — | ${describe(o.categories)} |`);
+    }
+  }
+  return out.join('\n') + '\n';
+}
+
+const write = (path, text) => {
+  const full = join(repoDir, path);
+  mkdirSync(dirname(full), { recursive: true });
+  writeFileSync(full, text);
+};
+write('src/model/plural_categories_data.inc', cppRules());
+write('runtime/go/plural_categories_data.go', goRules());
+write('runtime/go/date_names_data.go', goDates());
+write('tests/data/cldr/plural-samples.txt', samplesFile());
+write('docs/plural-categories.md', docsPage());
