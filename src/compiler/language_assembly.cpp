@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "compiler/category_checks.h"
 #include "compiler/dictionary_builder.h"
 #include "compiler/embedded_chains.h"
 #include "compiler/lint.h"
@@ -154,6 +156,7 @@ struct CompiledBlock {
   Messages errors;                     // prefixed, in ID order
   Messages warnings;                   // prefixed, in ID order
   bool wide = false;                   // some text is too long for a narrow rule record
+  UnjudgedCategories unjudged;         // category keys the language has no rules for
 };
 
 struct NamespaceWork {
@@ -175,7 +178,7 @@ std::string_view nonNull(std::string_view text) {
 // Compiles one translation ID's entry onto the end of its block.
 void compileTranslation(const tpItem& entry, const languageDict& dict, namespace_& ns, size_t j,
                         const CompileOptions& options, bool isDefaultLanguage,
-                        CompiledBlock& block) {
+                        const PluralLanguage* language, CompiledBlock& block) {
   translationIDNameAndVars& id = ns.idsInOrder[j];
   const auto prefix = [&] { return escapeControls(ns.name) + "." + escapeControls(id.name); };
   const char* const key = entry.entry().nameData;
@@ -205,9 +208,9 @@ void compileTranslation(const tpItem& entry, const languageDict& dict, namespace
   const size_t warningsBegin = block.warnings.size();
   const size_t rulesBegin = block.rules.size();
   const size_t textsBegin = block.textSizes.size();
-  compileValue(members, ns.name, &ns, dict, id, options, isDefaultLanguage,
+  compileValue(members, ns.name, &ns, dict, id, options, isDefaultLanguage, language,
                ValueSink{block.texts, block.textSizes, block.rules, block.embedded, block.errors,
-                         block.warnings});
+                         block.warnings, &block.unjudged});
   if (block.errors.size() > errorsBegin || block.warnings.size() > warningsBegin) {
     const std::string p = prefix() + ": ";
     const auto place = [&](Message& m) {
@@ -230,7 +233,7 @@ void compileTranslation(const tpItem& entry, const languageDict& dict, namespace
 // Matches one namespace's entries against its IDs and compiles the matched ones, block by
 // block; a missing ID's warning goes to its block in ID order.
 void compileNamespace(NamespaceWork& work, const languageDict& dict, const CompileOptions& options,
-                      bool isDefaultLanguage) {
+                      bool isDefaultLanguage, const PluralLanguage* language) {
   namespace_& ns = *work.ns;
   const size_t numIds = ns.idsInOrder.size();
 
@@ -266,7 +269,7 @@ void compileNamespace(NamespaceWork& work, const languageDict& dict, const Compi
     for (size_t j = begin; j < end; ++j) {
       const tpItem* entry = sameOrder ? &ordered[j] : matched[j] ? &*matched[j] : nullptr;
       if (entry) {
-        compileTranslation(*entry, dict, ns, j, options, isDefaultLanguage, block);
+        compileTranslation(*entry, dict, ns, j, options, isDefaultLanguage, language, block);
       } else {
         // Placed at the namespace's name in the file, where the translation belongs.
         add(block.warnings,
@@ -391,14 +394,21 @@ Assembly assembleLanguage(Language& lang, const tpItem& top,
     }
   }
 
+  // The category keys are checked against CLDR's rules for the language, when its tag is
+  // valid (an invalid one is an error of its own).
+  std::optional<PluralLanguage> plurals;
+  if (!lang.languageTag.str().empty())
+    plurals = pluralLanguageOf(lang.languageIdentifier, lang.languageTag.str());
+  const PluralLanguage* const language = plurals ? &*plurals : nullptr;
   tbb::parallel_for(size_t{0}, work.size(), [&](size_t k) {
-    if (work[k].file) compileNamespace(work[k], d, options, isDefaultLanguage);
+    if (work[k].file) compileNamespace(work[k], d, options, isDefaultLanguage, language);
   });
 
   // Messages in dictionary order; totals for the arrays; each translation's embedded IDs.
   uint64_t dataSize = 0;
   uint64_t numRules = 0;
   uint8_t width = kLangNarrowRuleRecordSize;
+  UnjudgedCategories unjudged;
   std::vector<std::span<const TransIndex>> edges;
   edges.reserve(total);
   for (NamespaceWork& w : work) {
@@ -411,6 +421,7 @@ Assembly assembleLanguage(Language& lang, const tpItem& top,
       dataSize += b.texts.size();
       numRules += b.rules.size();
       if (b.wide) width = kLangWideRuleRecordSize;
+      unjudged.merge(b.unjudged);
       uint32_t from = 0;
       for (uint32_t to : b.embeddedEnds) {
         edges.emplace_back(b.embedded.data() + from, to - from);
@@ -419,6 +430,10 @@ Assembly assembleLanguage(Language& lang, const tpItem& top,
     }
     warnings.insert(warnings.end(), std::make_move_iterator(w.extraWarnings.begin()),
                     std::make_move_iterator(w.extraWarnings.end()));
+  }
+  if (language != nullptr) {
+    if (std::optional<Message> once = unjudged.warning(*language))
+      warnings.push_back(std::move(*once));
   }
 
   if (options.lint)

@@ -88,9 +88,6 @@ class NameList {
   std::unordered_set<std::string_view> set_;  // of names_, once it holds more than kLinearNames
 };
 
-// The stored operator of an "=n" rule (plural_rule.cpp).
-constexpr model::cmpOp kOpEqual = 1;
-
 // An "=n" rule: its variant is chosen for that one count, which its text need not show.
 bool isExactRule(pluralRule rule) {
   return rule.op == kOpEqual;
@@ -280,9 +277,11 @@ class Linter {
         const TextEntry& member = node.entries()[i];
         const std::string_view name = member.name();
         key(member, findings);
-        if (member.value.kind != TextNode::Scalar || name.starts_with('\\')) continue;
+        if (member.value.kind != TextNode::Scalar) continue;
         const std::string_view text = member.value.text();
-        if (!isPluralRuleKey(name)) {
+        const MemberKind kind = memberKindOf(name, text);
+        if (kind == MemberKind::Note) continue;
+        if (kind == MemberKind::Declaration) {
           // Past the cap the compiler takes none: neither is any looked at here.
           if (declarations > model::kVarMaxVariablesPerId) continue;
           const DeclarationCheck check =

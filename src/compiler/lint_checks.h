@@ -57,7 +57,8 @@ void checkMalformedUses(std::string_view text, bool exact, const Findings& findi
 
 // A value's plural rules in order (lint_rules.cpp): for each, the index of an earlier rule
 // that always holds where it does, kCoveredTogether when only the earlier rules together
-// do, or kChosen. The first "^" rule is chosen whatever precedes it: it is the text asked
+// do, or kChosen; in any language, for category rules. The first rule that holds for every
+// count ("^", "other", "ordinal-other") is chosen whatever precedes it: it is the text asked
 // for without a count.
 inline constexpr int kChosen = -1;
 inline constexpr int kCoveredTogether = -2;

@@ -1,10 +1,15 @@
 // Which plural variants can be chosen: a reader tries a translation's rules in their order
 // and takes the first that holds for the count, so a rule that holds only where earlier
-// rules hold is never taken for any count. Every rule holds for one run of consecutive
-// counts, so the counts the earlier rules take are a few such runs.
+// rules hold is never taken for any count. Every comparison holds for one run of
+// consecutive counts, so the counts the earlier rules take are a few such runs. A category
+// holds for counts that depend on the language ("other" and "ordinal-other" for every
+// count): the check knows of none, so a category is never chosen only after the same
+// category, after a rule that holds for every count, or after runs that cover every count,
+// and it covers no count of a later comparison.
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "compiler/lint_checks.h"
 #include "compiler/plural_rule.h"
@@ -25,23 +30,26 @@ struct Run {
   bool within(const Run& other) const { return other.lo <= lo && hi <= other.hi; }
 };
 
-Run runOf(pluralRule rule) {
+constexpr Run kEveryCount{kLowest, kHighest};
+
+// The counts a rule holds for in every language; none for a category but "other".
+std::optional<Run> runOf(pluralRule rule) {
+  if (holdsForEveryCount(rule)) return kEveryCount;
+  if (categoryKindOf(rule)) return std::nullopt;
   const int64_t n = rule.i0;
   switch (rule.op & 7) {
-    case kOpAny:
-      return {kLowest, kHighest};
     case kOpEqual:
-      return {n, n};
+      return Run{n, n};
     case kOpLess:
-      return {kLowest, n - 1};
+      return Run{kLowest, n - 1};
     case kOpLessEqual:
-      return {kLowest, n};
+      return Run{kLowest, n};
     case kOpGreater:
-      return {n + 1, kHighest};
+      return Run{n + 1, kHighest};
     case kOpGreaterEqual:
-      return {n, kHighest};
+      return Run{n, kHighest};
     default:  // a range n to n + d
-      return {n, n + rangeSpanOf(rule)};
+      return Run{n, n + rangeSpanOf(rule)};
   }
 }
 
@@ -71,26 +79,28 @@ void merge(std::vector<Run>& runs, Run run) {
 
 std::vector<int> unreachableRules(std::span<const pluralRule> rules) {
   std::vector<int> result(rules.size(), kChosen);
-  std::vector<Run> own;
+  std::vector<std::optional<Run>> own;
   own.reserve(rules.size());
-  std::vector<Run> earlier;  // what the rules before take
-  bool anyBefore = false;
+  std::vector<Run> earlier;  // what the rules before take in every language
+  bool catchAllBefore = false;
   for (size_t k = 0; k < rules.size(); ++k) {
-    const Run run = own.emplace_back(runOf(rules[k]));
-    // The first "^" is also what a text without a count shows.
-    if (rules[k].op == kOpAny && !anyBefore) {
-      anyBefore = true;
-    } else if (std::any_of(earlier.begin(), earlier.end(),
-                           [&](const Run& r) { return run.within(r); })) {
-      result[k] = kCoveredTogether;
-      for (size_t j = 0; j < k; ++j) {
-        if (run.within(own[j])) {
+    const std::optional<Run> sure = own.emplace_back(runOf(rules[k]));
+    const bool category = categoryKindOf(rules[k]).has_value();
+    // The counts it may hold for: a category's may be any.
+    const Run reach = sure ? *sure : kEveryCount;
+    // The first rule that holds for every count is also what a text without a count shows.
+    if (holdsForEveryCount(rules[k]) && !catchAllBefore) {
+      catchAllBefore = true;
+    } else {
+      for (size_t j = 0; j < k && result[k] == kChosen; ++j) {
+        if ((own[j] && reach.within(*own[j])) || (category && rules[j] == rules[k]))
           result[k] = static_cast<int>(j);
-          break;
-        }
       }
+      if (result[k] == kChosen &&
+          std::any_of(earlier.begin(), earlier.end(), [&](const Run& r) { return reach.within(r); }))
+        result[k] = kCoveredTogether;
     }
-    merge(earlier, run);
+    if (sure) merge(earlier, *sure);
   }
   return result;
 }

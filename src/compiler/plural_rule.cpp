@@ -5,6 +5,10 @@
 namespace zavrin::compiler {
 
 using model::cmpOp;
+using model::kPluralCategoryCount;
+using model::PluralCategory;
+using model::pluralCategoryName;
+using model::PluralKind;
 using model::pluralRule;
 using text::Result;
 
@@ -25,6 +29,9 @@ constexpr const char* kErrSecondNumber =
     "first number";
 constexpr const char* kErrAfterSecond = "Nothing can follow the second number";
 
+// An ordinal category's key is the category's name after this.
+constexpr std::string_view kOrdinalPrefix = "ordinal-";
+
 // Only the space character counts as a space in a key.
 void skipSpaces(std::string_view key, size_t& pos) {
   while (pos < key.size() && key[pos] == ' ') ++pos;
@@ -43,7 +50,38 @@ bool readNumber(std::string_view key, size_t& pos, unsigned& number) {
 
 }  // namespace
 
+std::optional<pluralRule> categoryRuleOf(std::string_view key) {
+  cmpOp op = kOpCardinal;
+  if (key.starts_with(kOrdinalPrefix)) {
+    key.remove_prefix(kOrdinalPrefix.size());
+    op = kOpOrdinal;
+  }
+  for (int c = 0; c < kPluralCategoryCount; ++c) {
+    if (key == pluralCategoryName(static_cast<PluralCategory>(c)))
+      return pluralRule{op, static_cast<uint8_t>(c)};
+  }
+  return std::nullopt;
+}
+
+std::optional<PluralKind> categoryKindOf(pluralRule rule) {
+  if (rule.op == kOpCardinal) return PluralKind::Cardinal;
+  if (rule.op == kOpOrdinal) return PluralKind::Ordinal;
+  return std::nullopt;
+}
+
+std::string categoryKey(PluralKind kind, PluralCategory category) {
+  std::string key = kind == PluralKind::Ordinal ? std::string(kOrdinalPrefix) : std::string();
+  key += pluralCategoryName(category);
+  return key;
+}
+
+bool holdsForEveryCount(pluralRule rule) {
+  return rule.op == kOpAny ||
+         (categoryKindOf(rule) && categoryOf(rule) == PluralCategory::Other);
+}
+
 Result<pluralRule> createPluralRule(std::string_view key) {
+  if (const auto category = categoryRuleOf(key)) return Result<pluralRule>::success(*category);
   if (key.empty()) return Result<pluralRule>::failure(kErrStart);
   cmpOp op;
   switch (key[0]) {

@@ -1,10 +1,14 @@
-// Plural-rule keys ("^", "=n", "<n", "<=n", ">n", ">=n", "~a-b") and their two-byte
-// stored form. Only parsed and stored here; choosing a variant is the consumer's job.
+// Plural-rule keys: the comparisons "^", "=n", "<n", "<=n", ">n", ">=n", "~a-b" and the
+// CLDR category keys "zero" ... "other", "ordinal-zero" ... "ordinal-other", and their
+// two-byte stored form. Only parsed and stored here; choosing a variant is the consumer's job.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "model/language.h"
+#include "model/plural_categories.h"
 #include "text/error.h"
 
 namespace zavrin::compiler {
@@ -29,7 +33,25 @@ inline unsigned rangeSpanOf(model::pluralRule rule) {
   return (rule.op >> 3) + 32u * (rule.op & 1u);
 }
 
-// Parses one key; on error the rule is zero and the error holds the message.
+// The rule of a category key ("one", "ordinal-few"), written exactly so; empty for any
+// other key.
+std::optional<model::pluralRule> categoryRuleOf(std::string_view key);
+
+// The kind of a category rule; empty for a comparison.
+std::optional<model::PluralKind> categoryKindOf(model::pluralRule rule);
+inline model::PluralCategory categoryOf(model::pluralRule rule) {
+  return static_cast<model::PluralCategory>(rule.i0);
+}
+
+// The key that writes a category ("few", "ordinal-few").
+std::string categoryKey(model::PluralKind kind, model::PluralCategory category);
+
+// "^", "other" and "ordinal-other": the rules that hold for every count, and one of which
+// is the text asked for without a count.
+bool holdsForEveryCount(model::pluralRule rule);
+
+// Parses one key, a comparison or a category; on error the rule is zero and the error holds
+// the message.
 text::Result<model::pluralRule> createPluralRule(std::string_view key);
 
 }  // namespace zavrin::compiler

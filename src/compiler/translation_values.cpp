@@ -19,6 +19,7 @@ using model::kVarMaxNameBytes;
 using model::kVarMaxVariablesPerId;
 using model::languageDict;
 using model::namespace_;
+using model::PluralKind;
 using model::pluralRule;
 using model::TransIndex;
 using model::translationIDNameAndVars;
@@ -38,6 +39,7 @@ struct PendingPluralRule {
 struct ValueScratch {
   std::vector<DeclaredVariable> declarations;
   std::vector<PendingPluralRule> rules;
+  std::vector<CategoryKey> categories;  // the kept rules' category keys, in order
   std::unordered_set<TransIndex> embeddedSeen;
 };
 
@@ -52,15 +54,21 @@ class ValueReader {
     }
     s_.declarations.resize(1);
     s_.rules.clear();
+    s_.categories.clear();
     if (isDefault_) entry_.vars.clear();
   }
 
   void read(const std::vector<ValueMember>& members) {
     for (const auto& [key, text] : members) {
-      if (isPluralRuleKey(key)) {
-        ruleKey(key, text);
-      } else if (key.empty() || key[0] != '\\') {
-        declaration(key, text);
+      switch (memberKindOf(key, text)) {
+        case MemberKind::Rule:
+          ruleKey(key, text);
+          break;
+        case MemberKind::Declaration:
+          declaration(key, text);
+          break;
+        case MemberKind::Note:
+          break;
       }
     }
     if (!isDefault_ && declarationCount_ != entry_.vars.size()) {
@@ -70,6 +78,9 @@ class ValueReader {
               DiagnosticCode::VariableCount, nullptr);
     }
   }
+
+  // Whether a kept rule is "^".
+  bool anyRule() const { return anyRule_; }
 
  private:
   void error(std::string text, DiagnosticCode code, const char* where) {
@@ -93,7 +104,22 @@ class ValueReader {
       return;
     }
     s_.rules.push_back(PendingPluralRule{text, parsed.value});
+    if (parsed.value.op == kOpAny) anyRule_ = true;
+    const auto kind = categoryKindOf(parsed.value);
+    if (!kind) return;
+    s_.categories.push_back(CategoryKey{parsed.value, key.data()});
+    // One translation is chosen by one kind of category: the first category key says which.
+    if (firstCategory_.empty()) {
+      firstCategory_ = key;
+      firstKind_ = *kind;
+    } else if (*kind != firstKind_ && !mixReported_) {
+      error("Cardinal and ordinal categories cannot be mixed in one translation: " +
+                quotedName(firstCategory_) + " and " + quotedName(key),
+            DiagnosticCode::CategoryMix, key.data());
+      mixReported_ = true;
+    }
   }
+
 
   // `key` is empty or does not start with a rule or ignore character.
   void declaration(std::string_view name, std::string_view typeName) {
@@ -130,6 +156,12 @@ class ValueReader {
         return;
     }
     const model::variableType type = check.type;
+    if (categoryRuleOf(name))
+      warning(quotedName(name) + " is a plural category; it declares a variable of type " +
+                  quotedName(kVariableTypeNames[type]) +
+                  " here: give the variable another name to keep it, or a text to make it a "
+                  "variant",
+              DiagnosticCode::CategoryDeclaration, name.data());
     auto index = static_cast<uint8_t>(decls.size());  // PluralCount holds slot 0
     s_.declarations.push_back(DeclaredVariable{name, index, type});
     if (isDefault_) {
@@ -160,6 +192,10 @@ class ValueReader {
   size_t declarationCount_ = 0;  // every declaration seen, accepted or not
   bool tooManyRules_ = false;
   bool tooManyVariables_ = false;
+  bool anyRule_ = false;
+  std::string_view firstCategory_;  // the first kept category key
+  PluralKind firstKind_ = PluralKind::Cardinal;
+  bool mixReported_ = false;
 };
 
 }  // namespace
@@ -178,6 +214,16 @@ bool isPluralRuleKey(std::string_view key) {
   }
 }
 
+MemberKind memberKindOf(std::string_view key, std::string_view text) {
+  if (isPluralRuleKey(key)) return MemberKind::Rule;
+  if (!key.empty() && key[0] == '\\') return MemberKind::Note;
+  if (const auto category = categoryRuleOf(key)) {
+    const bool typeName = category->op == kOpCardinal && variableTypeFromName(text).has_value();
+    return typeName ? MemberKind::Declaration : MemberKind::Rule;
+  }
+  return MemberKind::Declaration;
+}
+
 DeclarationFault declarationNameFault(std::string_view name) {
   if (!isVariableName(name)) return DeclarationFault::InvalidName;
   if (name.size() > kVarMaxNameBytes) return DeclarationFault::NameTooLong;
@@ -193,11 +239,17 @@ DeclarationCheck declarationType(std::string_view typeName) {
 void compileValue(const std::vector<ValueMember>& members, std::string_view namespaceName,
                   const namespace_* ownNamespace, const languageDict& dict,
                   translationIDNameAndVars& entry, const CompileOptions& options,
-                  bool isDefaultLanguage, const ValueSink& sink) {
+                  bool isDefaultLanguage, const PluralLanguage* language, const ValueSink& sink) {
   thread_local ValueScratch scratch;
   // Every member is read before any text is compiled: a variable may be declared after the
   // variants that use it.
-  ValueReader(sink, entry, isDefaultLanguage, scratch).read(members);
+  ValueReader reader(sink, entry, isDefaultLanguage, scratch);
+  reader.read(members);
+  if (language != nullptr && !scratch.categories.empty()) {
+    UnjudgedCategories dropped;
+    checkCategoryKeys(scratch.categories, reader.anyRule(), *language, sink.warnings,
+                      sink.unjudged != nullptr ? *sink.unjudged : dropped);
+  }
 
   // A compiled text must fit the length of its rule record: 16 bits, or 32 with big strings.
   RuleTextContext context{scratch.declarations,
@@ -222,13 +274,14 @@ void compileValue(const std::vector<ValueMember>& members, std::string_view name
 CompiledValue addTranslationIDFromTextFile(const std::vector<ValueMember>& members,
                                            std::string_view namespaceName, const languageDict& dict,
                                            translationIDNameAndVars& entry,
-                                           const CompileOptions& options, bool isDefaultLanguage) {
+                                           const CompileOptions& options, bool isDefaultLanguage,
+                                           const PluralLanguage* language) {
   CompiledValue out;
   std::string texts;
   std::vector<uint32_t> sizes;
   MessageList errors;
   MessageList warnings;
-  compileValue(members, namespaceName, nullptr, dict, entry, options, isDefaultLanguage,
+  compileValue(members, namespaceName, nullptr, dict, entry, options, isDefaultLanguage, language,
                ValueSink{texts, sizes, out.rules, out.embeddedTIDs, errors, warnings});
   out.errors = textsOf(std::move(errors));
   out.warnings = textsOf(std::move(warnings));

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "compiler/category_checks.h"
 #include "compiler/compile_options.h"
 #include "compiler/compiled_text.h"
 #include "compiler/messages.h"
@@ -33,9 +34,20 @@ extern const std::array<std::string_view, 16> kVariableTypeNames;
 // The type for a type name written in any letter case, if it is one.
 std::optional<model::variableType> variableTypeFromName(std::string_view name);
 
-// A value's member key that writes a plural rule: it starts with ^ = < > or ~ (whether the
-// rule is valid is createPluralRule's to say).
+// A value's member key that writes a comparison rule: it starts with ^ = < > or ~ (whether
+// the rule is valid is createPluralRule's to say).
 bool isPluralRuleKey(std::string_view key);
+
+// What the value compiler makes of a member of a value's mapping.
+enum class MemberKind : uint8_t {
+  Rule,         // a comparison key or a category key: a variant
+  Note,         // a key starting with a backslash: ignored
+  Declaration,  // every other key, the empty one too: declares a variable
+};
+// A cardinal category key ("one") whose text, upper-cased, is a variable type name ("one:
+// String", "other: StaticTranslation") declares a variable, as such a member did before
+// category keys were read; an ordinal one is no variable name and always a variant.
+MemberKind memberKindOf(std::string_view key, std::string_view text);
 
 // What the value compiler makes of a member that declares a variable: every key that is
 // no plural rule and does not start with a backslash, the empty one too.
@@ -96,15 +108,18 @@ struct ValueSink {
   // when they concern the value as a whole.
   MessageList& errors;
   MessageList& warnings;
+  // The category keys that no rules of the language judge, gathered for the language's
+  // one warning (category_checks.h); null: left out.
+  UnjudgedCategories* unjudged = nullptr;
 };
 
 // Compiles one translation ID's value. For the default language entry.vars becomes the
 // declared variables (it is cleared first, so a second compile does not add them twice);
 // for other languages the declarations are checked against it and it is only read.
 // The members' views are the parsed tree's texts, which the messages point at.
-// Members are read in order: keys starting with ^ = < > ~ are plural rules (at most 255
-// kept), keys starting with a backslash are ignored, every other key (the empty one too)
-// declares a variable whose type is the member's text. Then each kept rule's text is
+// Members are read in order, as memberKindOf tells: plural rules (at most 255 kept, their
+// category keys checked against `language`'s CLDR rules when it is given), ignored notes,
+// and declarations of variables whose type is the member's text. Then each kept rule's text is
 // compiled in three passes: variable uses, escapes and embedded references; the later two
 // change literal text only, never the bytes of a record. Escapes inside a DateTime
 // specifier are stored as written. A raw 0xFF byte in a text is an error and is dropped.
@@ -114,13 +129,15 @@ struct ValueSink {
 void compileValue(const std::vector<ValueMember>& members, std::string_view namespaceName,
                   const model::namespace_* ownNamespace, const model::languageDict& dict,
                   model::translationIDNameAndVars& entry, const CompileOptions& options,
-                  bool isDefaultLanguage, const ValueSink& sink);
+                  bool isDefaultLanguage, const PluralLanguage* language, const ValueSink& sink);
 
-// compileValue into a record of the value's own.
+// compileValue into a record of the value's own; without a language no category key is
+// checked against CLDR's rules.
 CompiledValue addTranslationIDFromTextFile(const std::vector<ValueMember>& members,
                                            std::string_view namespaceName,
                                            const model::languageDict& dict,
                                            model::translationIDNameAndVars& entry,
-                                           const CompileOptions& options, bool isDefaultLanguage);
+                                           const CompileOptions& options, bool isDefaultLanguage,
+                                           const PluralLanguage* language = nullptr);
 
 }  // namespace zavrin::compiler

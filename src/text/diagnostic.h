@@ -68,6 +68,12 @@ enum class DiagnosticCode : uint8_t {
   VariableCount,
   VariableExtra,
   VariableMismatch,
+  // Plural-category keys against the language's CLDR rules
+  CategoryDeclaration,
+  CategoryMix,
+  UnknownCategory,
+  MissingCategory,
+  NoPluralRules,
   // One variant's text
   UnknownVariable,
   VariableFlags,
