@@ -340,3 +340,71 @@ func TestDateNamesOfTheLanguageAsked(t *testing.T) {
 		t.Errorf("English: %q, want %q", got, want)
 	}
 }
+
+// One call through more languages than it remembers categories of: each language's text
+// is still chosen by its own rules.
+func TestCategoriesOfManyLanguagesInOneCall(t *testing.T) {
+	tags := []string{"en", "fr", "cs", "ar", "pl", "ru"}
+	var all []variant
+	for c := categoryZero; c <= categoryOther; c++ {
+		all = append(all, cardinal(c, ""))
+	}
+	var top string
+	for round := 0; round < 2; round++ {
+		for k := range tags {
+			top += embedRecord(byte(k)) + " "
+		}
+	}
+	var l *Language
+	for k, tag := range tags {
+		translations := make([][]variant, len(tags)+1)
+		translations[k] = make([]variant, len(all))
+		for j, vr := range all {
+			translations[k][j] = v(vr.op, vr.i0, tag+":"+pluralCategory(vr.i0).String())
+		}
+		if k == len(tags)-1 {
+			translations[len(tags)] = []variant{v(opAlways, 0, top)}
+		}
+		l = languageBuilt(tag, l, translations...)
+	}
+	for _, n := range []int64{0, 1, 2, 3, 5, 11, 21, 102, 1000000} {
+		var want string
+		for round := 0; round < 2; round++ {
+			for _, tag := range tags {
+				rules, _ := pluralRulesFor(tag, false)
+				want += tag + ":" + rules.category(operandsOfInt(n)).String() + " "
+			}
+		}
+		if got := l.Plural(TransIndex(len(tags)), n); got != want {
+			t.Errorf("%d:\n got %q\nwant %q", n, got, want)
+		}
+	}
+}
+
+// CLDR's names in a language's DateTime uses; English where CLDR has none.
+func TestLocalizedDates(t *testing.T) {
+	spec := "%a|%A|%b|%B|%p|%P|%c"
+	use := string([]byte{recordIntroducer, 1, typeDateTime, byte(len(spec))}) + spec
+	at := time.Date(2024, 3, 5, 14, 7, 9, 0, time.UTC)
+	cases := []struct{ tag, want string }{
+		{"de", "Di.|Dienstag|März|März|PM|pm|Di. März  5 14:07:09 2024"},
+		{"de-AT", "Di.|Dienstag|März|März|PM|pm|Di. März  5 14:07:09 2024"},
+		{"ru", "вт|вторник|мар.|марта|PM|pm|вт мар.  5 14:07:09 2024"},
+		{"fr", "mar.|mardi|mars|mars|PM|pm|mar. mars  5 14:07:09 2024"},
+		{"ja", "火|火曜日|3月|3月|午後|午後|火 3月  5 14:07:09 2024"},
+		{"ar", "الثلاثاء|الثلاثاء|مارس|مارس|م|م|الثلاثاء مارس  5 14:07:09 2024"}, // ASCII digits
+		{"en-GB", "Tue|Tuesday|Mar|March|pm|pm|Tue Mar  5 14:07:09 2024"},
+		{"en", "Tue|Tuesday|Mar|March|PM|pm|Tue Mar  5 14:07:09 2024"},
+		{"co", "Tue|Tuesday|Mar|March|PM|pm|Tue Mar  5 14:07:09 2024"}, // no CLDR names
+	}
+	for _, tc := range cases {
+		l := languageBuilt(tc.tag, nil, []variant{v(opAlways, 0, use)})
+		l.catalog.dict.vars[0] = 1
+		if got := l.Text(0, at); got != tc.want {
+			t.Errorf("%s: got %q, want %q", tc.tag, got, tc.want)
+		}
+	}
+	if got := string(appendStrftime(nil, at.Add(-12*time.Hour), []byte("%p %P"), dateNamesFor("ja"))); got != "午前 午前" {
+		t.Errorf("ja morning: %q", got)
+	}
+}
