@@ -103,6 +103,8 @@ func TestCategoriesOfTheLanguageWhoseTextIsRendered(t *testing.T) {
 		{"fr", idDistance, "2", "2 kilomètres"},
 		{"fr", idDistance, "1000000", "1\u00a0000\u00a0000 de kilomètres"},
 		{"cs", idDistance, "1.5", "1,5 kilometru"},
+		{"cs", idDistance, "1.0", "1,0 kilometru"}, // v is 1: not "one"
+		{"fr", idDistance, "1.0", "1,0 kilomètre"},
 		{"cs", idDistance, "3", "3 kilometry"},
 		{"cs", idDistance, "5", "5 kilometrů"},
 		{"ja", idFiles, "2", "2 個のファイル"},
