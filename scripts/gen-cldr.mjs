@@ -221,12 +221,14 @@ function pickSamples(samples) {
 function parseRule(text) {
   const [condition, ...parts] = text.split('@');
   const samples = { integer: [], decimal: [] };
+  const written = { integer: '', decimal: '' };
   for (const part of parts) {
     const [, type, list] = part.match(/^(integer|decimal)\s(.*)$/s) ??
       (() => { throw new Error(`bad samples in "${text}"`); })();
     samples[type] = expandSamples(list, text);
+    written[type] = list.trim();
   }
-  return { condition: parseCondition(condition.trim()), samples };
+  return { condition: parseCondition(condition.trim()), samples, written };
 }
 
 // ---- Rule sets --------------------------------------------------------------------------
@@ -266,7 +268,8 @@ for (const kind of kKinds) {
       }
       const shown = pickSamples(rule.samples.integer.length ? rule.samples.integer
         : rule.samples.decimal);
-      categories.push({ name, condition: rule.condition, shown });
+      categories.push({ name, condition: rule.condition, shown,
+        written: rule.written.integer || rule.written.decimal });
     }
     if (!categories.length || categories.at(-1).name !== 'other') {
       throw new Error(`${kind} ${locale}: no "other"`);
@@ -467,6 +470,9 @@ function goRules() {
     goHeader,
     'package translate',
     '',
+    '// cldrVersion is the CLDR release the data comes from.',
+    `const cldrVersion = "${version}"`,
+    '',
     '// The rule sets: each gives the category of a count. Locales whose rules are the same',
     '// share a set; set 0 has no rule (every count is "other").',
     '',
@@ -541,8 +547,17 @@ function samplesFile() {
 }
 
 function docsPage() {
-  const describe = (categories) => categories.map((c) => `${c.name} (${c.shown})`).join(', ');
-  const ordinals = new Map(localeRules.ordinal.map((r) => [r.locale, r]));
+  const table = (kind) => {
+    const rows = ['| Locale | zero | one | two | few | many | other |', '|---|---|---|---|---|---|---|'];
+    for (const r of localeRules[kind]) {
+      const cells = kCategories.map((name) => {
+        const c = r.categories.find((x) => x.name === name);
+        return c ? c.written : '';
+      });
+      rows.push(`| \`${r.locale}\` | ${cells.join(' | ')} |`);
+    }
+    return rows;
+  };
   const out = [
     '# Plural categories of every language',
     '',
@@ -551,27 +566,25 @@ function docsPage() {
     '',
     "A translation's category keys (`zero`, `one`, `two`, `few`, `many`, `other`, and for",
     'ordinals `ordinal-zero` … `ordinal-other`) choose a variant by the category of the count',
-    "in the translation's language. Each language below lists the categories it has, with a",
-    'few counts that fall in each (decimal counts where a category holds no integer). `other`',
+    "in the translation's language. The tables give, for each CLDR locale, the categories it",
+    'has and the sample counts CLDR lists for each: integers, or decimals where a category',
+    'holds no integer (`2~16` is 2 to 16, `1c6` is 1000000 in compact notation, `…` means the',
+    'pattern goes on). A language has only the categories with samples in its row; `other`',
     'takes every count no other category takes.',
     '',
-    'A language tag is looked up with its region, script and variants first, then with CLDR\'s',
+    "A language tag is looked up with its region, script and variants first, then with CLDR's",
     'parent locales (`pt-AO` → `pt-PT`, `en-AU` → `en-001`) or without its last subtag',
-    '(`de-AT` → `de`, `zh-Hant-TW` → `zh`), down to the language alone. A language without',
-    'ordinal rules here chooses `ordinal-other` for every count.',
+    '(`de-AT` → `de`, `zh-Hant-TW` → `zh`), down to the language alone. A language missing',
+    'from a table has only `other` (`ordinal-other`) there.',
     '',
-    '| Locale | Cardinal categories | Ordinal categories |',
-    '|---|---|---|',
+    '## Cardinal categories (`one` … `other`)',
+    '',
+    ...table('cardinal'),
+    '',
+    '## Ordinal categories (`ordinal-one` … `ordinal-other`)',
+    '',
+    ...table('ordinal'),
   ];
-  for (const r of localeRules.cardinal) {
-    const o = ordinals.get(r.locale);
-    out.push(`| \`${r.locale}\` | ${describe(r.categories)} | ${o ? describe(o.categories) : '—'} |`);
-  }
-  for (const o of localeRules.ordinal) {
-    if (!rulesOf.cardinal[o.locale]) {
-      out.push(`| \`${o.locale}\` | — | ${describe(o.categories)} |`);
-    }
-  }
   return out.join('\n') + '\n';
 }
 

@@ -308,6 +308,3 @@ func dateNamesFor(tag string) *dateNames {
 	}
 	return &dateNameSets[dateNameLocales[n].index]
 }
-
-// cldrVersion is the CLDR release the data comes from.
-const cldrVersion = "48.2.0"

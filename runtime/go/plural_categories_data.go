@@ -2,6 +2,9 @@
 
 package translate
 
+// cldrVersion is the CLDR release the data comes from.
+const cldrVersion = "48.2.0"
+
 // The rule sets: each gives the category of a count. Locales whose rules are the same
 // share a set; set 0 has no rule (every count is "other").
 
