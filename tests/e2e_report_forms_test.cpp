@@ -4,6 +4,7 @@
 // with and without the new flags' effects switched off.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <set>
 
 #include "support/e2e_support.h"
@@ -327,7 +328,9 @@ TEST_F(ReportForms, GithubCommandsAndVersion) {
   auto version = run({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_THAT(version.out, StartsWith("zavrin "));
-  EXPECT_EQ(version.out.back(), '\n');
+  // The second line names the CLDR release of the plural rules.
+  EXPECT_THAT(version.out, ::testing::EndsWith("\nCLDR 48.2.0\n"));
+  EXPECT_EQ(std::count(version.out.begin(), version.out.end(), '\n'), 2);
   EXPECT_EQ(version.err, "");
 }
 

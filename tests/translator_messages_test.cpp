@@ -59,6 +59,7 @@ const std::map<std::string, std::set<std::string>> kMessageSources = {
     {"src/compiler/translation_values.cpp", {"PluralCount"}},
     {"src/compiler/rule_text.cpp", {}},
     {"src/compiler/plural_rule.cpp", {}},
+    {"src/compiler/category_checks.cpp", {}},
     {"src/compiler/embedded_chains.cpp", {}},
     {"src/compiler/lint.cpp", {"Settings", "PluralCount"}},
     {"src/compiler/lint_yaml.cpp", {}},
@@ -366,7 +367,7 @@ TEST_F(GuideProject, CompilesAsTheGuideSays) {
                 "Album.Summary: Translation is missing from namespace\n");
   for (const char* output :
        {"compiled/en-US.gtr.gz", "compiled/fr.gtr.gz", "compiled/pl.gtr.gz", "compiled/ar.gtr.gz",
-        "compiled/ja.gtr.gz", "compiled/dictionary.gtr.gz", "compiled/variables.gtr.gz"}) {
+        "compiled/ru.gtr.gz", "compiled/ja.gtr.gz", "compiled/dictionary.gtr.gz", "compiled/variables.gtr.gz"}) {
     EXPECT_TRUE(fs::is_regular_file(path(output))) << output;
   }
   // The comments are rendered back from the compiled texts, records included.

@@ -1,5 +1,7 @@
 #include "compiler/category_checks.h"
 
+#include <algorithm>
+
 #include "compiler/plural_rule.h"
 #include "text/quoted_text.h"
 
@@ -87,6 +89,10 @@ std::optional<Message> UnjudgedCategories::warning(const PluralLanguage& languag
 void checkCategoryKeys(std::span<const CategoryKey> keys, bool catchAll,
                        const PluralLanguage& language, MessageList& warnings,
                        UnjudgedCategories& unjudged) {
+  // Keys of both kinds are an error of the value compiler's: no variant is then missing.
+  const bool mixed = std::any_of(keys.begin(), keys.end(), [&](const CategoryKey& key) {
+    return categoryKindOf(key.rule) != categoryKindOf(keys.front().rule);
+  });
   for (const PluralKind kind : kKinds) {
     const std::optional<PluralRules>& rules = language.rules(kind);
     bool written[kPluralCategoryCount] = {};
@@ -110,7 +116,8 @@ void checkCategoryKeys(std::span<const CategoryKey> keys, bool catchAll,
       }
     }
     // No catch-all: then "other" is among the missing, which every language has.
-    if (!used || !rules || catchAll || written[static_cast<int>(PluralCategory::Other)]) continue;
+    if (!used || !rules || mixed || catchAll || written[static_cast<int>(PluralCategory::Other)])
+      continue;
     std::string missing;
     for (int c = 0; c < kPluralCategoryCount; ++c) {
       const auto category = static_cast<PluralCategory>(c);

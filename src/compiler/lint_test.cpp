@@ -426,6 +426,35 @@ TEST_F(Lint, VariantsThatAreNeverChosen) {
          "Main.Files.>200: This variant is never chosen: “>=1” before it always holds first; "
          "move it up or remove it",
          3, 40}}},
+      // Categories: after "other", after themselves, after runs that cover every count.
+      {R"({other: files, one: one})",
+       {{"unreachable-rule",
+         "Main.Files.one: This variant is never chosen: “other” before it always holds first; "
+         "move it up or remove it",
+         3, 25}}},
+      {R"({one: a, "=1": b, one: c, other: d})",
+       {{"unreachable-rule",
+         "Main.Files.one: This variant is never chosen: “one” before it always holds first; move "
+         "it up or remove it",
+         3, 28}}},
+      {R"({"<5": a, ">=5": b, one: c, other: d})",
+       {{"unreachable-rule",
+         "Main.Files.one: This variant is never chosen: the variants before it hold for every "
+         "count it holds for; move it up or remove it",
+         3, 30}}},
+      {R"({"^": a, other: b})",
+       {{"unreachable-rule",
+         "Main.Files.other: This variant is never chosen: “^” before it always holds first; move "
+         "it up or remove it",
+         3, 19}}},
+      {R"({other: a, "=1": b})",
+       {{"unreachable-rule",
+         "Main.Files.=1: This variant is never chosen: “other” before it always holds first; "
+         "move it up or remove it",
+         3, 21}}},
+      // A category is the language's to fill: an exact count does not cover it, nor it a count.
+      {R"({"=1": a, one: b, "=2": c, other: d})", {}},
+      {R"({one: a, few: b, "=1": c, other: d})", {}},
       // Orders in which every variant can be chosen; the first "^" is the text without a count.
       {R"({"=1": "one", "<=1": "few", "^": "many"})", {}},
       {R"({"<5": "few", ">=5": "many", "^": "files"})", {}},
@@ -438,10 +467,19 @@ TEST_F(Lint, VariantsThatAreNeverChosen) {
 }
 
 // The check of which variants are never chosen, against a reader that tries every count
-// (those below -1 and above 319 fall like -1 and 319) on random lists of rules.
+// (those below -1 and above 319 fall like -1 and 319) on random lists of rules. Category
+// rules hold for the counts of their category in the language: the reader tries the
+// languages in which one count c has one category and every other count is "other", which
+// are enough to choose any category variant that some language chooses.
 TEST(LintRules, NeverChosenAsAReaderTryingEveryCountFindsIt) {
-  const auto holds = [](pluralRule rule, int count) {
+  constexpr uint8_t kOther = 5;
+  // In the language where `count` alone has `category`.
+  const auto holds = [](pluralRule rule, int count, int c, uint8_t category) {
     const int n = rule.i0;
+    if (rule.op == 8 || rule.op == 16) {
+      if (rule.i0 == kOther) return true;
+      return count == c && rule.i0 == category;
+    }
     switch (rule.op & 7) {
       case 0:
         return true;
@@ -459,41 +497,51 @@ TEST(LintRules, NeverChosenAsAReaderTryingEveryCountFindsIt) {
         return count >= n && count <= n + (rule.op >> 3) + 32 * (rule.op & 1);
     }
   };
+  const auto everyCount = [](pluralRule rule) {
+    return rule.op == 0 || ((rule.op == 8 || rule.op == 16) && rule.i0 == kOther);
+  };
   std::mt19937 random(7);
-  for (int round = 0; round < 2000; ++round) {
+  for (int round = 0; round < 3000; ++round) {
     std::vector<pluralRule> rules(1 + random() % 8);
+    const uint8_t categoryOp = round % 2 ? 8 : 16;
     for (pluralRule& r : rules) {
-      const uint8_t kind = static_cast<uint8_t>(random() % 7);
+      const uint8_t kind = static_cast<uint8_t>(random() % 9);
       // Small numbers, so that rules meet often.
       r.i0 = static_cast<uint8_t>(random() % 2 ? random() % 6 : random() % 256);
       if (kind == 6) {
         const unsigned d = random() % 64;
         r.op = static_cast<uint8_t>(6 + (d >= 32 ? 1 : 0) + 8 * (d % 32));
+      } else if (kind >= 7) {
+        r.op = categoryOp;
+        r.i0 = static_cast<uint8_t>(random() % 6);
       } else {
         r.op = kind;
         if (kind == 0) r.i0 = 0;
       }
     }
     const std::vector<int> found = lint::unreachableRules(rules);
-    bool anyBefore = false;
+    bool catchAllBefore = false;
     for (size_t k = 0; k < rules.size(); ++k) {
+      // A category variant holds only where its count is (the language in which count c
+      // alone has its category); any other rule holds alike in all of those languages, and
+      // is tried in one in which no count has a category but "other".
+      const bool category = rules[k].op == categoryOp && rules[k].i0 != kOther;
+      const uint8_t own = category ? rules[k].i0 : kOther;
       bool chosen = false;
-      for (int count = -1; count <= 319 && !chosen; ++count) {
-        if (!holds(rules[k], count)) continue;
+      bool coveredWhereItHolds = true;  // by the rule found[k] names
+      for (int count = -1; count <= 319; ++count) {
+        const int c = category ? count : -2;
+        if (!holds(rules[k], count, c, own)) continue;
         size_t first = 0;
-        while (!holds(rules[first], count)) ++first;  // stops at k at the latest
-        chosen = first == k;
+        while (!holds(rules[first], count, c, own)) ++first;  // stops at k at the latest
+        chosen = chosen || first == k;
+        if (found[k] >= 0 && !holds(rules[static_cast<size_t>(found[k])], count, c, own))
+          coveredWhereItHolds = false;
       }
-      // The first "^" is what a text without a count shows.
-      if (rules[k].op == 0 && !anyBefore) chosen = anyBefore = true;
+      // The first rule that holds for every count is what a text without a count shows.
+      if (everyCount(rules[k]) && !catchAllBefore) chosen = catchAllBefore = true;
       EXPECT_EQ(found[k] == lint::kChosen, chosen) << "round " << round << " rule " << k;
-      if (found[k] >= 0) {
-        for (int count = -1; count <= 319; ++count) {
-          if (holds(rules[k], count)) {
-            EXPECT_TRUE(holds(rules[static_cast<size_t>(found[k])], count));
-          }
-        }
-      }
+      EXPECT_TRUE(coveredWhereItHolds) << "round " << round << " rule " << k;
     }
   }
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "compiler/plural_rule.h"
+
 namespace zavrin::compiler {
 
 using model::languageDict;
@@ -281,6 +283,52 @@ TEST_F(TranslationValues, VariantsKeepDocumentOrderAndAreNumberedInErrors) {
   EXPECT_THAT(value.rules, ElementsAre(pluralRule{1, 1}, pluralRule{0x16, 2}, pluralRule{0, 0}));
   EXPECT_THAT(value.texts,
               ElementsAre("one " + bytes({0xFF, 1, 2}), "few " + bytes({0xFF, 0, 0}), "many"));
+}
+
+// Category keys are rules among the others: in document order, numbered with them, and
+// counted toward the 255.
+TEST_F(TranslationValues, CategoryKeysAreVariantsAmongTheComparisons) {
+  auto value = compile({{"one", "{{.Nmae}} file"},
+                        {"=0", "none"},
+                        {"ordinal-one", "x"},
+                        {"other", "{{.Bad}} files"}});
+  EXPECT_THAT(value.errors,
+              ElementsAre("Cardinal and ordinal categories cannot be mixed in one translation: "
+                          "\u201Cone\u201D and \u201Cordinal-one\u201D",
+                          "Rule #1 Var #1 \u201CNmae\u201D: Unknown variable found",
+                          "Rule #4 Var #1 \u201CBad\u201D: Unknown variable found"));
+  EXPECT_THAT(value.rules, ElementsAre(pluralRule{kOpCardinal, 1}, pluralRule{kOpEqual, 0},
+                                       pluralRule{kOpOrdinal, 1}, pluralRule{kOpCardinal, 5}));
+
+  std::vector<ValueMember> members(255, ValueMember{"=1", "t"});
+  members.emplace_back("other", "t");
+  EXPECT_THAT(compile(members).errors, ElementsAre("Cannot have more than 255 plural rules"));
+}
+
+// Which members are variants, notes and declarations; a cardinal category key is a variant
+// but where its text names a type.
+TEST(MemberKinds, CategoryKeysDeclareOnlyWithATypeName) {
+  const struct {
+    std::string_view key;
+    std::string_view text;
+    MemberKind kind;
+  } cases[] = {
+      {"one", "Eine Datei", MemberKind::Rule},
+      {"one", "String", MemberKind::Declaration},
+      {"other", "integer", MemberKind::Declaration},
+      {"few", "\u017Ftr\u0131ng", MemberKind::Declaration},  // upper-cases to STRING
+      {"many", "StaticTranslation", MemberKind::Declaration},
+      {"zero", "String ", MemberKind::Rule},  // not trimmed: no type name
+      {"two", "", MemberKind::Rule},
+      {"ordinal-one", "String", MemberKind::Rule},
+      {"One", "x", MemberKind::Declaration},
+      {"ones", "x", MemberKind::Declaration},
+      {"ordinal-", "x", MemberKind::Declaration},
+      {"=1", "String", MemberKind::Rule},
+      {"\\one", "x", MemberKind::Note},
+      {"", "x", MemberKind::Declaration},
+  };
+  for (const auto& c : cases) EXPECT_EQ(memberKindOf(c.key, c.text), c.kind) << c.key;
 }
 
 TEST_F(TranslationValues, DeclarationsAreCheckedInOrderAndRecordedForTheDefaultLanguage) {

@@ -150,7 +150,7 @@ int runWith(std::string_view invokedName, const std::vector<std::string>& args, 
     return kExitFailure;
   }
   if (commandLine.version()) {
-    out << versionText() << "\n";
+    out << versionText() << "\n" << cldrVersionText() << "\n";
     out.flush();
     return kExitSuccess;
   }

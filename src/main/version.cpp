@@ -1,6 +1,7 @@
 #include "main/version.h"
 
 #include "main/build_version.h"  // generated in the build directory
+#include "model/plural_categories.h"
 
 namespace zavrin::cli {
 
@@ -13,6 +14,10 @@ std::string versionText() {
 
 std::string versionNumber() {
   return ZAVRIN_VERSION;
+}
+
+std::string cldrVersionText() {
+  return "CLDR " + std::string(model::cldrVersion());
 }
 
 }  // namespace zavrin::cli

@@ -1,6 +1,7 @@
 // The translation-value compiler on a fixed small dictionary. Input: a flags byte (bit 0:
-// default language, bit 1: big strings allowed, bits 2-3: which ID), then key/text pairs
-// separated by NUL bytes.
+// default language, bit 1: big strings allowed, bits 2-3: which ID, bits 4-5: the language
+// whose CLDR rules the category keys are checked by: none, en, pl, or one CLDR lacks), then
+// key/text pairs separated by NUL bytes.
 #include <string>
 #include <vector>
 
@@ -24,7 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   translationIDNameAndVars entry = dict->namespaces.at("Main").idsInOrder[(data[0] >> 2) % 3];
   bool isDefault = data[0] & 1;
   if (isDefault) entry.vars.clear();
+  static const PluralLanguage languages[] = {pluralLanguageOf("en", "en"),
+                                             pluralLanguageOf("pl", "pl"),
+                                             pluralLanguageOf("qaa", "qaa")};
+  const unsigned language = (data[0] >> 4) & 3;
   (void)addTranslationIDFromTextFile(members, "Main", *dict, entry,
-                                     CompileOptions{(data[0] & 2) != 0}, isDefault);
+                                     CompileOptions{(data[0] & 2) != 0}, isDefault,
+                                     language == 0 ? nullptr : &languages[language - 1]);
   return 0;
 }
