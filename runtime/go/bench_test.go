@@ -49,6 +49,19 @@ func BenchmarkPluralWithGrouping(b *testing.B) {
 	}
 }
 
+// The same count with a decimal: the integer digits by the printer, as above, and the
+// fraction in the language's signs.
+func BenchmarkPluralDecimalWithGrouping(b *testing.B) {
+	l := lang(b, fixture(b), "de")
+	if got := l.PluralDecimal(idCount, "1234.5"); got != "viele 1.234,5" {
+		b.Fatal(got)
+	}
+	b.ReportAllocs()
+	for i := 0; i < b.N; i++ {
+		sink = l.PluralDecimal(idCount, "1234.5")
+	}
+}
+
 // BenchmarkLoadCorpus loads the compiled output of bench/gen-corpus.mjs (gzip) from the
 // directory in ZAVRIN_GO_BENCH_CORPUS, whose default language is en-US.
 func BenchmarkLoadCorpus(b *testing.B) {
