@@ -408,3 +408,14 @@ func TestLocalizedDates(t *testing.T) {
 		t.Errorf("ja morning: %q", got)
 	}
 }
+
+// %c keeps the English layout, with its four-digit years, in every language.
+func TestLocalDateTimeLayout(t *testing.T) {
+	for _, year := range []int{5, 2024, 12345} {
+		at := time.Date(year, 3, 5, 14, 7, 9, 0, time.UTC)
+		english := string(appendStrftime(nil, at, []byte("%c"), nil))
+		if got := string(appendStrftime(nil, at, []byte("%c"), dateNamesFor("en"))); got != english {
+			t.Errorf("%d: %q, English %q", year, got, english)
+		}
+	}
+}

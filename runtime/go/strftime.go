@@ -114,9 +114,6 @@ func appendStrftime(buf []byte, t time.Time, spec []byte, names *dateNames) []by
 	return buf
 }
 
-// localDateTime is the layout of %c, written with the conversions of its parts.
-var localDateTime = []byte("%a %b %e %H:%M:%S %Y")
-
 // appendDateName appends what conversion ch gives in a language of names: a name, a
 // day-period mark or the date and time of %c; ok is false for a conversion of numbers.
 func appendDateName(buf []byte, t time.Time, ch byte, names *dateNames) (out []byte, ok bool) {
@@ -129,8 +126,10 @@ func appendDateName(buf []byte, t time.Time, ch byte, names *dateNames) (out []b
 		return append(buf, names.monthsAbbreviated[t.Month()-1]...), true
 	case 'B':
 		return append(buf, names.months[t.Month()-1]...), true
-	case 'c':
-		return appendStrftime(buf, t, localDateTime, names), true
+	case 'c': // as the English "Mon Jan _2 15:04:05 2006", with the language's names
+		buf = append(append(buf, names.daysAbbreviated[t.Weekday()]...), ' ')
+		buf = append(append(buf, names.monthsAbbreviated[t.Month()-1]...), ' ')
+		return t.AppendFormat(buf, "_2 15:04:05 2006"), true
 	case 'p':
 		return append(buf, dayPeriod(t, names)...), true
 	case 'P':
