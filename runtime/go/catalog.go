@@ -40,6 +40,15 @@ type Language struct {
 	// language is its own fallback.
 	fallback *Language
 	printer  *message.Printer
+	// cardinal and ordinal are CLDR's plural rules for the language's tag; hasCardinal and
+	// hasOrdinal are false where CLDR has none (only "other" holds then).
+	cardinal, ordinal       pluralRules
+	hasCardinal, hasOrdinal bool
+	// names are CLDR's month and day names for the tag; nil where it has none (English).
+	names *dateNames
+	// decimal holds the signs of a decimal count, read from printer when first needed.
+	decimalOnce sync.Once
+	decimal     decimalSymbols
 }
 
 // ErrorKind tells what went wrong in Load or LoadFS.
@@ -283,7 +292,12 @@ func loadLanguage(fsys fs.FS, dir string, f compiledFile, identifier string, c *
 }
 
 func newLanguage(c *Catalog, tf *translationFile) *Language {
-	return &Language{catalog: c, file: tf, printer: message.NewPrinter(tf.tag, message.Catalog(emptyCatalog))}
+	l := &Language{catalog: c, file: tf, printer: message.NewPrinter(tf.tag, message.Catalog(emptyCatalog))}
+	tag := tf.tag.String()
+	l.cardinal, l.hasCardinal = pluralRulesFor(tag, false)
+	l.ordinal, l.hasOrdinal = pluralRulesFor(tag, true)
+	l.names = dateNamesFor(tag)
+	return l
 }
 
 // linkFallbacks links every language to the one its FallbackLanguage names (the default

@@ -119,13 +119,33 @@
 // # Rendering
 //
 // Plural(id, count, vars...) renders the first rule of the translation, in the order the
-// text file gave them, whose condition holds for count: "^" always holds, "=n", "<n",
-// "<=n", ">n" and ">=n" compare count with n, and "~a-b" holds for a <= count <= b.
-// {{.PluralCount}} renders count with the language's digit grouping.
+// text file gave them, whose condition holds for count. Category keys hold by CLDR's
+// plural rules (CLDR 48.2.0): "zero", "one", "two", "few" and "many" when count falls in
+// that cardinal category of the language, "ordinal-zero" … "ordinal-many" in that ordinal
+// category; "other" and "ordinal-other" hold always. A negative count takes the category
+// of its absolute value; a category the language lacks never holds, and in a language
+// CLDR has no rules for only "other" does. The rules are found by the language's tag with
+// CLDR's parent locales (de-AT has de's rules), and they are those of the language whose
+// text is rendered: a translation taken from a fallback language is chosen by the
+// fallback's rules. Comparison keys compare count with a number n from 0 to 255: "^"
+// always holds, "=n", "<n", "<=n", ">n" and ">=n" compare count with n, and "~a-b" holds
+// for a <= count <= b. {{.PluralCount}} renders count with the language's digit grouping.
 //
-// Text(id, vars...) is for translations used without a count: it renders the first "^"
-// rule, or the translation's first rule when it has no "^" rule, and {{.PluralCount}}
-// renders the marker %!d(MISSING).
+// PluralDecimal(id, "1.5", vars...) renders for a decimal count: an optional "-", 1 to 18
+// digits, and optionally "." and 1 to 18 digits; PluralFloat(id, 1.5, 1, vars...) writes a
+// float64 with that many decimals (0 to 18) as strconv.FormatFloat's 'f' does. Category
+// keys take the count's CLDR operands, so the decimals written count (1.5 is "other" in
+// English and Russian, "one" in French, "many" in Czech; 1.0 is "other" in English).
+// "=n" and "~a-b" hold only for a count without decimals; "<n", "<=n", ">n" and ">=n"
+// compare its value ("<2" holds for 1.99, ">2" for 2.01 but not 2.0). {{.PluralCount}}
+// shows the decimals given, grouped and with the decimal mark and digits of the language
+// asked (a width pads it; a precision does not apply). A count without decimals renders as
+// Plural does; any other text, a NaN, an infinity and a count of 10^18 or more render the
+// marker %!(BADCOUNT).
+//
+// Text(id, vars...) is for translations used without a count: it renders the first "^",
+// "other" or "ordinal-other" rule, or the translation's first rule when it has none of
+// them, and {{.PluralCount}} renders the marker %!d(MISSING).
 //
 // A translation that the language lacks is taken from its fallback, and so on down the
 // chain. When the language has the translation but no rule holds for count, its
@@ -134,7 +154,8 @@
 // non-empty text, that text is rendered literally. When that gives nothing (an empty
 // setting, or no rule with that key), the fallback is asked the same way. When the
 // default language gives nothing either, the result is the marker
-// %!(NOPLURALRULE count=<count>).
+// %!(NOPLURALRULE count=<count>). The keys of MissingPluralRule are the comparison keys: a
+// category name there is a text.
 //
 // vars[i] is the translation's declared variable i+1, in declaration order (the order the
 // generated constant's comment lists). Embedded translations ({{*Ns.Id}}) render the
@@ -164,10 +185,12 @@
 // decimals (5 with .2 renders 5.00).
 // Currency takes a golang.org/x/text/currency Amount, rendered with the currency's symbol
 // in the language's number format. DateTime takes a time.Time (or *time.Time) formatted
-// by the record's strftime specifier, with English month and day names and the
-// conversions %a %A %b %B %h %c %C %d %D %e %F %H %I %j %k %l %m %M %n %p %P %R %s %S %t
+// by the record's strftime specifier, with the conversions %a %A %b %B %h %c %C %d %D %e %F %H %I %j %k %l %m %M %n %p %P %R %s %S %t
 // %T %u %w %y %Y %z %Z and %%; any other conversion, and a lone % at the end, stays as
-// written. The escapes of a text (\n, \t, \x41, \u00a0, …), which the compiler keeps as
+// written. The month and day names (%a %A %b %h %B, and in %c) and the AM/PM marks (%p,
+// and %P lower-cased) are CLDR's for the language asked, also in a text taken from a
+// fallback; a language CLDR has no names for keeps the English ones. Numbers stay ASCII
+// digits. The escapes of a text (\n, \t, \x41, \u00a0, …), which the compiler keeps as
 // written inside a specifier, give their characters there too. For Currency, DateTime
 // and VariableTranslation the flags pad or cut the rendered text as %s does.
 //
@@ -175,7 +198,7 @@
 // in the application: a missing argument %!d(MISSING) (with the type's verb), an argument
 // of the wrong kind %!d(string=x) for fmt's verbs and %!v(int=5) for Currency, DateTime
 // and VariableTranslation, surplus arguments %!(EXTRA int=3) at the end, an ID outside the
-// dictionary %!(BADID=<id>), an ID no language of the chain translates
+// dictionary %!(BADID=<id>), a decimal count that is none %!(BADCOUNT), an ID no language of the chain translates
 // %!(UNTRANSLATED=<id>), a malformed record of a hostile file %!(BADRECORD), the bounds
 // above %!(EMBEDLIMIT) and %!(STEPLIMIT), and a call on a nil *Language %!(NOLANGUAGE).
 package translate

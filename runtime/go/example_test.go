@@ -100,3 +100,70 @@ func ExampleWatch() {
 	// [de de-AT en fr] Servus
 	// [de en fr] Hallo
 }
+
+// Translation IDs of the catalog of plural categories (testdata/plurals): Main.Files,
+// Main.Distance and Main.Updated.
+const (
+	mainFiles    translate.TransIndex = 0
+	mainDistance translate.TransIndex = 1
+	mainUpdated  translate.TransIndex = 4
+)
+
+// Category keys (one, few, many, other) are chosen by the language's CLDR rules, for every
+// count.
+func ExampleLanguage_Plural_categories() {
+	catalog, err := translate.Load("testdata/compiled-plurals", "en")
+	if err != nil {
+		log.Fatal(err)
+	}
+	ru, _ := catalog.Language("ru")
+	for _, n := range []int64{1, 3, 5, 11, 21, 322, 511} {
+		fmt.Println(ru.Plural(mainFiles, n))
+	}
+	// Output:
+	// 1 файл
+	// 3 файла
+	// 5 файлов
+	// 11 файлов
+	// 21 файл
+	// 322 файла
+	// 511 файлов
+}
+
+// A decimal count takes CLDR's operands: 1.5 is "other" in English and Russian, "one" in
+// French and "many" in Czech. The count shows the decimals given, in the language's signs.
+func ExampleLanguage_PluralDecimal() {
+	catalog, err := translate.Load("testdata/compiled-plurals", "en")
+	if err != nil {
+		log.Fatal(err)
+	}
+	for _, id := range []string{"en", "fr", "ru", "cs"} {
+		lang, _ := catalog.Language(id)
+		fmt.Println(lang.PluralDecimal(mainDistance, "1.5"), "/", lang.PluralFloat(mainDistance, 2, 1), "/",
+			lang.Plural(mainDistance, 1))
+	}
+	// Output:
+	// 1.5 kilometres / 2.0 kilometres / 1 kilometre
+	// 1,5 kilomètre / 2,0 kilomètres / 1 kilomètre
+	// 1,5 километра / 2,0 километра / 1 километр
+	// 1,5 kilometru / 2,0 kilometru / 1 kilometr
+}
+
+// Month and day names and the AM/PM marks of a DateTime use are those of the language
+// asked; the numbers stay ASCII digits.
+func ExampleLanguage_Text_localizedDates() {
+	catalog, err := translate.Load("testdata/compiled-plurals", "en")
+	if err != nil {
+		log.Fatal(err)
+	}
+	at := time.Date(2024, time.March, 5, 14, 7, 0, 0, time.UTC)
+	for _, id := range []string{"en", "fr", "ru", "ja"} {
+		lang, _ := catalog.Language(id)
+		fmt.Println(lang.Text(mainUpdated, at))
+	}
+	// Output:
+	// Updated Tuesday, March  5, 2024,  2:07 PM (Tue Mar  5 14:07:00 2024)
+	// Mis à jour le mardi  5 mars 2024 à 14:07 (mar. mars)
+	// Обновлено вторник,  5 марта 2024, 14:07 (вт мар.)
+	// 更新 2024/03/05(火) 午後 2:07
+}

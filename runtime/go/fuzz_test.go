@@ -92,6 +92,7 @@ func FuzzLoadFiles(f *testing.F) {
 			l.fallback = l
 			for id := TransIndex(0); id <= TransIndex(len(d.ids)); id++ {
 				l.Plural(id, int64(id)-1, "s", 1, 2, at, TransIndex(1), 2.5)
+				l.PluralDecimal(id, "-21.50", "s", 1, 2, at, TransIndex(1), 2.5)
 				l.Text(id)
 			}
 		}

@@ -53,46 +53,20 @@ const (
 	flagsMask        = 0xF0
 )
 
-// Plural-rule operators.
-const (
-	opAlways = iota
-	opEqual
-	opLess
-	opLessEqual
-	opGreater
-	opGreaterEqual
-)
-
 // verbs holds the fmt verb of each variable type.
 var verbs = [16]byte{'v', 's', 'd', 'b', 'o', 'x', 'X', 'e', 'f', 't', 'v', 'v', 'd', 'f', 'v', 'v'}
 
-// holds reports whether the stored rule (op, i0) holds for count.
-func holds(op, i0 byte, count int64) bool {
-	n := int64(i0)
-	switch op & 7 {
-	case opAlways:
-		return op == opAlways
-	case opEqual:
-		return op == opEqual && count == n
-	case opLess:
-		return op == opLess && count < n
-	case opLessEqual:
-		return op == opLessEqual && count <= n
-	case opGreater:
-		return op == opGreater && count > n
-	case opGreaterEqual:
-		return op == opGreaterEqual && count >= n
-	default: // 6 or 7: a range a … a+d
-		d := int64(op>>3) + 32*int64(op&1)
-		return count >= n && count <= n+d
-	}
-}
-
 // call is the state of one Plural or Text call.
 type call struct {
-	lang       *Language // the language asked
-	count      int64
-	hasCount   bool
+	lang     *Language // the language asked
+	count    int64     // of a decimal count, its integer part
+	hasCount bool
+	// decimal: the count is dec, a decimal count (of PluralDecimal or PluralFloat).
+	decimal bool
+	dec     decimalCount
+	// memos and nextMemo: the count's categories in the languages met (see categoryIn).
+	memos      [categoryMemos]categoryMemo
+	nextMemo   int
 	embeddings int
 	steps      int // see maxRenderSteps
 	// outside is the output of the call held outside the buffer being appended to (a
@@ -110,19 +84,56 @@ var bufferPool = sync.Pool{New: func() any { b := make([]byte, 0, 256); return &
 // order, that holds for count. vars[i] is the translation's declared variable i+1;
 // {{.PluralCount}} renders count. See the package documentation for the rules.
 func (l *Language) Plural(id TransIndex, count int64, vars ...any) string {
-	return l.render(id, call{lang: l, count: count, hasCount: true}, vars)
+	return l.render(id, &call{lang: l, count: count, hasCount: true}, vars)
 }
 
-// Text renders translation id where no count applies: the first "^" rule in stored order,
-// or the first rule when the translation has no "^" rule. {{.PluralCount}} renders the
-// marker %!d(MISSING). vars[i] is the translation's declared variable i+1.
-func (l *Language) Text(id TransIndex, vars ...any) string {
-	return l.render(id, call{lang: l}, vars)
-}
-
-func (l *Language) render(id TransIndex, c call, vars []any) string {
+// PluralDecimal is Plural for a decimal count written as "1.5" or "-2.50": an optional
+// "-", one to 18 digits, and optionally "." and one to 18 digits. Category keys take the
+// count's CLDR operands (in English 1.5 is "other", in French "one"); "=n" and "~a-b" hold
+// only for a count without decimals, "<", "<=", ">" and ">=" compare its value.
+// {{.PluralCount}} shows the decimals given, with the language's grouping, decimal mark
+// and digits. Any other count text renders the marker %!(BADCOUNT).
+func (l *Language) PluralDecimal(id TransIndex, count string, vars ...any) string {
 	if l == nil {
-		return "%!(NOLANGUAGE)"
+		return noLanguage
+	}
+	c := &call{lang: l, hasCount: true, decimal: true}
+	if !c.dec.read(count) {
+		return badCount
+	}
+	c.count = c.dec.integer()
+	return l.render(id, c, vars)
+}
+
+// PluralFloat is PluralDecimal for count written with the given number of decimals (0 to
+// 18; fewer are taken as 0, more as 18), as strconv.FormatFloat(count, 'f', decimals, 64)
+// writes it: PluralFloat(id, 1.5, 2) renders as PluralDecimal(id, "1.50"). NaN, the
+// infinities and counts of 10^18 and more render the marker %!(BADCOUNT).
+func (l *Language) PluralFloat(id TransIndex, count float64, decimals int, vars ...any) string {
+	if l == nil {
+		return noLanguage
+	}
+	c := &call{lang: l, hasCount: true, decimal: true}
+	if !c.dec.readFloat(count, decimals) {
+		return badCount
+	}
+	c.count = c.dec.integer()
+	return l.render(id, c, vars)
+}
+
+// Text renders translation id where no count applies: the first "^", "other" or
+// "ordinal-other" rule in stored order, or the first rule when the translation has none.
+// {{.PluralCount}} renders the marker %!d(MISSING). vars[i] is the translation's declared
+// variable i+1.
+func (l *Language) Text(id TransIndex, vars ...any) string {
+	return l.render(id, &call{lang: l}, vars)
+}
+
+const noLanguage = "%!(NOLANGUAGE)"
+
+func (l *Language) render(id TransIndex, c *call, vars []any) string {
+	if l == nil {
+		return noLanguage
 	}
 	bp := bufferPool.Get().(*[]byte)
 	buf := c.appendTranslation((*bp)[:0], id, vars, 0)
@@ -169,21 +180,14 @@ func (c *call) lookup(id TransIndex) (text []byte, literal string, ok bool) {
 		f := l.file
 		first, end := f.translations[id], f.translations[id+1]
 		if first < end {
-			chosen := -1
-			r := first
-			for ; r < end; r++ {
-				rl := f.rules[r]
-				if c.hasCount {
-					if holds(rl.op, rl.i0, c.count) {
-						chosen = int(r)
-						break
-					}
-				} else if rl.op == opAlways {
-					chosen = int(r)
-					break
-				}
+			rules := f.rules[first:end]
+			chosen := c.choose(l, rules)
+			if chosen < 0 {
+				c.steps += len(rules)
+			} else {
+				c.steps += chosen
+				chosen += int(first)
 			}
-			c.steps += int(r - first)
 			if !c.hasCount && chosen < 0 {
 				chosen = int(first)
 			}
@@ -201,7 +205,7 @@ func (c *call) lookup(id TransIndex) (text []byte, literal string, ok bool) {
 				return nil, f.missingPluralRule, true
 			}
 			if l.fallback == l {
-				return nil, "%!(NOPLURALRULE count=" + strconv.FormatInt(c.count, 10) + ")", false
+				return nil, "%!(NOPLURALRULE count=" + c.countText() + ")", false
 			}
 		} else if l.fallback == l {
 			return nil, "%!(UNTRANSLATED=" + strconv.FormatUint(uint64(id), 10) + ")", false
@@ -273,6 +277,9 @@ func (c *call) appendText(buf []byte, text []byte, vars []any, depth int) []byte
 
 		var arg any
 		switch {
+		case index == 0 && c.decimal && c.dec.hasFraction():
+			buf = c.appendDecimal(buf, fb, width)
+			continue
 		case index == 0 && c.hasCount:
 			arg = c.count
 		case index == 0 || int(index) > len(vars):
@@ -296,6 +303,14 @@ func (c *call) appendEmbedded(buf []byte, id TransIndex, depth int) []byte {
 	}
 	c.embeddings++
 	return c.appendTranslation(buf, id, nil, depth+1)
+}
+
+// countText is the count as the call was given it.
+func (c *call) countText() string {
+	if c.decimal {
+		return string(c.dec.text[:c.dec.n])
+	}
+	return strconv.FormatInt(c.count, 10)
 }
 
 // stop ends the call's rendering, which ran out of steps, with the marker.
@@ -384,10 +399,11 @@ func (c *call) appendVariable(buf []byte, typ, fb byte, width, prec int, spec []
 		if !ok {
 			return appendWrongKind(buf, arg)
 		}
+		// The names are those of the language asked, whichever language's text this is.
 		if fb&flagsMask == 0 {
-			return appendStrftime(buf, t, spec)
+			return appendStrftime(buf, t, spec, c.lang.names)
 		}
-		return appendPadded(buf, fb, width, prec, appendStrftime(nil, t, spec))
+		return appendPadded(buf, fb, width, prec, appendStrftime(nil, t, spec, c.lang.names))
 	case typeVariableTranslation, typeStaticTranslation:
 		id, ok := arg.(TransIndex)
 		if !ok {

@@ -328,7 +328,7 @@ func TestStrftime(t *testing.T) {
 		{"", ""},
 	}
 	for _, tc := range cases {
-		if got := string(appendStrftime(nil, at, []byte(tc.spec))); got != tc.want {
+		if got := string(appendStrftime(nil, at, []byte(tc.spec), nil)); got != tc.want {
 			t.Errorf("%q: got %q, want %q", tc.spec, got, tc.want)
 		}
 	}

@@ -3,15 +3,17 @@ package translate
 import (
 	"strconv"
 	"time"
+	"unicode"
 	"unicode/utf8"
 )
 
-// appendStrftime formats t by a strftime specifier. Month and weekday names are English.
+// appendStrftime formats t by a strftime specifier. The names of months and weekdays and
+// the AM/PM marks are those of names, English when names is nil; numbers are ASCII digits.
 // Conversions: %a %A %b %B %h %c %C %d %D %e %F %H %I %j %k %l %m %M %n %p %P %R %s %S
 // %t %T %u %w %y %Y %z %Z and %%; any other conversion, and a lone % at the end, stays
 // as written. The escapes of the rest of a text, which the compiler stores as written
 // inside a specifier, give their characters here.
-func appendStrftime(buf []byte, t time.Time, spec []byte) []byte {
+func appendStrftime(buf []byte, t time.Time, spec []byte, names *dateNames) []byte {
 	for i := 0; i < len(spec); i++ {
 		ch := spec[i]
 		if ch == '\\' {
@@ -26,6 +28,12 @@ func appendStrftime(buf []byte, t time.Time, spec []byte) []byte {
 			continue
 		}
 		i++
+		if names != nil {
+			if out, ok := appendDateName(buf, t, spec[i], names); ok {
+				buf = out
+				continue
+			}
+		}
 		switch spec[i] {
 		case 'a':
 			buf = append(buf, t.Weekday().String()[:3]...)
@@ -104,6 +112,41 @@ func appendStrftime(buf []byte, t time.Time, spec []byte) []byte {
 		}
 	}
 	return buf
+}
+
+// appendDateName appends what conversion ch gives in a language of names: a name, a
+// day-period mark or the date and time of %c; ok is false for a conversion of numbers.
+func appendDateName(buf []byte, t time.Time, ch byte, names *dateNames) (out []byte, ok bool) {
+	switch ch {
+	case 'a':
+		return append(buf, names.daysAbbreviated[t.Weekday()]...), true
+	case 'A':
+		return append(buf, names.days[t.Weekday()]...), true
+	case 'b', 'h':
+		return append(buf, names.monthsAbbreviated[t.Month()-1]...), true
+	case 'B':
+		return append(buf, names.months[t.Month()-1]...), true
+	case 'c': // as the English "Mon Jan _2 15:04:05 2006", with the language's names
+		buf = append(append(buf, names.daysAbbreviated[t.Weekday()]...), ' ')
+		buf = append(append(buf, names.monthsAbbreviated[t.Month()-1]...), ' ')
+		return t.AppendFormat(buf, "_2 15:04:05 2006"), true
+	case 'p':
+		return append(buf, dayPeriod(t, names)...), true
+	case 'P':
+		for _, r := range dayPeriod(t, names) {
+			buf = utf8.AppendRune(buf, unicode.ToLower(r))
+		}
+		return buf, true
+	}
+	return buf, false
+}
+
+// dayPeriod is the abbreviated AM or PM mark of t's hour.
+func dayPeriod(t time.Time, names *dateNames) string {
+	if t.Hour() < 12 {
+		return names.am
+	}
+	return names.pm
 }
 
 func hour12(t time.Time) int {

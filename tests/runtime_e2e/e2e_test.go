@@ -131,11 +131,12 @@ func rows() []row {
 			"en":    "[1,234,567][1,234,567.89][€ 1,234.50][1,000]",
 			"fr":    "[1\u00a0234\u00a0567][1\u00a0234\u00a0567,89][€ 1\u00a0234,50][1\u00a0000]"}},
 
+		// The names of the language asked (CLDR's), also in en's text that fr takes.
 		{Formats.Stamp, noCount, []any{when}, map[string]string{
-			"de":    "[05.03.2024 14:07:09][Tue Tuesday Mar March  5 065 24][02 PM CET +0100 % %Q]",
-			"de-CH": "[05.03.2024 14:07:09][Tue Tuesday Mar March  5 065 24][02 PM CET +0100 % %Q]",
+			"de":    "[05.03.2024 14:07:09][Di. Dienstag März März  5 065 24][02 PM CET +0100 % %Q]",
+			"de-CH": "[05.03.2024 14:07:09][Di. Dienstag März März  5 065 24][02 PM CET +0100 % %Q]",
 			"en":    "[2024-03-05 14:07:09][Tue Tuesday Mar March  5 065 24][02 PM CET +0100 % %Q]",
-			"fr":    "[2024-03-05 14:07:09][Tue Tuesday Mar March  5 065 24][02 PM CET +0100 % %Q]"}},
+			"fr":    "[2024-03-05 14:07:09][mar. mardi mars mars  5 065 24][02 PM CET +0100 % %Q]"}},
 
 		// Faults show in the text: a missing, a wrong-kind and a surplus argument.
 		{Shop.Welcome, noCount, nil, map[string]string{
