@@ -205,6 +205,9 @@ std::optional<PluralRules> pluralRulesFor(std::string_view languageTag, PluralKi
   return PluralRules(static_cast<uint16_t>(found - all.data()));
 }
 
+// Placeholder until the generated data holds the finite categories' members.
+std::span<const uint64_t> PluralRules::allIntegersOf(PluralCategory) const { return {}; }
+
 std::string_view cldrVersion() { return kCldrVersion; }
 
 }  // namespace zavrin::model

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace zavrin::model {
@@ -53,6 +54,10 @@ class PluralRules {
   std::string_view samplesOf(PluralCategory category) const;
   // The CLDR locale whose rules these are ("de" for de-AT).
   std::string_view locale() const;
+  // Every whole count of `category` when there are finitely many, ascending (fr one: 0, 1;
+  // en one: 1; ar zero: 0); empty when there are infinitely many or none. A fraction may
+  // still fall in the category (en "1.0" is other, fr "1.5" one).
+  std::span<const uint64_t> allIntegersOf(PluralCategory category) const;
 
   explicit PluralRules(uint16_t entry) : entry_(entry) {}
 
