@@ -437,8 +437,9 @@ Assembly assembleLanguage(Language& lang, const tpItem& top,
   }
 
   if (options.lint)
-    lintLanguage(LintInput{*topMap, d, isDefaultLanguage, document, options.lintDefaultLanguage},
-                 warnings);
+    lintLanguage(
+        LintInput{*topMap, d, isDefaultLanguage, document, options.lintDefaultLanguage, language},
+        warnings);
 
   const Error chain = findEmbeddedTranslationChain(edges, [&](TransIndex t) {
     auto it = std::upper_bound(work.begin(), work.end(), t,

@@ -10,9 +10,12 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
+#include "compiler/category_counts.h"
 #include "compiler/compiled_text.h"
 #include "compiler/lint_checks.h"
 #include "compiler/plural_rule.h"
@@ -88,9 +91,23 @@ class NameList {
   std::unordered_set<std::string_view> set_;  // of names_, once it holds more than kLinearNames
 };
 
-// An "=n" rule: its variant is chosen for that one count, which its text need not show.
-bool isExactRule(pluralRule rule) {
-  return rule.op == kOpEqual;
+// The categories of each kind that counts with decimals may fall in, in `language`.
+lint::FractionCategories fractionsOf(const PluralLanguage* language) {
+  lint::FractionCategories fractions;
+  if (language == nullptr) return fractions;
+  if (language->cardinal) fractions.cardinal = fractionCategories(*language->cardinal);
+  if (language->ordinal) fractions.ordinal = fractionCategories(*language->ordinal);
+  return fractions;
+}
+
+// An "=n" rule, or a category of `language` that holds for one whole count (English
+// "one"): its variant is chosen for that one count, which its text need not show.
+bool isExactRule(pluralRule rule, const PluralLanguage* language) {
+  if (rule.op == kOpEqual) return true;
+  const auto kind = categoryKindOf(rule);
+  if (!kind || language == nullptr) return false;
+  const std::optional<model::PluralRules>& rules = language->rules(*kind);
+  return rules && rules->allIntegersOf(categoryOf(rule)).size() == 1;
 }
 
 // One kept plural variant of a translation in the file.
@@ -315,12 +332,21 @@ class Linter {
     }
   }
 
+  // The categories that counts with decimals fall in, found when a translation first has
+  // a category key.
+  const lint::FractionCategories& fractions(const std::vector<pluralRule>& rules) const {
+    if (std::any_of(rules.begin(), rules.end(),
+                    [](pluralRule r) { return categoryKindOf(r).has_value(); }))
+      std::call_once(fractionsFound_, [this] { fractions_ = fractionsOf(in_.language); });
+    return fractions_;
+  }
+
   void unreachable(const std::vector<Variant>& variants, const Findings& translation) const {
     if (variants.size() < 2) return;
     std::vector<pluralRule> rules;
     rules.reserve(variants.size());
     for (const Variant& v : variants) rules.push_back(v.rule);
-    const std::vector<int> covered = lint::unreachableRules(rules);
+    const std::vector<int> covered = lint::unreachableRules(rules, fractions(rules));
     for (size_t k = 0; k < variants.size(); ++k) {
       if (covered[k] == lint::kChosen) continue;
       variants[k]
@@ -385,7 +411,8 @@ class Linter {
   }
 
   // Another language's variants against the default language's of the same ID. An "=n"
-  // variant is chosen for its one count: it counts as using PluralCount.
+  // variant, or one of a category of a single whole count, is chosen for its one count: it
+  // counts as using PluralCount.
   void compare(const std::vector<Variant>& variants, const NameList& declared, const Block& block,
                size_t index, const Findings& findings) const {
     const TextEntry& entry = block.entries[index];
@@ -406,8 +433,8 @@ class Linter {
     NameList all;  // every variable the default language's text uses
     for (const DefaultVariant& d : reference)
       for (std::string_view n : d.uses.names()) all.add(n);
-    const auto uses = [](const Variant& v, std::string_view n) {
-      return v.uses.contains(n) || (n == kPluralCountName && isExactRule(v.rule));
+    const auto uses = [this](const Variant& v, std::string_view n) {
+      return v.uses.contains(n) || (n == kPluralCountName && isExactRule(v.rule, in_.language));
     };
     NameList reported;
     for (const Variant& v : variants) {
@@ -448,6 +475,8 @@ class Linter {
   const bool yaml_;
   const bool plainChecks_;  // YAML with its bytes at hand
   const std::string_view source_;
+  mutable std::once_flag fractionsFound_;
+  mutable lint::FractionCategories fractions_;  // of the language's categories, once found
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 // twice). Each finding is a warning with a code of its own, placed where it was found.
 #pragma once
 
+#include "compiler/category_checks.h"
 #include "compiler/messages.h"
 #include "model/language.h"
 
@@ -25,6 +26,9 @@ struct LintInput {
   // For another language: the default language, whose compiled texts say which variables
   // each translation uses. Null: the variables of a translation are not compared.
   const model::Language* defaultLanguage = nullptr;
+  // The language's CLDR rules, which tell the counts its category keys hold for. Null: a
+  // category may hold for any count.
+  const PluralLanguage* language = nullptr;
 };
 
 // Appends the findings to `warnings`, in the order of the file. Meant for the calling task

@@ -12,6 +12,7 @@
 
 #include "compiler/messages.h"
 #include "model/language.h"
+#include "model/plural_categories.h"
 
 namespace zavrin::text {
 class TextDocument;
@@ -55,14 +56,24 @@ void variableUses(std::string_view text, std::vector<std::string_view>& names);
 // start otherwise.
 void checkMalformedUses(std::string_view text, bool exact, const Findings& findings);
 
+// The categories of each kind that a count with decimals may fall in, bit 1 << category
+// (compiler/category_counts.h); all of them where the language's rules are not known.
+struct FractionCategories {
+  uint8_t cardinal = 0x3F;
+  uint8_t ordinal = 0x3F;
+  bool mayHold(model::PluralKind kind, model::PluralCategory category) const;
+};
+
 // A value's plural rules in order (lint_rules.cpp): for each, the index of an earlier rule
 // that always holds where it does, kCoveredTogether when only the earlier rules together
-// do, or kChosen; in any language, for category rules. The first rule that holds for every
-// count ("^", "other", "ordinal-other") is chosen whatever precedes it: it is the text asked
-// for without a count.
+// do, or kChosen; for whole counts and counts with decimals, and for category rules in any
+// language whose categories take counts with decimals as `fractions` says. The first rule
+// that holds for every count ("^", "other", "ordinal-other") is chosen whatever precedes it:
+// it is the text asked for without a count.
 inline constexpr int kChosen = -1;
 inline constexpr int kCoveredTogether = -2;
-std::vector<int> unreachableRules(std::span<const model::pluralRule> rules);
+std::vector<int> unreachableRules(std::span<const model::pluralRule> rules,
+                                  const FractionCategories& fractions = {});
 
 // Settings names (lint_names.cpp): the names the language file's Settings may hold, and
 // the one nearest to a name that is none of them, when one is near enough to be meant.

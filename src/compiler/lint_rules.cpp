@@ -1,11 +1,20 @@
 // Which plural variants can be chosen: a reader tries a translation's rules in their order
 // and takes the first that holds for the count, so a rule that holds only where earlier
-// rules hold is never taken for any count. Every comparison holds for one run of
-// consecutive counts, so the counts the earlier rules take are a few such runs. A category
-// holds for counts that depend on the language ("other" and "ordinal-other" for every
-// count): the check knows of none, so a category is never chosen only after the same
-// category, after a rule that holds for every count, or after runs that cover every count,
-// and it covers no count of a later comparison.
+// rules hold is never taken for any count.
+//
+// A count is whole or written with decimals. For a whole count every comparison holds for
+// one run of consecutive counts. A count with decimals takes no "=n" or "~a-b", and "<",
+// "<=", ">" and ">=" compare its value, so each holds for an interval of values whose ends
+// are whole numbers, open or closed: on a line that counts each whole number n as 2n and
+// the values between n and n + 1 as 2n + 1, that interval is again a run of consecutive
+// places. So the counts the earlier rules take are a few runs of each sort.
+//
+// A category holds for counts that depend on the language ("other" and "ordinal-other" for
+// every count): the check takes it to hold for any whole count, and for any count with
+// decimals unless the language's rules say no such count falls in it. So a category is
+// never chosen only after the same category, after a rule that holds for every count, or
+// after runs that cover every count it may hold for; and it covers no count of a later
+// comparison.
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -32,30 +41,75 @@ struct Run {
 
 constexpr Run kEveryCount{kLowest, kHighest};
 
-// The counts a rule holds for in every language; none for a category but "other".
-std::optional<Run> runOf(pluralRule rule) {
-  if (holdsForEveryCount(rule)) return kEveryCount;
-  if (categoryKindOf(rule)) return std::nullopt;
-  const int64_t n = rule.i0;
-  switch (rule.op & 7) {
-    case kOpEqual:
-      return Run{n, n};
+// What a rule holds for: whole counts and, on the doubled line, values of counts with
+// decimals; empty where it holds for none.
+struct Reach {
+  std::optional<Run> whole;
+  std::optional<Run> decimal;
+};
+
+constexpr Reach kEverything{kEveryCount, kEveryCount};
+
+// Where a comparison with `n` holds for counts with decimals, on the doubled line.
+std::optional<Run> decimalRunOf(uint8_t op, int64_t n) {
+  switch (op & 7) {
     case kOpLess:
-      return Run{kLowest, n - 1};
+      return Run{kLowest, 2 * n - 1};
     case kOpLessEqual:
-      return Run{kLowest, n};
+      return Run{kLowest, 2 * n};
     case kOpGreater:
-      return Run{n + 1, kHighest};
+      return Run{2 * n + 1, kHighest};
     case kOpGreaterEqual:
-      return Run{n, kHighest};
-    default:  // a range n to n + d
-      return Run{n, n + rangeSpanOf(rule)};
+      return Run{2 * n, kHighest};
+    default:  // "=n" and "~a-b": only whole counts
+      return std::nullopt;
   }
 }
 
-// Adds `run` to `runs`, which are sorted, apart and not adjacent, and keeps them so.
-void merge(std::vector<Run>& runs, Run run) {
-  std::vector<Run> out;
+// What a rule holds for in every language; nothing for a category but "other".
+std::optional<Reach> reachOf(pluralRule rule) {
+  if (holdsForEveryCount(rule)) return kEverything;
+  if (categoryKindOf(rule)) return std::nullopt;
+  const int64_t n = rule.i0;
+  const std::optional<Run> decimal = decimalRunOf(rule.op, n);
+  switch (rule.op & 7) {
+    case kOpEqual:
+      return Reach{Run{n, n}, decimal};
+    case kOpLess:
+      return Reach{Run{kLowest, n - 1}, decimal};
+    case kOpLessEqual:
+      return Reach{Run{kLowest, n}, decimal};
+    case kOpGreater:
+      return Reach{Run{n + 1, kHighest}, decimal};
+    case kOpGreaterEqual:
+      return Reach{Run{n, kHighest}, decimal};
+    default:  // a range n to n + d
+      return Reach{Run{n, n + rangeSpanOf(rule)}, decimal};
+  }
+}
+
+// What a rule may hold for in the language: a category's, any whole count and, when
+// `fractions` allows it, any count with decimals.
+Reach mayHoldFor(pluralRule rule, const FractionCategories& fractions) {
+  if (const std::optional<Reach> sure = reachOf(rule)) return *sure;
+  const bool decimals = fractions.mayHold(*categoryKindOf(rule), categoryOf(rule));
+  return Reach{kEveryCount, decimals ? std::optional<Run>(kEveryCount) : std::nullopt};
+}
+
+bool within(const std::optional<Run>& run, const std::optional<Run>& other) {
+  return !run || (other && run->within(*other));
+}
+
+bool within(const Reach& reach, const Reach& other) {
+  return within(reach.whole, other.whole) && within(reach.decimal, other.decimal);
+}
+
+// Sorted runs, apart and not adjacent.
+using Runs = std::vector<Run>;
+
+// Adds `run` to `runs` and keeps them so.
+void merge(Runs& runs, Run run) {
+  Runs out;
   out.reserve(runs.size() + 1);
   bool placed = false;
   for (const Run& r : runs) {
@@ -75,32 +129,45 @@ void merge(std::vector<Run>& runs, Run run) {
   runs = std::move(out);
 }
 
+bool covered(const std::optional<Run>& run, const Runs& runs) {
+  return !run || std::any_of(runs.begin(), runs.end(), [&](const Run& r) { return run->within(r); });
+}
+
 }  // namespace
 
-std::vector<int> unreachableRules(std::span<const pluralRule> rules) {
+bool FractionCategories::mayHold(model::PluralKind kind, model::PluralCategory category) const {
+  const uint8_t bits = kind == model::PluralKind::Ordinal ? ordinal : cardinal;
+  return (bits >> static_cast<int>(category) & 1) != 0;
+}
+
+std::vector<int> unreachableRules(std::span<const pluralRule> rules,
+                                  const FractionCategories& fractions) {
   std::vector<int> result(rules.size(), kChosen);
-  std::vector<std::optional<Run>> own;
+  std::vector<std::optional<Reach>> own;
   own.reserve(rules.size());
-  std::vector<Run> earlier;  // what the rules before take in every language
+  Runs earlierWhole;  // what the rules before take in every language
+  Runs earlierDecimal;
   bool catchAllBefore = false;
   for (size_t k = 0; k < rules.size(); ++k) {
-    const std::optional<Run> sure = own.emplace_back(runOf(rules[k]));
+    const std::optional<Reach> sure = own.emplace_back(reachOf(rules[k]));
     const bool category = categoryKindOf(rules[k]).has_value();
-    // The counts it may hold for: a category's may be any.
-    const Run reach = sure ? *sure : kEveryCount;
+    const Reach reach = mayHoldFor(rules[k], fractions);
     // The first rule that holds for every count is also what a text without a count shows.
     if (holdsForEveryCount(rules[k]) && !catchAllBefore) {
       catchAllBefore = true;
     } else {
       for (size_t j = 0; j < k && result[k] == kChosen; ++j) {
-        if ((own[j] && reach.within(*own[j])) || (category && rules[j] == rules[k]))
+        if ((own[j] && within(reach, *own[j])) || (category && rules[j] == rules[k]))
           result[k] = static_cast<int>(j);
       }
-      if (result[k] == kChosen &&
-          std::any_of(earlier.begin(), earlier.end(), [&](const Run& r) { return reach.within(r); }))
+      if (result[k] == kChosen && covered(reach.whole, earlierWhole) &&
+          covered(reach.decimal, earlierDecimal))
         result[k] = kCoveredTogether;
     }
-    if (sure) merge(earlier, *sure);
+    if (sure) {
+      if (sure->whole) merge(earlierWhole, *sure->whole);
+      if (sure->decimal) merge(earlierDecimal, *sure->decimal);
+    }
   }
   return result;
 }

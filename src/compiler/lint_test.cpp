@@ -400,6 +400,7 @@ TEST_F(Lint, VariantsThatAreNeverChosen) {
   struct Case {
     std::string value;  // of Main.Files
     Findings expected;
+    std::string language = "en";
   } cases[] = {
       {R"({"^": "files", "=1": "one file"})",
        {{"unreachable-rule",
@@ -459,51 +460,119 @@ TEST_F(Lint, VariantsThatAreNeverChosen) {
       {R"({"=1": "one", "<=1": "few", "^": "many"})", {}},
       {R"({"<5": "few", ">=5": "many", "^": "files"})", {}},
       {R"({"~0-63": "a", ">63": "b", "<0": "c"})", {}},
+      // A count with decimals takes no "=n" or "~a-b", and "<", "<=", ">" and ">=" compare its
+      // value: 1.5 takes "<2" here, and 1.0 "<=1" (not "=1", "<1" or ">1").
+      {R"({"<=1": a, ">=2": b, "<2": c, other: d})", {}, "fr"},
+      {R"({"=1": a, "<1": b, ">1": c, "<=1": d})", {}},
+      {R"({"~0-255": a, ">255": b, "<0": c, "<=3": d})", {}},
+      {R"({"<=1": a, ">1": b, "<2": c})",
+       {{"unreachable-rule",
+         "Main.Files.<2: This variant is never chosen: the variants before it hold for every "
+         "count it holds for; move it up or remove it",
+         3, 30}}},
+      // A category that counts with decimals fall in (Czech "many", French "one") is chosen
+      // where the comparisons before it leave a value out; English "one" is 1 alone.
+      {R"({"<=1": a, ">=2": b, many: c, other: d})", {}, "cs"},
+      {R"({"<=1": a, ">=2": b, one: c, other: d})", {}, "fr"},
+      {R"({"<=1": a, ">=2": b, one: c, other: d})",
+       {{"unreachable-rule",
+         "Main.Files.one: This variant is never chosen: the variants before it hold for every "
+         "count it holds for; move it up or remove it",
+         3, 31}}},
+      {R"({"<=1": a, ">=2": b, many: c, other: d})",
+       {{"unreachable-rule",
+         "Main.Files.many: This variant is never chosen: the variants before it hold for every "
+         "count it holds for; move it up or remove it",
+         3, 31}},
+       "pl"},
   };
   for (const Case& c : cases) {
-    auto l = yaml(kEnglish + "Main:\n  Files: " + c.value + "\n");
-    EXPECT_EQ(l->findings(), c.expected) << c.value;
+    auto l = yaml("Settings: {LanguageIdentifier: " + c.language +
+                  ", LanguageName: L, MissingPluralRule: other}\nMain:\n  Files: " + c.value +
+                  "\n");
+    EXPECT_EQ(l->findings(), c.expected) << c.language << " " << c.value;
   }
 }
 
 // The check of which variants are never chosen, against a reader that tries every count
-// (those below -1 and above 319 fall like -1 and 319) on random lists of rules. Category
-// rules hold for the counts of their category in the language: the reader tries the
-// languages in which one count c has one category and every other count is "other", which
-// are enough to choose any category variant that some language chooses.
+// on random lists of rules: the whole counts -1 to 319 (those below and above fall alike)
+// and counts with decimals, which hold for comparisons as the Go runtime's decimal counts
+// do: -1.0, -0.5, and m.0 and m.5 for m from 0 to 319 (every value falls like one of them).
+// Category rules hold for the counts of their category in the language: the reader tries
+// the languages in which one count c has one category and every other count is "other",
+// c a count with decimals only for the categories the round lets take them; these are
+// enough to choose any category variant that some such language chooses.
 TEST(LintRules, NeverChosenAsAReaderTryingEveryCountFindsIt) {
   constexpr uint8_t kOther = 5;
-  // In the language where `count` alone has `category`.
-  const auto holds = [](pluralRule rule, int count, int c, uint8_t category) {
+  struct Count {
+    bool decimals;  // written with decimals
+    bool negative;
+    int whole;          // the count, or the integer digits of one with decimals
+    bool fraction;      // with decimals: not all of them 0
+  };
+  std::vector<Count> counts;
+  for (int whole = -1; whole <= 319; ++whole) counts.push_back({false, whole < 0, whole, false});
+  counts.push_back({true, true, 1, false});
+  counts.push_back({true, true, 0, true});
+  for (int m = 0; m <= 319; ++m) {
+    counts.push_back({true, false, m, false});
+    counts.push_back({true, false, m, true});
+  }
+  // In the language where counts[c] alone has `category`.
+  const auto holds = [&](pluralRule rule, size_t count, size_t c, uint8_t category) {
     const int n = rule.i0;
     if (rule.op == 8 || rule.op == 16) {
       if (rule.i0 == kOther) return true;
       return count == c && rule.i0 == category;
     }
+    const Count& x = counts[count];
+    if (x.decimals) {
+      const int i = x.whole;
+      switch (rule.op & 7) {
+        case 0:
+          return true;
+        case 2:
+          return x.negative || i < n;
+        case 3:
+          return x.negative || i < n || (i == n && !x.fraction);
+        case 4:
+          return !x.negative && (i > n || (i == n && x.fraction));
+        case 5:
+          return !x.negative && i >= n;
+        default:  // "=n" and ranges: whole counts only
+          return false;
+      }
+    }
+    const int whole = x.whole;
     switch (rule.op & 7) {
       case 0:
         return true;
       case 1:
-        return count == n;
+        return whole == n;
       case 2:
-        return count < n;
+        return whole < n;
       case 3:
-        return count <= n;
+        return whole <= n;
       case 4:
-        return count > n;
+        return whole > n;
       case 5:
-        return count >= n;
+        return whole >= n;
       default:
-        return count >= n && count <= n + (rule.op >> 3) + 32 * (rule.op & 1);
+        return whole >= n && whole <= n + (rule.op >> 3) + 32 * (rule.op & 1);
     }
   };
   const auto everyCount = [](pluralRule rule) {
     return rule.op == 0 || ((rule.op == 8 || rule.op == 16) && rule.i0 == kOther);
   };
+  constexpr size_t kNoCount = SIZE_MAX;
   std::mt19937 random(7);
   for (int round = 0; round < 3000; ++round) {
     std::vector<pluralRule> rules(1 + random() % 8);
     const uint8_t categoryOp = round % 2 ? 8 : 16;
+    // The categories counts with decimals may fall in, of the round's kind.
+    const auto decimalCategories = static_cast<uint8_t>(random() % 64);
+    lint::FractionCategories fractions;
+    (categoryOp == 8 ? fractions.cardinal : fractions.ordinal) = decimalCategories;
     for (pluralRule& r : rules) {
       const uint8_t kind = static_cast<uint8_t>(random() % 9);
       // Small numbers, so that rules meet often.
@@ -519,7 +588,7 @@ TEST(LintRules, NeverChosenAsAReaderTryingEveryCountFindsIt) {
         if (kind == 0) r.i0 = 0;
       }
     }
-    const std::vector<int> found = lint::unreachableRules(rules);
+    const std::vector<int> found = lint::unreachableRules(rules, fractions);
     bool catchAllBefore = false;
     for (size_t k = 0; k < rules.size(); ++k) {
       // A category variant holds only where its count is (the language in which count c
@@ -527,10 +596,12 @@ TEST(LintRules, NeverChosenAsAReaderTryingEveryCountFindsIt) {
       // is tried in one in which no count has a category but "other".
       const bool category = rules[k].op == categoryOp && rules[k].i0 != kOther;
       const uint8_t own = category ? rules[k].i0 : kOther;
+      const bool decimalsToo = category && (decimalCategories >> own & 1) != 0;
       bool chosen = false;
       bool coveredWhereItHolds = true;  // by the rule found[k] names
-      for (int count = -1; count <= 319; ++count) {
-        const int c = category ? count : -2;
+      for (size_t count = 0; count < counts.size(); ++count) {
+        if (category && counts[count].decimals && !decimalsToo) continue;
+        const size_t c = category ? count : kNoCount;
         if (!holds(rules[k], count, c, own)) continue;
         size_t first = 0;
         while (!holds(rules[first], count, c, own)) ++first;  // stops at k at the latest
