@@ -104,12 +104,24 @@ TEST(CategoryKeys, AreVariantsCheckedAgainstTheLanguagesCategories) {
        {{C, 1}, {C, 3}, {C, 4}, {C, 5}}},
       {"ar", "{zero: a, one: b, two: c, few: d, many: e, other: f}", {},
        {{C, 0}, {C, 1}, {C, 2}, {C, 3}, {C, 4}, {C, 5}}},
+      // A category of finitely many whole counts, each taken by a comparison, needs no
+      // variant: "=0" is all of Arabic "zero". Negative counts fall in their number's
+      // category: "=1" leaves -1 to "one", "<2" takes it.
       {"ar",
        "{\"=0\": a, one: b, two: c, few: d}",
-       {{"warning missing-category 3:3: Main.Files: no variant for “zero” (0), “many” (11, "
-         "111), “other” (100) of ar: add one for each (an “other” or “^” variant takes every "
-         "count left)"}},
+       {{"warning missing-category 3:3: Main.Files: no variant for “many” (11, 111), “other” "
+         "(100) of ar: add one for each (an “other” or “^” variant takes every count left)"}},
        {{1, 0}, {C, 1}, {C, 2}, {C, 3}}},
+      {"ar",
+       "{zero: a, \"=1\": b, two: c, few: d, many: e}",
+       {{"warning missing-category 3:3: Main.Files: no variant for “one” (1), “other” (100) of "
+         "ar: add one for each (an “other” or “^” variant takes every count left)"}},
+       {{C, 0}, {1, 1}, {C, 2}, {C, 3}, {C, 4}}},
+      {"ar",
+       "{zero: a, two: c, few: d, many: e, \"<2\": b}",
+       {{"warning missing-category 3:3: Main.Files: no variant for “other” (100) of ar: add one "
+         "for each (an “other” or “^” variant takes every count left)"}},
+       {{C, 0}, {C, 2}, {C, 3}, {C, 4}, {2, 2}}},
       // A region or script takes the rules of its CLDR parent, and is named as written.
       {"de-AT",
        "{few: x, other: y}",
@@ -119,7 +131,7 @@ TEST(CategoryKeys, AreVariantsCheckedAgainstTheLanguagesCategories) {
       {"zh-Hant-TW",
        "{one: x, other: y}",
        {{"warning unknown-category 3:11: Main.Files: “one” is not a plural category of "
-         "zh-Hant-TW (its categories: other)"}},
+         "zh-Hant-TW (its categories: other); for the count 1 write “=1”"}},
        {{C, 1}, {C, 5}}},
       {"ja", "{other: x}", {}, {{C, 5}}},
       // Ordinals.
@@ -127,6 +139,17 @@ TEST(CategoryKeys, AreVariantsCheckedAgainstTheLanguagesCategories) {
        "{ordinal-one: st, ordinal-two: nd, ordinal-few: rd, ordinal-other: th}",
        {},
        {{O, 1}, {O, 2}, {O, 3}, {O, 5}}},
+      // zero, one and two are often meant for their one count: the comparison key is named.
+      {"en-US",
+       "{zero: No files, one: One file, other: Files}",
+       {{"warning unknown-category 3:11: Main.Files: “zero” is not a plural category of en-US "
+         "(its categories: one, other); for the count 0 write “=0”"}},
+       {{C, 0}, {C, 1}, {C, 5}}},
+      {"de",
+       "{ordinal-one: erste, ordinal-other: x}",
+       {{"warning unknown-category 3:11: Main.Files: “ordinal-one” is not an ordinal category "
+         "of de (its ordinal categories: ordinal-other); for the count 1 write “=1”"}},
+       {{O, 1}, {O, 5}}},
       {"en",
        "{ordinal-many: x, ordinal-other: y}",
        {{"warning unknown-category 3:11: Main.Files: “ordinal-many” is not an ordinal category "
@@ -151,8 +174,15 @@ TEST(CategoryKeys, AreVariantsCheckedAgainstTheLanguagesCategories) {
        "{one: String, \"^\": \"{{.one}}\"}",
        {{"warning category-declaration 3:11: Main.Files: “one” is a plural category; it declares "
          "a variable of type “String” here: give the variable another name to keep it, or a text "
-         "to make it a variant"}},
+         "to make it a variant (the text “String” itself is written “\\x53tring”)"}},
        {{0, 0}}},
+      // Which the escape makes a variant of the text "String".
+      {"en", "{one: \\x53tring, other: x}", {}, {{C, 1}, {C, 5}}},
+      {"en", "{one: DATETIME, other: x}",
+       {{"warning category-declaration 3:11: Main.Files: “one” is a plural category; it declares "
+         "a variable of type “DateTime” here: give the variable another name to keep it, or a "
+         "text to make it a variant (the text “DATETIME” itself is written “\\x44ATETIME”)"}},
+       {{C, 5}}},
       {"en", "{other: StaticTranslation, \"^\": x}",
        {{"error invalid-type 3:18: Main.Files: “other” has an invalid variable type "
          "“StaticTranslation”"}},
@@ -178,18 +208,46 @@ TEST(CategoryKeys, ALanguageWithoutRulesIsToldOnceWhichKeysAreNeverChosen) {
       "  D: {ordinal-two: x, ordinal-other: y}\n";
   EXPECT_EQ(compile("qaa", body)->messages(),
             (Seens{{"warning no-plural-rules 4:7: CLDR 48.2.0 has no plural or ordinal rules for "
-                    "qaa: every count takes “other” or “ordinal-other”, and the variants “one”, "
-                    "“few”, “ordinal-two” are never chosen; use comparison keys such as “=1” for "
+                    "qaa: every count takes “other” or “ordinal-other”, and variants keyed “one”, "
+                    "“few” or “ordinal-two” are never chosen; use comparison keys such as “=1” for "
                     "them"}}));
   // CLDR has cardinal rules for Najdi Arabic but no ordinal ones: only the ordinal keys are
   // reported.
   EXPECT_EQ(compile("ars", "Main:\n  A: {ordinal-one: x, ordinal-other: y}\n  B: {few: x, other: y}\n")
                 ->messages(),
             (Seens{{"warning no-plural-rules 3:7: CLDR 48.2.0 has no ordinal rules for ars: every "
-                    "count takes “ordinal-other”, and the variants “ordinal-one” are never "
+                    "count takes “ordinal-other”, and variants keyed “ordinal-one” are never "
                     "chosen; use comparison keys such as “=1” for them"}}));
   // Only "other" and comparisons: nothing to tell.
   EXPECT_EQ(compile("qaa", "Main:\n  A: {\"=1\": x, other: y}\n")->messages(), Seens{});
+
+  // Without "other" or "^" no variant holds for the counts the comparisons leave.
+  EXPECT_EQ(compile("qaa", "Main:\n  A: {\"=0\": none, one: x, few: y}\n")->messages(),
+            (Seens{{"warning missing-category 3:3: Main.A: no variant for “other” (every count) of "
+                    "qaa: add one for each (an “other” or “^” variant takes every count left)"},
+                   {"warning no-plural-rules 3:19: CLDR 48.2.0 has no plural rules for qaa: every "
+                    "count takes “other”, and variants keyed “one” or “few” are never chosen; use "
+                    "comparison keys such as “=1” for them"}}));
+  EXPECT_EQ(compile("ars", "Main:\n  A: {ordinal-one: x}\n")->messages(),
+            (Seens{{"warning missing-category 3:3: Main.A: no variant for “ordinal-other” (every "
+                    "count) of ars: add one for each (an “ordinal-other” or “^” variant takes "
+                    "every count left)"},
+                   {"warning no-plural-rules 3:7: CLDR 48.2.0 has no ordinal rules for ars: every "
+                    "count takes “ordinal-other”, and variants keyed “ordinal-one” are never "
+                    "chosen; use comparison keys such as “=1” for them"}}));
+
+  // Placed at the first such key in the file, whichever translation the dictionary lists
+  // first.
+  auto english = compile("en", "Main:\n  A: x\n  B: y\n  C: z\n");
+  ASSERT_TRUE(english->assembly.errors.empty());
+  EXPECT_EQ(compile("qaa",
+                    "Main:\n  C: {\"^\": x, few: y}\n  B: {\"^\": x, one: y}\n  A: {\"^\": x, "
+                    "many: y}\n",
+                    english->lang.dict)
+                ->messages(),
+            (Seens{{"warning no-plural-rules 3:15: CLDR 48.2.0 has no plural rules for qaa: every "
+                    "count takes “other”, and variants keyed “one”, “few” or “many” are never "
+                    "chosen; use comparison keys such as “=1” for them"}}));
 }
 
 // Another language is checked by its own rules, and its category keys are its own: no

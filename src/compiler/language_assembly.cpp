@@ -6,8 +6,9 @@
 // Values compile as oneTBB tasks, one per namespace and one per block of consecutive IDs;
 // each writes only its own block, whose bounds are fixed by the dictionary alone. Messages
 // are merged afterwards in dictionary order (per translation: its errors and warnings; per
-// namespace: then its extra entries in file order), so the lists never depend on thread
-// timing.
+// namespace: then its extra entries in file order; the language's one warning about category
+// keys CLDR has no rules for before the first warning placed after it in the file), so the
+// lists never depend on thread timing.
 #include "compiler/language_assembly.h"
 
 #include <tbb/parallel_for.h>
@@ -233,7 +234,8 @@ void compileTranslation(const tpItem& entry, const languageDict& dict, namespace
 // Matches one namespace's entries against its IDs and compiles the matched ones, block by
 // block; a missing ID's warning goes to its block in ID order.
 void compileNamespace(NamespaceWork& work, const languageDict& dict, const CompileOptions& options,
-                      bool isDefaultLanguage, const PluralLanguage* language) {
+                      bool isDefaultLanguage, const PluralLanguage* language,
+                      const text::TextDocument* document) {
   namespace_& ns = *work.ns;
   const size_t numIds = ns.idsInOrder.size();
 
@@ -262,6 +264,7 @@ void compileNamespace(NamespaceWork& work, const languageDict& dict, const Compi
   work.blocks.resize((numIds + kBlockIds - 1) / kBlockIds);
   tbb::parallel_for(size_t{0}, work.blocks.size(), [&](size_t b) {
     CompiledBlock& block = work.blocks[b];
+    block.unjudged = UnjudgedCategories(document);
     const size_t begin = b * kBlockIds;
     const size_t end = std::min(numIds, begin + kBlockIds);
     block.ruleEnds.reserve(end - begin);
@@ -293,6 +296,25 @@ void compileNamespace(NamespaceWork& work, const languageDict& dict, const Compi
         DiagnosticCode::Extra, entry.entry().nameData, ns.name, std::string(entry.getName()));
     unmatched.erase(it);
   }
+}
+
+// Puts `message` before the first of `list` that stands after it in the file; at the end
+// when there is none, or without the document.
+void insertInFileOrder(Messages& list, Message message, const text::TextDocument* document) {
+  const auto offsetOf = [&](const char* where) -> std::optional<uint64_t> {
+    if (where == nullptr) return std::nullopt;
+    return document->sourceOffset(where);
+  };
+  auto at = list.end();
+  if (document != nullptr) {
+    if (const std::optional<uint64_t> own = offsetOf(message.where)) {
+      at = std::find_if(list.begin(), list.end(), [&](const Message& m) {
+        const std::optional<uint64_t> other = offsetOf(m.where);
+        return other && *other > *own;
+      });
+    }
+  }
+  list.insert(at, std::move(message));
 }
 
 // Checks that every namespace of a given dictionary lists its IDs in TransIndex order.
@@ -401,14 +423,14 @@ Assembly assembleLanguage(Language& lang, const tpItem& top,
     plurals = pluralLanguageOf(lang.languageIdentifier, lang.languageTag.str());
   const PluralLanguage* const language = plurals ? &*plurals : nullptr;
   tbb::parallel_for(size_t{0}, work.size(), [&](size_t k) {
-    if (work[k].file) compileNamespace(work[k], d, options, isDefaultLanguage, language);
+    if (work[k].file) compileNamespace(work[k], d, options, isDefaultLanguage, language, document);
   });
 
   // Messages in dictionary order; totals for the arrays; each translation's embedded IDs.
   uint64_t dataSize = 0;
   uint64_t numRules = 0;
   uint8_t width = kLangNarrowRuleRecordSize;
-  UnjudgedCategories unjudged;
+  UnjudgedCategories unjudged(document);
   std::vector<std::span<const TransIndex>> edges;
   edges.reserve(total);
   for (NamespaceWork& w : work) {
@@ -433,7 +455,7 @@ Assembly assembleLanguage(Language& lang, const tpItem& top,
   }
   if (language != nullptr) {
     if (std::optional<Message> once = unjudged.warning(*language))
-      warnings.push_back(std::move(*once));
+      insertInFileOrder(warnings, std::move(*once), document);
   }
 
   if (options.lint)

@@ -358,7 +358,8 @@ TEST_F(Lint, AnotherLanguageAgainstTheVariablesTheDefaultLanguageUses) {
       "  Greet: {\"=1\": \"Hi {{.Name}}\", \"^\": \"Hey {{.Name}}\", Name: String}\n"
       "  Same: {\"^\": \"{{.Name}}!\", Name: String}\n"
       "  Items: {\"=1\": \"{{.PluralCount}} item\", \"^\": \"{{.PluralCount}} items\"}\n"
-      "  One: {\"=1\": \"{{.PluralCount}} item\"}\n");
+      "  One: {\"=1\": \"{{.PluralCount}} item\"}\n"
+      "  Count: {one: \"{{.PluralCount}} file\", other: \"{{.PluralCount}} files\"}\n");
   auto de =
       yaml(kGerman +
                "Main:\n"
@@ -369,7 +370,9 @@ TEST_F(Lint, AnotherLanguageAgainstTheVariablesTheDefaultLanguageUses) {
                "  Same: {\"=1\": \"{{.Name}}\", \"^\": \"{{.Name}}!!\", Name: String}\n"
                // An "=n" text need not show its one count.
                "  Items: {\"=1\": \"Ein Artikel\", \"^\": \"{{.PluralCount}} Artikel\"}\n"
-               "  One: {\"=1\": \"Ein Artikel\"}\n",
+               "  One: {\"=1\": \"Ein Artikel\"}\n"
+               // Neither need a category of one whole count: German "one" is 1 alone.
+               "  Count: {one: Eine Datei, other: \"{{.PluralCount}} Dateien\"}\n",
            dict, englishTexts());
   EXPECT_EQ(de->findings(),
             (Findings{
@@ -390,6 +393,20 @@ TEST_F(Lint, AnotherLanguageAgainstTheVariablesTheDefaultLanguageUses) {
                  "“{{.Name}}”",
                  6, 3},
             }));
+
+  // French "one" is 0 and 1, Russian "one" 1, 21, 31, …: their texts show the count.
+  for (const char* language : {"fr", "ru"}) {
+    auto other = yaml("Settings: {LanguageIdentifier: " + std::string(language) +
+                          ", LanguageName: L, MissingPluralRule: other}\n"
+                          "Main:\n  Count: {one: x, other: \"{{.PluralCount}} y\"}\n",
+                      dict, englishTexts());
+    EXPECT_EQ(other->findings(DiagnosticCode::VariableDropped),
+              (Findings{{"variable-dropped",
+                         "Main.Count.one: The text leaves out “PluralCount”, which the default "
+                         "language's text uses: add “{{.PluralCount}}”",
+                         3, 16}}))
+        << language;
+  }
 
   // Without the default language's texts nothing is compared.
   auto alone = yaml(kGerman + "Main:\n  Hello: {\"^\": \"Hallo\", Name: String}\n", dict);

@@ -80,6 +80,27 @@ bool holdsForEveryCount(pluralRule rule) {
          (categoryKindOf(rule) && categoryOf(rule) == PluralCategory::Other);
 }
 
+bool comparisonHolds(pluralRule rule, int64_t count) {
+  if (categoryKindOf(rule)) return false;
+  const int64_t n = rule.i0;
+  switch (rule.op & 7) {
+    case kOpAny:
+      return rule.op == kOpAny;
+    case kOpEqual:
+      return count == n;
+    case kOpLess:
+      return count < n;
+    case kOpLessEqual:
+      return count <= n;
+    case kOpGreater:
+      return count > n;
+    case kOpGreaterEqual:
+      return count >= n;
+    default:  // a range n to n + d
+      return count >= n && count <= n + static_cast<int64_t>(rangeSpanOf(rule));
+  }
+}
+
 Result<pluralRule> createPluralRule(std::string_view key) {
   if (const auto category = categoryRuleOf(key)) return Result<pluralRule>::success(*category);
   if (key.empty()) return Result<pluralRule>::failure(kErrStart);

@@ -3,6 +3,7 @@
 // two-byte stored form. Only parsed and stored here; choosing a variant is the consumer's job.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,10 @@ std::string categoryKey(model::PluralKind kind, model::PluralCategory category);
 // "^", "other" and "ordinal-other": the rules that hold for every count, and one of which
 // is the text asked for without a count.
 bool holdsForEveryCount(model::pluralRule rule);
+
+// Whether a comparison rule holds for a whole count (negative ones too), as a reader
+// chooses; false for a category rule, whose counts depend on the language.
+bool comparisonHolds(model::pluralRule rule, int64_t count);
 
 // Parses one key, a comparison or a category; on error the rule is zero and the error holds
 // the message.

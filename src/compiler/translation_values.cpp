@@ -7,6 +7,7 @@
 #include "compiler/rule_text.h"
 #include "compiler/text_patterns.h"
 #include "model/compiled_headers.h"
+#include "text/hex_digit.h"
 #include "text/quoted_text.h"
 
 namespace zavrin::compiler {
@@ -40,8 +41,18 @@ struct ValueScratch {
   std::vector<DeclaredVariable> declarations;
   std::vector<PendingPluralRule> rules;
   std::vector<CategoryKey> categories;  // the kept rules' category keys, in order
+  std::vector<pluralRule> comparisons;  // the kept rules that are no category key
   std::unordered_set<TransIndex> embeddedSeen;
 };
+
+// A type name with its first letter written as an escape ("\x53tring"): a text that reads
+// as the name but is none, so that a category key with it is a variant.
+std::string escapedFirst(std::string_view typeName) {
+  std::string out = "\\x";
+  text::appendHex(out, static_cast<unsigned char>(typeName.front()), 2);
+  out += typeName.substr(1);
+  return out;
+}
 
 class ValueReader {
  public:
@@ -55,6 +66,7 @@ class ValueReader {
     s_.declarations.resize(1);
     s_.rules.clear();
     s_.categories.clear();
+    s_.comparisons.clear();
     if (isDefault_) entry_.vars.clear();
   }
 
@@ -79,9 +91,6 @@ class ValueReader {
     }
   }
 
-  // Whether a kept rule is "^".
-  bool anyRule() const { return anyRule_; }
-
  private:
   void error(std::string text, DiagnosticCode code, const char* where) {
     out_.errors.push_back(Message{std::move(text), code, where, {}, {}});
@@ -104,9 +113,11 @@ class ValueReader {
       return;
     }
     s_.rules.push_back(PendingPluralRule{text, parsed.value});
-    if (parsed.value.op == kOpAny) anyRule_ = true;
     const auto kind = categoryKindOf(parsed.value);
-    if (!kind) return;
+    if (!kind) {
+      s_.comparisons.push_back(parsed.value);
+      return;
+    }
     s_.categories.push_back(CategoryKey{parsed.value, key.data()});
     // One translation is chosen by one kind of category: the first category key says which.
     if (firstCategory_.empty()) {
@@ -119,7 +130,6 @@ class ValueReader {
       mixReported_ = true;
     }
   }
-
 
   // `key` is empty or does not start with a rule or ignore character.
   void declaration(std::string_view name, std::string_view typeName) {
@@ -160,7 +170,9 @@ class ValueReader {
       warning(quotedName(name) + " is a plural category; it declares a variable of type " +
                   quotedName(kVariableTypeNames[type]) +
                   " here: give the variable another name to keep it, or a text to make it a "
-                  "variant",
+                  "variant (the text " +
+                  quotedName(typeName) + " itself is written " + quotedName(escapedFirst(typeName)) +
+                  ")",
               DiagnosticCode::CategoryDeclaration, name.data());
     auto index = static_cast<uint8_t>(decls.size());  // PluralCount holds slot 0
     s_.declarations.push_back(DeclaredVariable{name, index, type});
@@ -192,7 +204,6 @@ class ValueReader {
   size_t declarationCount_ = 0;  // every declaration seen, accepted or not
   bool tooManyRules_ = false;
   bool tooManyVariables_ = false;
-  bool anyRule_ = false;
   std::string_view firstCategory_;  // the first kept category key
   PluralKind firstKind_ = PluralKind::Cardinal;
   bool mixReported_ = false;
@@ -247,7 +258,7 @@ void compileValue(const std::vector<ValueMember>& members, std::string_view name
   reader.read(members);
   if (language != nullptr && !scratch.categories.empty()) {
     UnjudgedCategories dropped;
-    checkCategoryKeys(scratch.categories, reader.anyRule(), *language, sink.warnings,
+    checkCategoryKeys(scratch.categories, scratch.comparisons, *language, sink.warnings,
                       sink.unjudged != nullptr ? *sink.unjudged : dropped);
   }
 
