@@ -8,7 +8,7 @@
 //
 // Usage: node scripts/gen-cldr.mjs NODE_MODULES_DIR [REPOSITORY_DIR]
 //   NODE_MODULES_DIR  holds cldr-core and cldr-dates-full (plurals.json, ordinals.json,
-//                     parentLocales.json; main/<locale>/ca-gregorian.json)
+//                     parentLocales.json, likelySubtags.json; main/<locale>/ca-gregorian.json)
 //   REPOSITORY_DIR    default the checkout this script is in
 //
 // To refresh the data (the build needs neither package):
@@ -207,15 +207,39 @@ function sampleValue(s) {
   return Number(mantissa) * 10 ** Number(exponent);
 }
 
-// The samples shown in messages: the first, the first of at least 10 and the first of at
-// least 100, where they exist.
-function pickSamples(samples) {
-  const picks = [];
-  for (const bound of [-1, 10, 100]) {
-    const s = samples.find((x) => sampleValue(x) >= bound);
-    if (s !== undefined && !picks.includes(s)) picks.push(s);
+// The samples shown in messages ("no variant for “few” (2, 3, 102)"), from the samples CLDR
+// writes for a category (`written`: the text after "@integer" and after "@decimal"):
+// - a category with integers: the first two and the first of at least 100, distinct by
+//   value and ascending (ru one "1, 21, 101", ru few "2, 3, 102", fr one "0, 1", en other
+//   "0, 2, 100", ar zero "0"); compact forms ("1c6", the value of another sample) only
+//   when there is nothing else;
+// - a category only decimals reach: decimals with a fraction digit other than 0, the first
+//   and the last of those in the ranges CLDR writes, the dense start of its list (ru other
+//   "0.1, 1.5", be other "0.1, 1.7"), since "0.0, 10.0, 100.0" reads as the counts 0, 10,
+//   100 of another category. Without such ranges, the first two such decimals, and
+//   without those the first two samples.
+function pickSamples(written, text) {
+  const expand = (list, onlyRanges) => expandSamples(list.split(',')
+    .filter((s) => !onlyRanges || s.includes('~')).join(','), text);
+  const distinctAscending = (xs) => {
+    const byValue = new Map();
+    for (const x of xs) if (!byValue.has(sampleValue(x))) byValue.set(sampleValue(x), x);
+    return [...byValue.entries()].sort((a, b) => a[0] - b[0]).map(([, x]) => x);
+  };
+  const integers = expand(written.integer, false);
+  if (integers.length) {
+    const plain = integers.filter((x) => !/[ce]/.test(x));
+    const from = plain.length ? plain : integers;
+    const hundred = from.find((x) => sampleValue(x) >= 100);
+    return distinctAscending([...from.slice(0, 2), ...(hundred ? [hundred] : [])]).join(', ');
   }
-  return picks.join(', ');
+  const hasFraction = (x) => /\.\d*[1-9]/.test(x.split(/[ce]/)[0]);
+  const ranged = expand(written.decimal, true).filter(hasFraction);
+  const fractions = expand(written.decimal, false).filter(hasFraction);
+  const all = expand(written.decimal, false);
+  const picks = ranged.length ? [ranged[0], ranged.at(-1)]
+    : fractions.length ? fractions.slice(0, 2) : all.slice(0, 2);
+  return distinctAscending(picks).join(', ');
 }
 
 function parseRule(text) {
@@ -266,10 +290,10 @@ for (const kind of kKinds) {
       for (const type of ['integer', 'decimal']) {
         for (const s of rule.samples[type]) allSamples.push([kind, locale, name, s]);
       }
-      const shown = pickSamples(rule.samples.integer.length ? rule.samples.integer
-        : rule.samples.decimal);
+      const shown = pickSamples(rule.written, text);
       categories.push({ name, condition: rule.condition, shown,
-        written: rule.written.integer || rule.written.decimal });
+        written: rule.written.integer || rule.written.decimal,
+        writtenIntegers: rule.written.integer, integerSamples: rule.samples.integer });
     }
     if (!categories.length || categories.at(-1).name !== 'other') {
       throw new Error(`${kind} ${locale}: no "other"`);
@@ -280,6 +304,64 @@ for (const kind of kKinds) {
   }
 }
 if (sets.length > 0xffff) throw new Error('too many rule sets');
+
+// ---- Whole counts of a category -----------------------------------------------------------
+// Which whole counts fall in each category, when they are finitely many. CLDR's @integer
+// samples cannot tell: a list without "…" may still stop short (tzm one lists 0, 1, 11~24 of
+// 0..1 and 11..99; lij ordinal many 800~803 of 800..899). The conditions can. For a whole
+// count x, v w f t e are 0. Let B be one more than the largest item of any relation: from B
+// on, no relation on n or i without a modulus holds, so the category of x repeats with
+// period L, the least common multiple of the moduli on n and i. A category that some x in
+// [B, B + L) falls in has infinitely many whole counts; every other one's are below B.
+
+const holdsForInteger = (or, x) => or.some((and) => and.every((r) => {
+  const value = r.operand === 'n' || r.operand === 'i' ? x : 0;
+  const operand = r.mod ? value % r.mod : value;
+  return r.items.some(([lo, hi]) => operand >= lo && operand <= hi) !== r.negated;
+}));
+// The category the generated code gives a whole count: the first whose condition holds.
+const integerCategory = (set, x) =>
+  set.categories.find((c) => c.name === 'other' || holdsForInteger(c.condition, x)).name;
+const gcd = (a, b) => (b ? gcd(b, a % b) : a);
+
+for (const set of sets) {
+  let bound = 0;
+  let period = 1;
+  for (const c of set.categories) {
+    for (const r of c.condition.flat()) {
+      for (const [, hi] of r.items) bound = Math.max(bound, hi + 1);
+      if (r.mod && (r.operand === 'n' || r.operand === 'i')) {
+        period = (period / gcd(period, r.mod)) * r.mod;
+      }
+    }
+  }
+  if (bound + period > 1e8) throw new Error('rules too wide to find their whole counts');
+  const infinite = new Set();
+  for (let x = bound; x < bound + period; ++x) infinite.add(integerCategory(set, x));
+  const below = new Map(set.categories.map((c) => [c.name, []]));
+  for (let x = 0; x < bound; ++x) below.get(integerCategory(set, x)).push(x);
+  for (const c of set.categories) {
+    const members = infinite.has(c.name) ? [] : below.get(c.name);
+    c.integers = members;
+    if (!set.locales.length) continue;  // set 0: no samples
+    const ellipsis = c.writtenIntegers.includes('…');
+    // What the samples say must agree: "…" for infinitely many, no integer samples for none,
+    // and every sample a member.
+    const where = `${set.locales[0]} ${c.name}`;
+    if (infinite.has(c.name) !== ellipsis) {
+      throw new Error(`${where}: ${infinite.has(c.name) ? 'infinitely' : 'finitely'} many whole ` +
+        `counts, samples "${c.writtenIntegers}"`);
+    }
+    if (!infinite.has(c.name) && (members.length === 0) !== (c.integerSamples.length === 0)) {
+      throw new Error(`${where}: ${members.length} whole counts, samples "${c.writtenIntegers}"`);
+    }
+    for (const sample of c.integerSamples) {
+      if (!infinite.has(c.name) && !members.includes(sampleValue(sample))) {
+        throw new Error(`${where}: sample ${sample} is not among its whole counts`);
+      }
+    }
+  }
+}
 // The lookups compare tags folded to lower case: no two locales may fold alike.
 const checkUnique = (tags, what) => {
   const folded = tags.map((t) => t.toLowerCase());
@@ -313,6 +395,56 @@ function resolve(tag, has) {
     if (cut < 0) return undefined;
     candidate = candidate.slice(0, cut);
   }
+}
+
+// ---- Likely scripts -----------------------------------------------------------------------
+// A tag without a script may still be written in another script than its language's: zh-TW
+// is Traditional Chinese, sr-ME Latin, pa-PK Arabic. CLDR's likely subtags give the script:
+// for language-REGION, the entry "language-REGION" when there is one, or else the entry of
+// the language alone ("zh": zh-Hans-CN), with the region kept. ("und-REGION" serves tags
+// whose language is unknown; the check below makes sure it agrees.) The table holds the
+// language-REGION entries whose script differs from the language's; both lookups then read
+// such a tag as language-Script-REGION (zh-TW as zh-Hant-TW) before walking its candidates,
+// dropping any variants after the region (checked below: no table has a locale that would be
+// found with them).
+
+const likelySubtags = supplemental('likelySubtags.json').likelySubtags;
+const isScript = (subtag) => /^[A-Za-z]{4}$/.test(subtag);
+const isRegion = (subtag) => /^([A-Za-z]{2}|\d{3})$/.test(subtag);
+const scriptOfLanguage = (language) => {
+  const likely = likelySubtags[language];
+  return likely === undefined ? undefined : likely.split('-')[1];
+};
+const likelyScripts = new Map();  // lower-case "zh-tw" -> "zh-hant-tw"
+for (const [from, to] of Object.entries(likelySubtags)) {
+  const [language, region, ...rest] = from.split('-');
+  if (language === 'und' || region === undefined || rest.length || !isRegion(region)) continue;
+  const [toLanguage, script, toRegion] = to.split('-');
+  if (toLanguage !== language || toRegion !== region || !isScript(script)) {
+    throw new Error(`likely subtags: ${from} gives ${to}`);
+  }
+  const own = scriptOfLanguage(language);
+  if (own === undefined) throw new Error(`likely subtags: ${from} but no ${language}`);
+  if (script !== own) likelyScripts.set(from.toLowerCase(), to.toLowerCase());
+}
+// "und-REGION" giving language-Script-REGION in another script than the language's: the
+// table must say the same for language-REGION.
+for (const [from, to] of Object.entries(likelySubtags)) {
+  const [und, region, ...rest] = from.split('-');
+  if (und !== 'und' || region === undefined || rest.length || !isRegion(region)) continue;
+  const [language, script] = to.split('-');
+  const own = scriptOfLanguage(language);
+  const key = `${language}-${region}`.toLowerCase();
+  if (own !== undefined && script !== own && likelyScripts.get(key) !== to.toLowerCase()) {
+    throw new Error(`likely subtags: ${from} gives ${to}, ${language}-${region} does not`);
+  }
+}
+const likelyScriptKeys = sorted(likelyScripts.keys());
+
+// The first step of both lookups, over lower-case tags (without extensions).
+function withLikelyScript(tag) {
+  const [language, region] = tag.split('-');
+  return (region !== undefined && likelyScripts.get(`${language}-${region}`)) || tag;
 }
 
 // ---- Date names -------------------------------------------------------------------------
@@ -380,6 +512,20 @@ for (const locale of dateLocales) {
   dateEntries.push([tag, dateSetIndex.get(own), locale]);
 }
 
+// No locale of a table may become unreachable: none is a language-REGION the table reads
+// with a script, and none extends a tag the table gives (the variants are dropped there).
+{
+  const reached = [...kKinds.flatMap((kind) => localeRules[kind].map((r) => r.locale)),
+    ...dateLocales, ...parents.map(([child]) => child)].map((t) => t.toLowerCase());
+  for (const tag of reached) {
+    for (const [from, to] of likelyScripts) {
+      if (tag === from || tag.startsWith(`${to}-`)) {
+        throw new Error(`${tag}: not found once ${from} reads as ${to}`);
+      }
+    }
+  }
+}
+
 // ---- Output -----------------------------------------------------------------------------
 
 const header = `from CLDR ${version}`;
@@ -413,8 +559,8 @@ const wrap = (prefix, text, next = prefix, width = 96) => {
 function cppRules() {
   const out = [
     `// Generated by scripts/gen-cldr.mjs ${header} (cldr-core: plurals.json, ordinals.json,`,
-    '// parentLocales.json); do not edit. Each rule set gives the category of a count; the',
-    '// locale tables are sorted by lower-case tag, the parents by the child.',
+    '// parentLocales.json, likelySubtags.json); do not edit. Each rule set gives the category',
+    '// of a count; the locale tables are sorted by lower-case tag, the parents by the child.',
     '',
     `inline constexpr std::string_view kCldrVersion = "${version}";`,
     '',
@@ -430,18 +576,41 @@ function cppRules() {
     }
     out.push('  return PluralCategory::Other;', '}', '');
   });
-  out.push('// Per set: its function, its categories (bit 1 << category) and the samples shown.');
-  out.push(`inline constexpr std::array<PluralSet, ${sets.length}> kPluralSets{{`);
-  sets.forEach((set, n) => {
+  // The whole counts of the categories that have finitely many, each list once.
+  const integers = [];
+  const integersAt = new Map();
+  const listOf = (members) => {
+    if (!members.length) return '{0, 0}';
+    const key = members.join(',');
+    if (!integersAt.has(key)) {
+      integersAt.set(key, integers.length);
+      integers.push(...members);
+    }
+    return `{${integersAt.get(key)}, ${members.length}}`;
+  };
+  const setRows = sets.map((set, n) => {
     let mask = 0;
     const shown = kCategories.map(() => '""');
+    const lists = kCategories.map(() => '{0, 0}');
     for (const c of set.categories) {
       const i = kCategories.indexOf(c.name);
       mask |= 1 << i;
       shown[i] = `"${c.shown}"`;
+      lists[i] = listOf(c.integers);
     }
-    out.push(`    {pluralSet${n}, 0x${mask.toString(16).padStart(2, '0')}, {${shown.join(', ')}}},`);
+    return `    {pluralSet${n}, 0x${mask.toString(16).padStart(2, '0')}, {${shown.join(', ')}},\n` +
+      `     {{${lists.join(', ')}}}},`;
   });
+  if (integers.length > 0xffff) throw new Error('too many whole counts');
+  out.push('// The whole counts of each category that has finitely many, ascending; the sets give');
+  out.push('// where each list starts and its length.');
+  out.push(`inline constexpr std::array<uint64_t, ${integers.length}> kPluralIntegers{{`);
+  out.push(wrap('    ', integers.map((x) => `${x},`).join(' ')));
+  out.push('}};', '');
+  out.push('// Per set: its function, its categories (bit 1 << category), the samples shown and the');
+  out.push('// whole counts (start in kPluralIntegers, length; 0 for infinitely many or none).');
+  out.push(`inline constexpr std::array<PluralSet, ${sets.length}> kPluralSets{{`);
+  out.push(...setRows);
   out.push('}};', '');
   const cardinalCount = localeRules.cardinal.length;
   out.push('// The cardinal locales, then the ordinal ones: lower-case tag, tag, rule set.');
@@ -458,6 +627,11 @@ function cppRules() {
   out.push('// goes on to its parent here, or else to its tag without the last subtag.');
   out.push(`inline constexpr std::array<LocaleParent, ${parents.length}> kLocaleParents{{`);
   for (const [from, to] of parents) out.push(`    {"${from}", "${to}"},`);
+  out.push('}};', '');
+  out.push("// Language-region pairs whose likely script (likelySubtags.json) is not the language's,");
+  out.push('// and the tag a lookup reads them as (lower case, by the pair).');
+  out.push(`inline constexpr std::array<LikelyScript, ${likelyScriptKeys.length}> kLikelyScripts{{`);
+  for (const key of likelyScriptKeys) out.push(`    {"${key}", "${likelyScripts.get(key)}"},`);
   out.push('}};', '');
   return out.join('\n');
 }
@@ -502,8 +676,14 @@ function goRules() {
   out.push("// localeParents are CLDR's parent locales other than the root (lower case): a tag");
   out.push('// absent from a table goes on to its parent here, or else to its tag without the last');
   out.push('// subtag.');
-  out.push('var localeParents = [...]localeParent{');
+  out.push('var localeParents = [...]tagPair{');
   for (const [from, to] of parents) out.push(`\t{"${from}", "${to}"},`);
+  out.push('}', '');
+  out.push("// likelyScripts are the language-region pairs whose likely script (CLDR's likely");
+  out.push("// subtags) is not the language's, and the tag a lookup reads them as (lower case, by the");
+  out.push('// pair).');
+  out.push('var likelyScripts = [...]tagPair{');
+  for (const key of likelyScriptKeys) out.push(`\t{"${key}", "${likelyScripts.get(key)}"},`);
   out.push('}', '');
   return out.join('\n');
 }
@@ -574,7 +754,10 @@ function docsPage() {
     '',
     "A language tag is looked up with its region, script and variants first, then with CLDR's",
     'parent locales (`pt-AO` → `pt-PT`, `en-AU` → `en-001`) or without its last subtag',
-    '(`de-AT` → `de`, `zh-Hant-TW` → `zh`), down to the language alone. A language missing',
+    '(`de-AT` → `de`, `zh-Hant-TW` → `zh`), down to the language alone. A tag without a',
+    'script whose region CLDR writes in another script than the language (its likely subtags)',
+    'is first given that script: `zh-TW` is looked up as `zh-Hant-TW`, `sr-ME` as `sr-Latn-ME`,',
+    '`pa-PK` as `pa-Arab-PK`, which gives the date names of that script. A language missing',
     'from a table has only `other` (`ordinal-other`) there.',
     '',
     '## Cardinal categories (`one` … `other`)',

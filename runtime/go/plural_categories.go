@@ -163,7 +163,9 @@ func (r pluralRules) category(o pluralOperands) pluralCategory { return pluralSe
 // pluralRulesFor finds the rules of a language tag, following CLDR's parent locales
 // (de-AT to de, pt-AO to pt-PT, zh-Hant-TW to zh; a parent that is the root goes on to the
 // language alone); case-insensitive, "_" read as "-", extensions and private use ignored.
-// ok is false when CLDR has no rules of that kind for the tag or its parents.
+// A tag without a script whose region CLDR writes in another script than the language is
+// read with that script (zh-TW as zh-Hant-TW, sr-ME as sr-Latn-ME). ok is false when CLDR
+// has no rules of that kind for the tag or its parents.
 func pluralRulesFor(tag string, ordinal bool) (r pluralRules, ok bool) {
 	table := cardinalLocales[:]
 	if ordinal {
@@ -183,16 +185,18 @@ type localeEntry struct {
 	index uint16
 }
 
-// localeParent is one of CLDR's parent locales, both tags in lower case.
-type localeParent struct{ child, parent string }
+// tagPair maps a tag to another, both in lower case: a locale to its parent, a language and
+// region to the tag with their likely script.
+type tagPair struct{ from, to string }
 
 // noDateNames marks a locale whose names CLDR leaves to the root.
 const noDateNames = math.MaxUint16
 
-// findLocale finds a tag's entry in a table sorted by key: the tag without its extensions,
-// then its parent locale or else the tag without its last subtag, down to the language.
+// findLocale finds a tag's entry in a table sorted by key: the tag without its extensions
+// and with its likely script, then its parent locale or else the tag without its last
+// subtag, down to the language.
 func findLocale(table []localeEntry, tag string) (int, bool) {
-	candidate := withoutExtensions(tag)
+	candidate := withLikelyScript(withoutExtensions(tag))
 	parentSteps := 0
 	for candidate != "" {
 		lo, hi := 0, len(table)
@@ -222,13 +226,41 @@ func findLocale(table []localeEntry, tag string) (int, bool) {
 	return 0, false
 }
 
-func parentOf(tag string) (string, bool) {
-	lo, hi := 0, len(localeParents)
+func parentOf(tag string) (string, bool) { return lookUpPair(localeParents[:], tag) }
+
+// withLikelyScript is a tag without a script whose language and region are written in
+// another script than the language alone, with that script (zh-TW as zh-hant-tw, variants
+// after the region dropped: no CLDR locale has them); any other tag as it is.
+func withLikelyScript(tag string) string {
+	first, pair := -1, tag
+	for k := 0; k < len(tag); k++ {
+		if !isSeparator(tag[k]) {
+			continue
+		}
+		if first >= 0 {
+			pair = tag[:k]
+			break
+		}
+		first = k
+	}
+	if first < 0 {
+		return tag
+	}
+	if likely, ok := lookUpPair(likelyScripts[:], pair); ok {
+		return likely
+	}
+	return tag
+}
+
+// lookUpPair finds a tag among the first tags of a table sorted by them, and gives the
+// second.
+func lookUpPair(table []tagPair, tag string) (string, bool) {
+	lo, hi := 0, len(table)
 	for lo < hi {
 		mid := int(uint(lo+hi) >> 1)
-		c := compareFolded(tag, localeParents[mid].child)
+		c := compareFolded(tag, table[mid].from)
 		if c == 0 {
-			return localeParents[mid].parent, true
+			return table[mid].to, true
 		}
 		if c < 0 {
 			hi = mid

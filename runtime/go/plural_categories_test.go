@@ -221,6 +221,9 @@ func TestDateNamesOfALanguage(t *testing.T) {
 		{"ru", "января", "янв.", "воскресенье", "вс", "AM", "PM"},
 		{"en-GB", "January", "Jan", "Sunday", "Sun", "am", "pm"},
 		{"pt-AO", "janeiro", "jan.", "domingo", "domingo", "a.m.", "p.m."},
+		// Their region's script: zh-Hant-TW, sr-Latn-ME.
+		{"zh-TW", "1月", "1月", "星期日", "週日", "上午", "下午"},
+		{"sr-ME", "januar", "jan", "nedjelja", "ned", "prije\u202fpodne", "po\u202fpodne"},
 	}
 	for _, c := range cases {
 		n := dateNamesFor(c.tag)
@@ -285,6 +288,7 @@ func TestChoosingACategoryDoesNotAllocate(t *testing.T) {
 		o, _ := operandsOfDecimal("1.5")
 		sinkCategory = rules.category(o) + ru.category(operandsOfInt(1021))
 		sinkNames = dateNamesFor("sr-Latn-RS")
+		sinkNames = dateNamesFor("zh_TW-u-ca-roc") // read as zh-hant-tw
 	})
 	if allocs != 0 {
 		t.Errorf("%v allocations", allocs)

@@ -89,13 +89,13 @@ TEST(CategoryKeys, AreVariantsCheckedAgainstTheLanguagesCategories) {
        {{C, 3}, {C, 1}, {C, 5}}},
       {"en-US",
        "{one: y}",
-       {{"warning missing-category 3:3: Main.Files: no variant for “other” (0, 10, 100) of "
+       {{"warning missing-category 3:3: Main.Files: no variant for “other” (0, 2, 100) of "
          "en-US: add one for each (an “other” or “^” variant takes every count left)"}},
        {{C, 1}}},
       {"pl",
        "{one: plik, few: pliki}",
-       {{"warning missing-category 3:3: Main.Files: no variant for “many” (0, 10, 100), “other” "
-         "(0.0, 10.0, 100.0) of pl: add one for each (an “other” or “^” variant takes every count "
+       {{"warning missing-category 3:3: Main.Files: no variant for “many” (0, 5, 100), “other” "
+         "(0.1, 1.5) of pl: add one for each (an “other” or “^” variant takes every count "
          "left)"}},
        {{C, 1}, {C, 3}}},
       // "^" takes every count the categories leave.
@@ -109,18 +109,18 @@ TEST(CategoryKeys, AreVariantsCheckedAgainstTheLanguagesCategories) {
       // category: "=1" leaves -1 to "one", "<2" takes it.
       {"ar",
        "{\"=0\": a, one: b, two: c, few: d}",
-       {{"warning missing-category 3:3: Main.Files: no variant for “many” (11, 111), “other” "
-         "(100) of ar: add one for each (an “other” or “^” variant takes every count left)"}},
+       {{"warning missing-category 3:3: Main.Files: no variant for “many” (11, 12, 111), “other” "
+         "(100, 101) of ar: add one for each (an “other” or “^” variant takes every count left)"}},
        {{1, 0}, {C, 1}, {C, 2}, {C, 3}}},
       {"ar",
        "{zero: a, \"=1\": b, two: c, few: d, many: e}",
-       {{"warning missing-category 3:3: Main.Files: no variant for “one” (1), “other” (100) of "
-         "ar: add one for each (an “other” or “^” variant takes every count left)"}},
+       {{"warning missing-category 3:3: Main.Files: no variant for “one” (1), “other” (100, 101) "
+         "of ar: add one for each (an “other” or “^” variant takes every count left)"}},
        {{C, 0}, {1, 1}, {C, 2}, {C, 3}, {C, 4}}},
       {"ar",
        "{zero: a, two: c, few: d, many: e, \"<2\": b}",
-       {{"warning missing-category 3:3: Main.Files: no variant for “other” (100) of ar: add one "
-         "for each (an “other” or “^” variant takes every count left)"}},
+       {{"warning missing-category 3:3: Main.Files: no variant for “other” (100, 101) of ar: add "
+         "one for each (an “other” or “^” variant takes every count left)"}},
        {{C, 0}, {C, 2}, {C, 3}, {C, 4}, {2, 2}}},
       // A region or script takes the rules of its CLDR parent, and is named as written.
       {"de-AT",
@@ -158,7 +158,7 @@ TEST(CategoryKeys, AreVariantsCheckedAgainstTheLanguagesCategories) {
       {"en",
        "{ordinal-one: st, \"=2\": nd}",
        {{"warning missing-category 3:3: Main.Files: no variant for “ordinal-two” (2, 22, 102), "
-         "“ordinal-few” (3, 23, 103), “ordinal-other” (0, 10, 100) of en: add one for each (an "
+         "“ordinal-few” (3, 23, 103), “ordinal-other” (0, 4, 100) of en: add one for each (an "
          "“ordinal-other” or “^” variant takes every count left)"}},
        {{O, 1}, {1, 2}}},
       // An ordinal key is no variable name: a type name is its text.
@@ -258,8 +258,8 @@ TEST(CategoryKeys, AnotherLanguageIsCheckedByItsOwnRules) {
   auto russian = compile("ru", "Main:\n  Files: {one: файл, few: файла, many: файлов}\n",
                          english->lang.dict);
   EXPECT_EQ(russian->messages(),
-            (Seens{{"warning missing-category 3:3: Main.Files: no variant for “other” (0.0, "
-                    "10.0, 100.0) of ru: add one for each (an “other” or “^” variant takes every "
+            (Seens{{"warning missing-category 3:3: Main.Files: no variant for “other” (0.1, "
+                    "1.5) of ru: add one for each (an “other” or “^” variant takes every "
                     "count left)"}}));
 }
 

@@ -7,12 +7,20 @@
 namespace zavrin::model {
 namespace {
 
+// Where a category's whole counts lie in kPluralIntegers; count 0 for infinitely many or
+// none.
+struct IntegerList {
+  uint16_t start;
+  uint16_t count;
+};
+
 // One distinct set of CLDR rules: the category of a count, the categories it has (bit
-// 1 << category) and the sample counts shown for each.
+// 1 << category), the sample counts shown for each and each one's whole counts.
 struct PluralSet {
   PluralCategory (*categoryOf)(const PluralOperands&);
   uint8_t categories;
   std::array<std::string_view, kPluralCategoryCount> samples;
+  std::array<IntegerList, kPluralCategoryCount> integers;
 };
 
 // A CLDR locale with rules: its tag in lower case (the key), as CLDR writes it, its set.
@@ -25,6 +33,13 @@ struct PluralLocale {
 struct LocaleParent {
   std::string_view child;
   std::string_view parent;
+};
+
+// A language-region pair (the key) whose likely script is not the language's, and the tag
+// it is read as ("zh-tw", "zh-hant-tw").
+struct LikelyScript {
+  std::string_view key;
+  std::string_view tag;
 };
 
 #include "model/plural_categories_data.inc"
@@ -87,8 +102,22 @@ std::string_view withoutExtensions(std::string_view tag) {
   return tag;
 }
 
+// A tag without a script whose language and region are written in another script than the
+// language alone, with that script (zh-TW as zh-hant-tw, variants after the region dropped:
+// no CLDR locale has them); any other tag as it is.
+std::string_view withLikelyScript(std::string_view tag) {
+  size_t first = tag.find_first_of("-_");
+  if (first == std::string_view::npos) return tag;
+  size_t second = tag.find_first_of("-_", first + 1);
+  std::string_view pair = tag.substr(0, second);
+  const LikelyScript* likely = findFolded<LikelyScript, &LikelyScript::key>(kLikelyScripts, pair);
+  return likely == nullptr ? tag : likely->tag;
+}
+
+// The tag without extensions, with its likely script, then its parent locale or else the
+// tag without its last subtag, down to the language.
 const PluralLocale* findLocale(std::span<const PluralLocale> table, std::string_view tag) {
-  std::string_view candidate = withoutExtensions(tag);
+  std::string_view candidate = withLikelyScript(withoutExtensions(tag));
   int parentSteps = 0;
   while (!candidate.empty()) {
     if (const PluralLocale* found = findFolded<PluralLocale, &PluralLocale::key>(table, candidate)) {
@@ -205,8 +234,10 @@ std::optional<PluralRules> pluralRulesFor(std::string_view languageTag, PluralKi
   return PluralRules(static_cast<uint16_t>(found - all.data()));
 }
 
-// Placeholder until the generated data holds the finite categories' members.
-std::span<const uint64_t> PluralRules::allIntegersOf(PluralCategory) const { return {}; }
+std::span<const uint64_t> PluralRules::allIntegersOf(PluralCategory category) const {
+  const IntegerList& list = setOf(entry_).integers[static_cast<size_t>(category)];
+  return std::span<const uint64_t>(kPluralIntegers).subspan(list.start, list.count);
+}
 
 std::string_view cldrVersion() { return kCldrVersion; }
 

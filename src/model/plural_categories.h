@@ -67,8 +67,10 @@ class PluralRules {
 
 // The rules for a language tag, following CLDR's parent locales (de-AT to de, pt-AO to
 // pt-PT, zh-Hant-TW to zh; a parent that is the root goes on to the language alone);
-// case-insensitive, "_" read as "-", extensions and private use ignored. Empty when CLDR
-// has no rules of that kind for the tag or any of its parents.
+// case-insensitive, "_" read as "-", extensions and private use ignored. A tag without a
+// script whose region CLDR writes in another script than the language is read with that
+// script (zh-TW as zh-Hant-TW, sr-ME as sr-Latn-ME). Empty when CLDR has no rules of that
+// kind for the tag or any of its parents.
 std::optional<PluralRules> pluralRulesFor(std::string_view languageTag, PluralKind kind);
 
 // The CLDR release the rules come from, e.g. "48.2.0".
