@@ -15,8 +15,8 @@ using model::cldrVersion;
 using model::kPluralCategoryCount;
 using model::PluralCategory;
 using model::PluralKind;
-using model::PluralRules;
 using model::pluralRule;
+using model::PluralRules;
 using model::pluralRulesFor;
 using text::DiagnosticCode;
 using text::quotedName;
@@ -178,8 +178,8 @@ void checkCategoryKeys(std::span<const CategoryKey> keys, std::span<const plural
     }
     if (missing.empty()) continue;
     warn(warnings,
-         "no variant for " + missing + " of " + language.name + ": add one for each (an " +
-             other + " or “^” variant takes every count left)",
+         "no variant for " + missing + " of " + language.name + ": add one for each (an " + other +
+             " or “^” variant takes every count left)",
          DiagnosticCode::MissingCategory, nullptr);
   }
 }

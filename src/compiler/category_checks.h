@@ -47,8 +47,7 @@ class UnjudgedCategories {
  public:
   // `document`, when given, holds the tree the keys point into and tells their order in the
   // file; without it the first key added counts as the first.
-  explicit UnjudgedCategories(const text::TextDocument* document = nullptr)
-      : document_(document) {}
+  explicit UnjudgedCategories(const text::TextDocument* document = nullptr) : document_(document) {}
   void add(const CategoryKey& key);
   // Adds the keys of `other`, gathered with the same document (or after these, without).
   void merge(const UnjudgedCategories& other);

@@ -130,7 +130,8 @@ void merge(Runs& runs, Run run) {
 }
 
 bool covered(const std::optional<Run>& run, const Runs& runs) {
-  return !run || std::any_of(runs.begin(), runs.end(), [&](const Run& r) { return run->within(r); });
+  return !run ||
+         std::any_of(runs.begin(), runs.end(), [&](const Run& r) { return run->within(r); });
 }
 
 }  // namespace

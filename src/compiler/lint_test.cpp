@@ -504,9 +504,9 @@ TEST_F(Lint, VariantsThatAreNeverChosen) {
        "pl"},
   };
   for (const Case& c : cases) {
-    auto l = yaml("Settings: {LanguageIdentifier: " + c.language +
-                  ", LanguageName: L, MissingPluralRule: other}\nMain:\n  Files: " + c.value +
-                  "\n");
+    auto l =
+        yaml("Settings: {LanguageIdentifier: " + c.language +
+             ", LanguageName: L, MissingPluralRule: other}\nMain:\n  Files: " + c.value + "\n");
     EXPECT_EQ(l->findings(), c.expected) << c.language << " " << c.value;
   }
 }
@@ -524,8 +524,8 @@ TEST(LintRules, NeverChosenAsAReaderTryingEveryCountFindsIt) {
   struct Count {
     bool decimals;  // written with decimals
     bool negative;
-    int whole;          // the count, or the integer digits of one with decimals
-    bool fraction;      // with decimals: not all of them 0
+    int whole;      // the count, or the integer digits of one with decimals
+    bool fraction;  // with decimals: not all of them 0
   };
   std::vector<Count> counts;
   for (int whole = -1; whole <= 319; ++whole) counts.push_back({false, whole < 0, whole, false});

@@ -171,8 +171,8 @@ class ValueReader {
                   quotedName(kVariableTypeNames[type]) +
                   " here: give the variable another name to keep it, or a text to make it a "
                   "variant (the text " +
-                  quotedName(typeName) + " itself is written " + quotedName(escapedFirst(typeName)) +
-                  ")",
+                  quotedName(typeName) + " itself is written " +
+                  quotedName(escapedFirst(typeName)) + ")",
               DiagnosticCode::CategoryDeclaration, name.data());
     auto index = static_cast<uint8_t>(decls.size());  // PluralCount holds slot 0
     s_.declarations.push_back(DeclaredVariable{name, index, type});
