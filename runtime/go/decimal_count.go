@@ -199,18 +199,19 @@ func symbolsOf(p *message.Printer) decimalSymbols {
 // in English is 000,001,234.5). A precision does not apply.
 func (c *call) appendDecimal(buf []byte, fb byte, width int) []byte {
 	s := c.lang.decimalSymbols()
-	d := &c.dec
+	d := c.dec
 	start := len(buf)
 	if d.negative {
 		buf = append(buf, s.minus...)
 	}
-	w := appendWriter{buf}
 	if digits := width - 1 - int(d.operands.v); fb&flagZero != 0 && fb&flagMinus == 0 && digits > 1 {
-		c.lang.printer.Fprint(&w, number.Decimal(d.operands.i, number.MinIntegerDigits(digits)))
+		buf = c.appendZeroPadded(buf, d.operands.i, digits)
 	} else {
+		w := appendWriter{buf}
 		c.lang.printer.Fprintf(&w, "%d", d.operands.i)
+		buf = w.buf
 	}
-	buf = append(w.buf, s.point...)
+	buf = append(buf, s.point...)
 	for _, ch := range d.text[d.point+1 : d.n] {
 		buf = append(buf, s.digits[ch-'0']...)
 	}
@@ -226,6 +227,14 @@ func (c *call) appendDecimal(buf []byte, fb byte, width int) []byte {
 		return appendRepeated(buf, " ", pad)
 	}
 	return insertRepeated(buf, start, " ", pad)
+}
+
+// appendZeroPadded appends integer with zeros up to digits digits, grouped as the
+// language's printer groups them.
+func (c *call) appendZeroPadded(buf []byte, integer uint64, digits int) []byte {
+	w := appendWriter{buf}
+	c.lang.printer.Fprint(&w, number.Decimal(integer, number.MinIntegerDigits(digits)))
+	return w.buf
 }
 
 func appendRepeated(buf []byte, s string, n int) []byte {
