@@ -187,7 +187,7 @@ func BenchmarkCategoryChoice(b *testing.B) {
 		d.read("21.5")
 		b.ReportAllocs()
 		for i := 0; i < b.N; i++ {
-			c := call{lang: l, hasCount: true, decimal: true, dec: d}
+			c := call{lang: l, hasCount: true, dec: &d}
 			sinkIndex = c.choose(l, rules)
 		}
 	})

@@ -7,6 +7,7 @@ import (
 	"unicode/utf8"
 
 	"golang.org/x/text/message"
+	"golang.org/x/text/number"
 )
 
 // Decimal counts ("1.5", "-2.50"): their reading, what comparison keys make of them and
@@ -192,35 +193,48 @@ func symbolsOf(p *message.Printer) decimalSymbols {
 
 // appendDecimal appends the count with a fraction as the language asked writes it: the
 // integer digits grouped as its printer groups an integer, then its decimal mark and the
-// fraction digits as given. A width pads it with spaces (after it with the minus flag, with
-// the language's zeros after the sign with the zero flag); a precision does not apply.
+// fraction digits as given. A width pads it with spaces, after it with the minus flag; with
+// the zero flag the integer part takes zeros up to the width less the mark and the decimals,
+// grouped with its digits as the printer pads a whole count or a float ("%011.1f" of 1234.5
+// in English is 000,001,234.5). A precision does not apply.
 func (c *call) appendDecimal(buf []byte, fb byte, width int) []byte {
 	s := c.lang.decimalSymbols()
-	d := &c.dec
+	d := c.dec
 	start := len(buf)
 	if d.negative {
 		buf = append(buf, s.minus...)
 	}
-	digitsAt := len(buf)
-	w := appendWriter{buf}
-	c.lang.printer.Fprintf(&w, "%d", d.operands.i)
-	buf = append(w.buf, s.point...)
+	if digits := width - 1 - int(d.operands.v); fb&flagZero != 0 && fb&flagMinus == 0 && digits > 1 {
+		buf = c.appendZeroPadded(buf, d.operands.i, digits)
+	} else {
+		w := appendWriter{buf}
+		c.lang.printer.Fprintf(&w, "%d", d.operands.i)
+		buf = w.buf
+	}
+	buf = append(buf, s.point...)
 	for _, ch := range d.text[d.point+1 : d.n] {
 		buf = append(buf, s.digits[ch-'0']...)
 	}
 	if d.negative {
 		buf = append(buf, s.minusAfter...)
 	}
+	// With the zero flag the digits, the mark and the decimals fill the width already.
 	pad := width - utf8.RuneCount(buf[start:])
 	switch {
 	case fb&flagsMask == 0 || pad <= 0:
 		return buf
 	case fb&flagMinus != 0:
 		return appendRepeated(buf, " ", pad)
-	case fb&flagZero != 0:
-		return insertRepeated(buf, digitsAt, s.digits[0], pad)
 	}
 	return insertRepeated(buf, start, " ", pad)
+}
+
+// appendZeroPadded appends integer with zeros up to digits digits, grouped as the
+// language's printer groups them.
+func (c *call) appendZeroPadded(buf []byte, integer uint64, digits int) []byte {
+	w := appendWriter{buf}
+	c.lang.printer.Fprint(&w, number.Decimal(integer, number.MinIntegerDigits(digits)))
+	return w.buf
 }
 
 func appendRepeated(buf []byte, s string, n int) []byte {

@@ -139,9 +139,9 @@
 // "=n" and "~a-b" hold only for a count without decimals; "<n", "<=n", ">n" and ">=n"
 // compare its value ("<2" holds for 1.99, ">2" for 2.01 but not 2.0). {{.PluralCount}}
 // shows the decimals given, grouped and with the decimal mark and digits of the language
-// asked (a width pads it; a precision does not apply). A count without decimals renders as
-// Plural does; any other text, a NaN, an infinity and a count of 10^18 or more render the
-// marker %!(BADCOUNT).
+// asked (a width pads it, with the zero flag with zeros grouped as in a whole count; a
+// precision does not apply). A count without decimals renders as Plural does; any other
+// text, a NaN, an infinity and a count of 10^18 or more render the marker %!(BADCOUNT).
 //
 // Text(id, vars...) is for translations used without a count: it renders the first "^",
 // "other" or "ordinal-other" rule, or the translation's first rule when it has none of
@@ -185,7 +185,8 @@
 // decimals (5 with .2 renders 5.00).
 // Currency takes a golang.org/x/text/currency Amount, rendered with the currency's symbol
 // in the language's number format. DateTime takes a time.Time (or *time.Time) formatted
-// by the record's strftime specifier, with the conversions %a %A %b %B %h %c %C %d %D %e %F %H %I %j %k %l %m %M %n %p %P %R %s %S %t
+// by the record's strftime specifier, with the conversions
+// %a %A %b %B %h %c %C %d %D %e %F %H %I %j %k %l %m %M %n %p %P %R %s %S %t
 // %T %u %w %y %Y %z %Z and %%; any other conversion, and a lone % at the end, stays as
 // written. The month and day names (%a %A %b %h %B, and in %c) and the AM/PM marks (%p,
 // and %P lower-cased) are CLDR's for the language asked, also in a text taken from a
@@ -198,7 +199,8 @@
 // in the application: a missing argument %!d(MISSING) (with the type's verb), an argument
 // of the wrong kind %!d(string=x) for fmt's verbs and %!v(int=5) for Currency, DateTime
 // and VariableTranslation, surplus arguments %!(EXTRA int=3) at the end, an ID outside the
-// dictionary %!(BADID=<id>), a decimal count that is none %!(BADCOUNT), an ID no language of the chain translates
-// %!(UNTRANSLATED=<id>), a malformed record of a hostile file %!(BADRECORD), the bounds
-// above %!(EMBEDLIMIT) and %!(STEPLIMIT), and a call on a nil *Language %!(NOLANGUAGE).
+// dictionary %!(BADID=<id>), a decimal count that is none %!(BADCOUNT), an ID no language
+// of the chain translates %!(UNTRANSLATED=<id>), a malformed record of a hostile file
+// %!(BADRECORD), the bounds above %!(EMBEDLIMIT) and %!(STEPLIMIT), and a call on a nil
+// *Language %!(NOLANGUAGE).
 package translate

@@ -50,31 +50,35 @@ func holdsWithoutCount(op, i0 byte) bool {
 	return op == opAlways || (op == opCardinal || op == opOrdinal) && i0 == byte(categoryOther)
 }
 
-// choose is the index of the first of rules, of language l's text, that holds for the
-// call's count (for Text, the first that holdsWithoutCount); -1 when none does.
-func (c *call) choose(l *Language, rules []rule) int {
-	switch {
-	case !c.hasCount:
-		for k, rl := range rules {
-			if holdsWithoutCount(rl.op, rl.i0) {
-				return k
-			}
+// chooseWithoutCount is the index of the first of rules that Text takes (see
+// holdsWithoutCount); -1 when none is. Small enough to be inlined in the lookup.
+func chooseWithoutCount(rules []rule) int {
+	for k, rl := range rules {
+		if holdsWithoutCount(rl.op, rl.i0) {
+			return k
 		}
-	case c.decimal:
+	}
+	return -1
+}
+
+// choose is the index of the first of rules, of language l's text, that holds for the
+// call's count; -1 when none does.
+func (c *call) choose(l *Language, rules []rule) int {
+	if c.dec != nil {
 		for k, rl := range rules {
 			if c.holds(l, rl.op, rl.i0) {
 				return k
 			}
 		}
-	default:
-		for k, rl := range rules {
-			if rl.op&7 == 0 && rl.op != opAlways {
-				if c.categoryHolds(l, rl.op, rl.i0) {
-					return k
-				}
-			} else if holds(rl.op, rl.i0, c.count) {
+		return -1
+	}
+	for k, rl := range rules {
+		if rl.op&7 == 0 && rl.op != opAlways {
+			if c.categoryHolds(l, rl.op, rl.i0) {
 				return k
 			}
+		} else if holds(rl.op, rl.i0, c.count) {
+			return k
 		}
 	}
 	return -1
@@ -86,7 +90,7 @@ func (c *call) holds(l *Language, op, i0 byte) bool {
 	if op&7 == 0 && op != opAlways {
 		return c.categoryHolds(l, op, i0)
 	}
-	if c.decimal {
+	if c.dec != nil {
 		return c.dec.holds(op, i0)
 	}
 	return holds(op, i0, c.count)
@@ -113,47 +117,33 @@ func (c *call) categoryHolds(l *Language, op, i0 byte) bool {
 	return c.categoryIn(l, ordinal) == pluralCategory(i0)
 }
 
-// categoryMemo is the count's category in one language, worked out when first needed.
+// categoryMemo is the count's categories in one language, worked out when first needed.
 type categoryMemo struct {
-	lang  *Language
 	known uint8 // 1: cardinal is known; 2: ordinal is
 	cats  [2]pluralCategory
 }
 
-// categoryMemos is the number of languages whose categories one call remembers: the asked
-// language and a few fallbacks. Beyond them the oldest is worked out again when needed.
-const categoryMemos = 4
-
 // categoryIn is the count's category by l's cardinal or ordinal rules, worked out once per
-// language and kind in a call.
+// kind while the call looks at texts of l: the call remembers the language last looked at,
+// most often the one asked, and works a category out again after a text of another.
 func (c *call) categoryIn(l *Language, ordinal bool) pluralCategory {
 	kind, bit := 0, uint8(1)
 	if ordinal {
 		kind, bit = 1, 2
 	}
-	m := -1
-	for k := range c.memos {
-		if c.memos[k].lang == l {
-			m = k
-			break
-		}
+	if c.memoLang != l {
+		c.memoLang, c.memo = l, categoryMemo{}
 	}
-	if m < 0 {
-		m = c.nextMemo
-		c.nextMemo = (c.nextMemo + 1) % categoryMemos
-		c.memos[m] = categoryMemo{lang: l}
+	if c.memo.known&bit == 0 {
+		c.memo.cats[kind] = l.categoryOf(c.operands(), ordinal)
+		c.memo.known |= bit
 	}
-	memo := &c.memos[m]
-	if memo.known&bit == 0 {
-		memo.cats[kind] = l.categoryOf(c.operands(), ordinal)
-		memo.known |= bit
-	}
-	return memo.cats[kind]
+	return c.memo.cats[kind]
 }
 
 // operands are the CLDR operands of the call's count.
 func (c *call) operands() pluralOperands {
-	if c.decimal {
+	if c.dec != nil {
 		return c.dec.operands
 	}
 	return operandsOfInt(c.count)

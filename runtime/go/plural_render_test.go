@@ -266,20 +266,49 @@ func TestDecimalCountSigns(t *testing.T) {
 		tag, count string
 		want       [5]string
 	}{
-		{"en", "1234.5", [5]string{"<1,234.5>", "[  1,234.5]", "[1,234.5  ]", "[001,234.5]", "[001,234.5]"}},
-		{"en", "-1.25", [5]string{"<-1.25>", "[    -1.25]", "[-1.25    ]", "[-00001.25]", "[-00001.25]"}},
+		// With the zero flag the zeros fill the integer digits up to the width less the mark
+		// and the decimals, grouped as the printer groups them (see the loop below).
+		{"en", "1234.5", [5]string{"<1,234.5>", "[  1,234.5]", "[1,234.5  ]", "[0,001,234.5]", "[0,001,234.5]"}},
+		{"en", "-1.25", [5]string{"<-1.25>", "[    -1.25]", "[-1.25    ]", "[-000,001.25]", "[-000,001.25]"}},
+		{"de", "1234.5", [5]string{"<1.234,5>", "[  1.234,5]", "[1.234,5  ]", "[0.001.234,5]", "[0.001.234,5]"}},
 		{"de-CH", "1234567.5", [5]string{"<1’234’567.5>", "[1’234’567.5]", "[1’234’567.5]", "[1’234’567.5]", "[1’234’567.5]"}},
-		{"fr", "1234.5", [5]string{"<1\u00a0234,5>", "[  1\u00a0234,5]", "[1\u00a0234,5  ]", "[001\u00a0234,5]", "[001\u00a0234,5]"}},
-		{"ar", "-1234.5", [5]string{"<\u061c-١٬٢٣٤٫٥>", "[\u061c-١٬٢٣٤٫٥]", "[\u061c-١٬٢٣٤٫٥]", "[\u061c-١٬٢٣٤٫٥]", "[\u061c-١٬٢٣٤٫٥]"}},
-		{"ar", "-1.5", [5]string{"<\u061c-١٫٥>", "[    \u061c-١٫٥]", "[\u061c-١٫٥    ]", "[\u061c-٠٠٠٠١٫٥]", "[\u061c-٠٠٠٠١٫٥]"}},
-		{"fa", "0.05", [5]string{"<۰٫۰۵>", "[     ۰٫۰۵]", "[۰٫۰۵     ]", "[۰۰۰۰۰۰٫۰۵]", "[۰۰۰۰۰۰٫۰۵]"}},
+		{"fr", "1234.5", [5]string{"<1\u00a0234,5>", "[  1\u00a0234,5]", "[1\u00a0234,5  ]", "[0\u00a0001\u00a0234,5]", "[0\u00a0001\u00a0234,5]"}},
+		{"ar", "-1234.5", [5]string{"<\u061c-١٬٢٣٤٫٥>", "[\u061c-١٬٢٣٤٫٥]", "[\u061c-١٬٢٣٤٫٥]", "[\u061c-٠٬٠٠١٬٢٣٤٫٥]", "[\u061c-٠٬٠٠١٬٢٣٤٫٥]"}},
+		{"ar", "-1.5", [5]string{"<\u061c-١٫٥>", "[    \u061c-١٫٥]", "[\u061c-١٫٥    ]", "[\u061c-٠٬٠٠٠٬٠٠١٫٥]", "[\u061c-٠٬٠٠٠٬٠٠١٫٥]"}},
+		{"fa", "0.05", [5]string{"<۰٫۰۵>", "[     ۰٫۰۵]", "[۰٫۰۵     ]", "[۰۰۰٬۰۰۰٫۰۵]", "[۰۰۰٬۰۰۰٫۰۵]"}},
 		{"hi", "1234567.5", [5]string{"<12,34,567.5>", "[12,34,567.5]", "[12,34,567.5]", "[12,34,567.5]", "[12,34,567.5]"}},
+		{"hi", "1234.5", [5]string{"<1,234.5>", "[  1,234.5]", "[1,234.5  ]", "[00,01,234.5]", "[00,01,234.5]"}},
 	}
 	for _, tc := range cases {
 		l := languageBuilt(tc.tag, nil, texts...)
 		for k, want := range tc.want {
 			if got := l.PluralDecimal(TransIndex(k), tc.count); got != want {
 				t.Errorf("%s %s text %d: got %q, want %q", tc.tag, tc.count, k, got, want)
+			}
+		}
+	}
+	// Zero-padded, a decimal count reads as the printer writes the same value as a float
+	// with as many decimals, and a count without decimals as it writes a whole count.
+	padded := make([][]variant, 0, 3)
+	for _, width := range []byte{5, 11, 16} {
+		padded = append(padded, []variant{v(opAlways, 0, countUseWith(flagZero, width))})
+	}
+	for _, tag := range []string{"en", "de", "fr", "ar", "hi"} {
+		l := languageBuilt(tag, nil, padded...)
+		for _, count := range []string{"1234.5", "-1234.5", "0.05", "-1.25", "1234567.125", "1234"} {
+			value, _ := strconv.ParseFloat(count, 64)
+			decimals := 0
+			if dot := strings.IndexByte(count, '.'); dot >= 0 {
+				decimals = len(count) - dot - 1
+			}
+			for k, width := range []int{5, 11, 16} {
+				want := l.printer.Sprintf("%0*.*f", width, decimals, value)
+				if decimals == 0 {
+					want = l.printer.Sprintf("%0*d", width, int64(value))
+				}
+				if got := l.PluralDecimal(TransIndex(k), count); got != want {
+					t.Errorf("%s %s width %d: got %q, the printer writes %q", tag, count, width, got, want)
+				}
 			}
 		}
 	}

@@ -56,35 +56,48 @@ const (
 // verbs holds the fmt verb of each variable type.
 var verbs = [16]byte{'v', 's', 'd', 'b', 'o', 'x', 'X', 'e', 'f', 't', 'v', 'v', 'd', 'f', 'v', 'v'}
 
-// call is the state of one Plural or Text call.
+// call is the state of one Plural or Text call. Every call makes and zeroes one, so it
+// holds little (64 bytes, zeroed in four stores; a field more shows in the cheapest
+// render's time): a decimal count lives outside it, in the call's scratch.
 type call struct {
-	lang     *Language // the language asked
-	count    int64     // of a decimal count, its integer part
-	hasCount bool
-	// decimal: the count is dec, a decimal count (of PluralDecimal or PluralFloat).
-	decimal bool
-	dec     decimalCount
-	// memos and nextMemo: the count's categories in the languages met (see categoryIn).
-	memos      [categoryMemos]categoryMemo
-	nextMemo   int
+	lang  *Language // the language asked
+	count int64     // of a decimal count, its integer part
+	// dec is the count of PluralDecimal and PluralFloat; nil for a whole count and Text.
+	dec *decimalCount
+	// memoLang is the language whose categories of the count memo holds (see categoryIn).
+	memoLang   *Language
 	embeddings int
 	steps      int // see maxRenderSteps
 	// outside is the output of the call held outside the buffer being appended to (a
 	// padded VariableTranslation renders into a buffer of its own first).
-	outside int
+	outside  int
+	hasCount bool
 	// full: the output reached maxEmbeddedOutput inside an embedded translation, whose
 	// rest and that of every embedding one are left out. stopped: the steps ran out and
 	// nothing more is rendered.
 	full, stopped bool
+	memo          categoryMemo
 }
 
-var bufferPool = sync.Pool{New: func() any { b := make([]byte, 0, 256); return &b }}
+// scratch is the room of one call kept from call to call: the output buffer and, for
+// PluralDecimal and PluralFloat, the count, which lives here rather than in the call that
+// every call zeroes (and a pointer to one on the stack would move it to the heap).
+type scratch struct {
+	buf []byte
+	dec decimalCount
+}
+
+// maxPooledBuffer is the largest output buffer kept for the next call; a larger one, of a
+// rare long text, is left to the collector.
+const maxPooledBuffer = 64 << 10
+
+var scratchPool = sync.Pool{New: func() any { return &scratch{buf: make([]byte, 0, 256)} }}
 
 // Plural renders translation id for count: the first of the language's rules, in stored
 // order, that holds for count. vars[i] is the translation's declared variable i+1;
 // {{.PluralCount}} renders count. See the package documentation for the rules.
 func (l *Language) Plural(id TransIndex, count int64, vars ...any) string {
-	return l.render(id, &call{lang: l, count: count, hasCount: true}, vars)
+	return l.render(id, &call{lang: l, count: count, hasCount: true}, vars, nil)
 }
 
 // PluralDecimal is Plural for a decimal count written as "1.5" or "-2.50": an optional
@@ -97,12 +110,12 @@ func (l *Language) PluralDecimal(id TransIndex, count string, vars ...any) strin
 	if l == nil {
 		return noLanguage
 	}
-	c := &call{lang: l, hasCount: true, decimal: true}
-	if !c.dec.read(count) {
+	s := scratchPool.Get().(*scratch)
+	if !s.dec.read(count) {
+		scratchPool.Put(s)
 		return badCount
 	}
-	c.count = c.dec.integer()
-	return l.render(id, c, vars)
+	return l.render(id, &call{lang: l, count: s.dec.integer(), dec: &s.dec, hasCount: true}, vars, s)
 }
 
 // PluralFloat is PluralDecimal for count written with the given number of decimals (0 to
@@ -113,12 +126,12 @@ func (l *Language) PluralFloat(id TransIndex, count float64, decimals int, vars 
 	if l == nil {
 		return noLanguage
 	}
-	c := &call{lang: l, hasCount: true, decimal: true}
-	if !c.dec.readFloat(count, decimals) {
+	s := scratchPool.Get().(*scratch)
+	if !s.dec.readFloat(count, decimals) {
+		scratchPool.Put(s)
 		return badCount
 	}
-	c.count = c.dec.integer()
-	return l.render(id, c, vars)
+	return l.render(id, &call{lang: l, count: s.dec.integer(), dec: &s.dec, hasCount: true}, vars, s)
 }
 
 // Text renders translation id where no count applies: the first "^", "other" or
@@ -126,28 +139,32 @@ func (l *Language) PluralFloat(id TransIndex, count float64, decimals int, vars 
 // {{.PluralCount}} renders the marker %!d(MISSING). vars[i] is the translation's declared
 // variable i+1.
 func (l *Language) Text(id TransIndex, vars ...any) string {
-	return l.render(id, &call{lang: l}, vars)
+	return l.render(id, &call{lang: l}, vars, nil)
 }
 
 const noLanguage = "%!(NOLANGUAGE)"
 
-func (l *Language) render(id TransIndex, c *call, vars []any) string {
+// render renders translation id for the call c, in the room s of the pool (nil: one is
+// taken), which it gives back.
+func (l *Language) render(id TransIndex, c *call, vars []any, s *scratch) string {
 	if l == nil {
 		return noLanguage
 	}
-	bp := bufferPool.Get().(*[]byte)
-	buf := c.appendTranslation((*bp)[:0], id, vars, 0)
+	if s == nil {
+		s = scratchPool.Get().(*scratch)
+	}
+	buf := c.appendTranslation(s.buf[:0], id, vars, 0)
 	if int(id) < len(l.catalog.dict.vars) {
 		if declared := int(l.catalog.dict.vars[id]); len(vars) > declared {
 			buf = appendExtra(buf, vars[declared:])
 		}
 	}
-	s := string(buf)
-	if cap(buf) <= 64<<10 {
-		*bp = buf
-		bufferPool.Put(bp)
+	out := string(buf)
+	if cap(buf) <= maxPooledBuffer {
+		s.buf = buf
+		scratchPool.Put(s)
 	}
-	return s
+	return out
 }
 
 // appendTranslation renders translation id as the asked language gives it.
@@ -181,7 +198,12 @@ func (c *call) lookup(id TransIndex) (text []byte, literal string, ok bool) {
 		first, end := f.translations[id], f.translations[id+1]
 		if first < end {
 			rules := f.rules[first:end]
-			chosen := c.choose(l, rules)
+			var chosen int
+			if c.hasCount {
+				chosen = c.choose(l, rules)
+			} else {
+				chosen = chooseWithoutCount(rules)
+			}
 			if chosen < 0 {
 				c.steps += len(rules)
 			} else {
@@ -277,7 +299,7 @@ func (c *call) appendText(buf []byte, text []byte, vars []any, depth int) []byte
 
 		var arg any
 		switch {
-		case index == 0 && c.decimal && c.dec.hasFraction():
+		case index == 0 && c.dec != nil && c.dec.hasFraction():
 			buf = c.appendDecimal(buf, fb, width)
 			continue
 		case index == 0 && c.hasCount:
@@ -307,7 +329,7 @@ func (c *call) appendEmbedded(buf []byte, id TransIndex, depth int) []byte {
 
 // countText is the count as the call was given it.
 func (c *call) countText() string {
-	if c.decimal {
+	if c.dec != nil {
 		return string(c.dec.text[:c.dec.n])
 	}
 	return strconv.FormatInt(c.count, 10)

@@ -1,6 +1,7 @@
 package translate
 
 import (
+	"strconv"
 	"strings"
 	"sync"
 	"testing"
@@ -334,27 +335,37 @@ func TestStrftime(t *testing.T) {
 	}
 }
 
+// Concurrent calls share the pooled room of a call (its buffer and a decimal count): each
+// goroutine renders its own decimal count among the others.
 func TestConcurrentRendering(t *testing.T) {
 	c := fixture(t)
-	want := map[string]string{}
+	const goroutines = 8
+	decimal := func(g int) string { return strconv.Itoa(g*1001) + "." + strconv.Itoa(g+1) }
+	want := map[string][goroutines]string{}
 	for _, id := range c.Languages() {
-		want[id] = lang(t, c, id).Plural(idEmbeds, 3) + lang(t, c, id).Text(idSymbols, 1234567, 1.5, 2.0)
+		l := lang(t, c, id)
+		var w [goroutines]string
+		for g := range w {
+			w[g] = l.Plural(idEmbeds, 3) + l.Text(idSymbols, 1234567, 1.5, 2.0) + l.PluralDecimal(idCount, decimal(g))
+		}
+		want[id] = w
 	}
 	var wg sync.WaitGroup
-	for g := 0; g < 8; g++ {
+	for g := 0; g < goroutines; g++ {
 		wg.Add(1)
-		go func() {
+		go func(g int) {
 			defer wg.Done()
 			for i := 0; i < 200; i++ {
 				for id, w := range want {
 					l, _ := c.Language(id)
-					if got := l.Plural(idEmbeds, 3) + l.Text(idSymbols, 1234567, 1.5, 2.0); got != w {
-						t.Errorf("%s: %q != %q", id, got, w)
+					got := l.Plural(idEmbeds, 3) + l.Text(idSymbols, 1234567, 1.5, 2.0) + l.PluralDecimal(idCount, decimal(g))
+					if got != w[g] {
+						t.Errorf("%s: %q != %q", id, got, w[g])
 						return
 					}
 				}
 			}
-		}()
+		}(g)
 	}
 	wg.Wait()
 }
