@@ -145,7 +145,7 @@ func (l *Language) Text(id TransIndex, vars ...any) string {
 const noLanguage = "%!(NOLANGUAGE)"
 
 // render renders translation id for the call c, in the room s of the pool (nil: one is
-// taken), which it gives back.
+// taken), which it gives back unless its buffer grew past maxPooledBuffer.
 func (l *Language) render(id TransIndex, c *call, vars []any, s *scratch) string {
 	if l == nil {
 		return noLanguage
