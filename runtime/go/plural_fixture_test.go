@@ -14,14 +14,7 @@ const (
 	idUpdated
 )
 
-func pluralFixture(t testing.TB) *Catalog {
-	t.Helper()
-	c, err := Load("testdata/compiled-plurals", "en")
-	if err != nil {
-		t.Fatal(err)
-	}
-	return c
-}
+func pluralFixture(t testing.TB) *Catalog { return loadFixture(t, "testdata/compiled-plurals") }
 
 // Russian, Polish and Arabic choose by the last digits of every count; 1.5 is "other" in
 // all three.

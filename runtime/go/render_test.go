@@ -28,9 +28,12 @@ const (
 	numFixtureIDs
 )
 
-func fixture(t testing.TB) *Catalog {
+func fixture(t testing.TB) *Catalog { return loadFixture(t, "testdata/compiled") }
+
+// loadFixture loads a compiled fixture catalog whose default language is en.
+func loadFixture(t testing.TB, dir string) *Catalog {
 	t.Helper()
-	c, err := Load("testdata/compiled", "en")
+	c, err := Load(dir, "en")
 	if err != nil {
 		t.Fatal(err)
 	}
